@@ -1,0 +1,17 @@
+#pragma once
+// Whole-file writes that never leave a half-written file behind.
+
+#include <string>
+
+namespace sys {
+
+enum class NewFileMode { Normal, Secret };
+
+// Writes the bytes to a temporary file beside the target, flushes it to disk and renames
+// it over the target. An existing target keeps its mode; a new one is 0600 when it may
+// hold a secret, else 0666 less the umask. False (target untouched) on any failure;
+// *error (when given) says why.
+bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes,
+                         NewFileMode mode = NewFileMode::Normal, std::string* error = nullptr);
+
+} // namespace sys

@@ -1,0 +1,214 @@
+#include "platform/text/Gbk.h"
+
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace text {
+
+namespace {
+
+// One iconv descriptor per direction and thread; opening one costs more than converting a
+// short text.
+class Converter
+{
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (m_cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts the whole input; false on any invalid or unconvertible sequence.
+    bool Convert(std::string_view in, std::string& out)
+    {
+        out.clear();
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+            return false;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        out.resize(in.size() * 2 + 8);
+        char* inPtr = const_cast<char*>(in.data());
+        size_t inLeft = in.size();
+        size_t done = 0;
+        while (inLeft > 0) {
+            char* outPtr = out.data() + done;
+            size_t outLeft = out.size() - done;
+            size_t rc = iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft);
+            done = out.size() - outLeft;
+            if (rc == static_cast<size_t>(-1)) {
+                if (errno == E2BIG) {
+                    out.resize(out.size() * 2);
+                    continue;
+                }
+                out.clear();
+                return false;
+            }
+        }
+        out.resize(done);
+        return true;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+Converter& GbkDecoder()
+{
+    thread_local Converter c("UTF-8", "CP936");
+    return c;
+}
+
+Converter& GbkEncoder()
+{
+    thread_local Converter c("CP936", "UTF-8");
+    return c;
+}
+
+bool IsAscii(std::string_view s)
+{
+    for (unsigned char c : s)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool GbkToUtf8(std::string_view gbk, std::string& utf8)
+{
+    if (IsAscii(gbk)) {
+        utf8.assign(gbk);
+        return true;
+    }
+    return GbkDecoder().Convert(gbk, utf8);
+}
+
+bool Utf8ToGbk(std::string_view utf8, std::string& gbk)
+{
+    if (IsAscii(utf8)) {
+        gbk.assign(utf8);
+        return true;
+    }
+    return GbkEncoder().Convert(utf8, gbk);
+}
+
+std::string ToUtf8Lenient(std::string_view gbk)
+{
+    std::string out;
+    if (GbkToUtf8(gbk, out))
+        return out;
+    // Slow path: character by character, so one bad byte costs one replacement character.
+    out.clear();
+    std::string piece;
+    for (size_t i = 0; i < gbk.size();) {
+        unsigned char c = static_cast<unsigned char>(gbk[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (IsLeadByte(c) && i + 1 < gbk.size() && GbkDecoder().Convert(gbk.substr(i, 2), piece)) {
+            out += piece;
+            i += 2;
+            continue;
+        }
+        if (c == 0x80 && GbkDecoder().Convert(gbk.substr(i, 1), piece)) {
+            out += piece;
+            ++i;
+            continue;
+        }
+        out += "\xEF\xBF\xBD";
+        ++i;
+    }
+    return out;
+}
+
+std::string FromUtf8Lenient(std::string_view utf8)
+{
+    std::string out;
+    if (Utf8ToGbk(utf8, out))
+        return out;
+    return FromQString(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+QString ToQString(std::string_view gbk)
+{
+    if (IsAscii(gbk))
+        return QString::fromLatin1(gbk.data(), static_cast<qsizetype>(gbk.size()));
+    std::string utf8 = ToUtf8Lenient(gbk);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string FromQString(const QString& str)
+{
+    QByteArray utf8 = str.toUtf8();
+    std::string out;
+    if (Utf8ToGbk(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), out))
+        return out;
+    // Character by character: whatever GBK cannot hold becomes '?'.
+    out.clear();
+    std::string piece;
+    for (qsizetype i = 0; i < str.size();) {
+        qsizetype len = (str.at(i).isHighSurrogate() && i + 1 < str.size()) ? 2 : 1;
+        QByteArray one = str.mid(i, len).toUtf8();
+        if (Utf8ToGbk(std::string_view(one.constData(), static_cast<size_t>(one.size())), piece))
+            out += piece;
+        else
+            out += '?';
+        i += len;
+    }
+    return out;
+}
+
+std::string NativePath(std::string_view gbkPath)
+{
+    std::string utf8 = ToUtf8Lenient(gbkPath);
+    for (char& c : utf8)
+        if (c == '\\')
+            c = '/';
+    return utf8;
+}
+
+std::string FromNativePath(std::string_view nativePath)
+{
+    return FromUtf8Lenient(nativePath);
+}
+
+int CompareNoCase(std::string_view a, std::string_view b)
+{
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        unsigned char ca = static_cast<unsigned char>(a[i]);
+        unsigned char cb = static_cast<unsigned char>(b[j]);
+        if (IsLeadByte(ca) || IsLeadByte(cb)) {
+            // Compare the whole double-byte character byte for byte, without folding.
+            size_t la = (IsLeadByte(ca) && i + 1 < a.size()) ? 2 : 1;
+            size_t lb = (IsLeadByte(cb) && j + 1 < b.size()) ? 2 : 1;
+            int r = a.substr(i, la).compare(b.substr(j, lb));
+            if (r != 0)
+                return r < 0 ? -1 : 1;
+            i += la;
+            j += lb;
+            continue;
+        }
+        if (ca >= 'A' && ca <= 'Z')
+            ca = static_cast<unsigned char>(ca + 32);
+        if (cb >= 'A' && cb <= 'Z')
+            cb = static_cast<unsigned char>(cb + 32);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+} // namespace text

@@ -1,0 +1,41 @@
+#pragma once
+// Text encoding at the program's boundaries. Text inside the program is GBK bytes in
+// std::string; Qt sees UTF-16, SQLite and the file system see UTF-8. Every conversion
+// goes through here.
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// A byte that starts a GBK double-byte character.
+inline bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// Strict conversions: false (and an empty output) when the input does not decode or a
+// character has no form in the target. Used where a silent substitution would corrupt data.
+bool GbkToUtf8(std::string_view gbk, std::string& utf8);
+bool Utf8ToGbk(std::string_view utf8, std::string& gbk);
+
+// Lenient conversions for display and typed text: an undecodable byte becomes U+FFFD,
+// a character GBK cannot hold becomes '?'. An ASCII byte is never taken as the trail of
+// a broken double-byte character.
+QString ToQString(std::string_view gbk);
+std::string FromQString(const QString& str);
+std::string ToUtf8Lenient(std::string_view gbk);
+std::string FromUtf8Lenient(std::string_view utf8);
+
+// A path as the system writes it (GBK, "\" or "/") to a native UTF-8 file name. The
+// separator swap happens after decoding because 0x5C can be the trail byte of a GBK
+// character.
+std::string NativePath(std::string_view gbkPath);
+// A native UTF-8 file name to the system's GBK form (separators unchanged).
+std::string FromNativePath(std::string_view nativePath);
+
+// ASCII-only case-insensitive comparison in GBK text: a double-byte character compares
+// whole, so its trail byte is never folded as a letter. Result as strcmp.
+int CompareNoCase(std::string_view a, std::string_view b);
+inline bool EqualsNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+
+} // namespace text

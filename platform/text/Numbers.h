@@ -1,0 +1,26 @@
+#pragma once
+// Number text in the C locale, whatever the process locale says. Our own reader: decimal
+// only (no hex, inf or nan), so a value typed or imported means the same on every desk.
+
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// The whole text must be a decimal integer (optional sign); false on anything else or overflow.
+bool ParseLong(std::string_view s, long long& value);
+// The whole text must be a decimal number: sign, digits, point, digits, exponent.
+bool ParseDouble(std::string_view s, double& value);
+
+// atoi's rule: leading blanks, optional sign, digits; stops at the first other byte;
+// 0 when there is no number. Saturates at the 32-bit limits.
+int AtoiPrefix(std::string_view s);
+// atof's rule without hex, inf and nan: the longest decimal prefix after leading blanks.
+double AtofPrefix(std::string_view s);
+
+// "%.*f" in the C locale.
+std::string FormatFixed(double value, int decimals);
+// The shortest text that reads back as the same double: 3 gives "3", 12.5 gives "12.5".
+std::string FormatShortest(double value);
+
+} // namespace text

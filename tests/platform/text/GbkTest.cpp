@@ -1,0 +1,60 @@
+#include "platform/text/Gbk.h"
+
+#include <gtest/gtest.h>
+
+using namespace text;
+
+TEST(Gbk, LiteralsAreGbkBytes)
+{
+    EXPECT_EQ(std::string("你"), std::string("\xC4\xE3"));
+}
+
+TEST(Gbk, StrictRoundTripAndRefusals)
+{
+    std::string utf8;
+    ASSERT_TRUE(GbkToUtf8("你好abc", utf8));
+    EXPECT_EQ(utf8, "\xE4\xBD\xA0\xE5\xA5\xBD" "abc");
+    std::string back;
+    ASSERT_TRUE(Utf8ToGbk(utf8, back));
+    EXPECT_EQ(back, "你好abc");
+
+    // A lead byte at the end and a lead byte followed by a control byte do not decode.
+    EXPECT_FALSE(GbkToUtf8("ab\xC4", utf8));
+    EXPECT_FALSE(GbkToUtf8("\xC4\x0A", utf8));
+    // An emoji has no GBK form.
+    EXPECT_FALSE(Utf8ToGbk("\xF0\x9F\x98\x80", back));
+}
+
+TEST(Gbk, LenientNeverSwallowsAsciiAfterBrokenLead)
+{
+    // 0xC4 followed by '\n' is broken: the line feed must survive as itself.
+    EXPECT_EQ(ToUtf8Lenient("\xC4\nx"), "\xEF\xBF\xBD\nx");
+    EXPECT_EQ(ToQString("a\xC4"), QString::fromUtf8("a\xEF\xBF\xBD"));
+    EXPECT_EQ(FromQString(QString::fromUtf8("\xE4\xBD\xA0\xF0\x9F\x98\x80!")), "你?!");
+}
+
+TEST(Gbk, NativePathSwapsSeparatorsAfterDecoding)
+{
+    // 0x5C is the trail byte of GBK 0x955C; it must not become a slash.
+    std::string gbk = "data\\\x95\x5C.ini";
+    std::string utf8;
+    ASSERT_TRUE(GbkToUtf8("\x95\x5C", utf8));
+    EXPECT_EQ(NativePath(gbk), "data/" + utf8 + ".ini");
+    EXPECT_EQ(FromNativePath(NativePath("客户/a.ini")), "客户/a.ini");
+}
+
+TEST(Gbk, CompareNoCaseFoldsAsciiOnly)
+{
+    struct Case { const char* a; const char* b; bool equal; };
+    const Case cases[] = {
+        {"Connect", "CONNECT", true},
+        {"Brindo", "brindo", true},
+        {"abc", "abd", false},
+        {"ab", "abc", false},
+        // 0xC1 0x41 and 0xC1 0x61 are different characters whose trail bytes are 'A' and 'a'.
+        {"\xC1\x41", "\xC1\x61", false},
+        {"客户A", "客户a", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}

@@ -1,0 +1,58 @@
+#include "platform/text/Numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+
+using namespace text;
+
+TEST(Numbers, ParseDoubleIsDecimalOnly)
+{
+    struct Case { const char* text; bool ok; double value; };
+    const Case cases[] = {
+        {"12.5", true, 12.5}, {"-3", true, -3}, {"+0.25", true, 0.25}, {"1e3", true, 1000},
+        {".5", true, 0.5},    {"1,5", false, 0}, {"0x10", false, 0},  {"inf", false, 0},
+        {"nan", false, 0},    {"", false, 0},    {" 1", false, 0},     {"1.", true, 1},
+    };
+    for (const Case& c : cases) {
+        double v = 0;
+        EXPECT_EQ(ParseDouble(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST(Numbers, ParseLongAndPrefixReaders)
+{
+    long long v = 0;
+    EXPECT_TRUE(ParseLong("-42", v));
+    EXPECT_EQ(v, -42);
+    EXPECT_FALSE(ParseLong("42abc", v));
+    EXPECT_FALSE(ParseLong("99999999999999999999", v));
+    EXPECT_EQ(AtoiPrefix("  -17abc"), -17);
+    EXPECT_EQ(AtoiPrefix("2.00000"), 2);
+    EXPECT_EQ(AtoiPrefix("abc"), 0);
+    EXPECT_EQ(AtoiPrefix("99999999999"), 2147483647);
+    EXPECT_DOUBLE_EQ(AtofPrefix(" 3.5kg"), 3.5);
+    EXPECT_DOUBLE_EQ(AtofPrefix("0x1A"), 0.0);
+    EXPECT_DOUBLE_EQ(AtofPrefix("infinity"), 0.0);
+}
+
+TEST(Numbers, FormattingIgnoresTheLocale)
+{
+    EXPECT_EQ(FormatFixed(1.5, 5), "1.50000");
+    EXPECT_EQ(FormatFixed(2, 2), "2.00");
+    EXPECT_EQ(FormatShortest(3.0), "3");
+    EXPECT_EQ(FormatShortest(12.5), "12.5");
+    EXPECT_EQ(FormatShortest(-0.1), "-0.1");
+}
+
+TEST(Numbers, DecimalCommaRunReallyHasTheLocale)
+{
+    const char* lc = std::getenv("LC_ALL");
+    if (!lc || std::string(lc) != "de_DE.UTF-8")
+        GTEST_SKIP() << "only in the decimal-comma run";
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Small helpers shared by every test executable: temporary folders, fixture paths,
+// whole-file reads and writes in bytes.
+
+#include <string>
+
+namespace testsupport {
+
+// A temporary folder removed with its content when the object goes away.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return m_strPath; } // native path, ends with '/'
+    std::string File(const std::string& name) const { return m_strPath + name; }
+
+private:
+    std::string m_strPath;
+};
+
+std::string FixturePath(const std::string& name); // tests/fixtures/<name>
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+} // namespace testsupport
