@@ -1,0 +1,211 @@
+#include "updater/PackageStage.h"
+
+#include "platform/text/Gbk.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RealPath(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    if (!realpath(path.c_str(), buffer))
+        return std::string();
+    return buffer;
+}
+
+bool IsInside(const std::string& realRoot, const std::string& realPath)
+{
+    if (realPath.empty())
+        return false;
+    if (realPath == realRoot)
+        return true;
+    std::string prefix = realRoot == "/" ? realRoot : realRoot + "/";
+    return realPath.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The nearest folder on the way to the path that already exists, resolved through any
+// links; a link planted in the program folder must not carry a file outside it.
+std::string ResolvedExistingAncestor(const std::string& path, const std::string& stop)
+{
+    std::string p = path;
+    while (true) {
+        size_t slash = p.find_last_of('/', p.size() > 1 ? p.size() - 2 : 0);
+        if (slash == std::string::npos)
+            return std::string();
+        p = p.substr(0, slash == 0 ? 1 : slash);
+        std::string resolved = RealPath(p);
+        if (!resolved.empty())
+            return resolved;
+        if (errno != ENOENT || p.size() <= stop.size())
+            return std::string();
+    }
+}
+
+struct StagedItem
+{
+    std::string relative;
+    bool folder = false;
+};
+
+} // namespace
+
+CPackageStage::~CPackageStage()
+{
+    Discard();
+}
+
+bool CPackageStage::Fail(const std::string& text)
+{
+    m_strError = text;
+    return false;
+}
+
+bool CPackageStage::Begin(const std::string& programFolder)
+{
+    Discard();
+    m_strError.clear();
+    std::string native = text::NativePath(programFolder);
+    if (native.empty() || native.back() != '/')
+        native += '/';
+    m_strProgramDir = native;
+    std::string temp = native + "temp";
+    if (mkdir(temp.c_str(), 0755) != 0 && errno != EEXIST)
+        return Fail("无法创建临时文件夹");
+    std::string pattern = temp + "/install.XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return Fail("无法创建临时文件夹");
+    m_strRoot = pattern + "/";
+    if (mkdir((m_strRoot + "new").c_str(), 0755) != 0 || mkdir((m_strRoot + "old").c_str(), 0700) != 0) {
+        Discard();
+        return Fail("无法创建临时文件夹");
+    }
+    return true;
+}
+
+std::string CPackageStage::GetFolder() const
+{
+    if (m_strRoot.empty())
+        return std::string();
+    return text::FromNativePath(m_strRoot + "new/");
+}
+
+void CPackageStage::Discard()
+{
+    if (m_strRoot.empty())
+        return;
+    std::error_code ec;
+    fs::remove_all(m_strRoot, ec);
+    m_strRoot.clear();
+}
+
+bool CPackageStage::Commit()
+{
+    m_strError.clear();
+    if (m_strRoot.empty())
+        return Fail("没有可安装的文件");
+    std::string realProgram = RealPath(m_strProgramDir);
+    if (realProgram.empty())
+        return Fail("无法访问程序文件夹");
+    const std::string staged = m_strRoot + "new/";
+
+    // Folders come before their content in this walk, so creating them in order works.
+    std::vector<StagedItem> items;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(staged, ec), end; !ec && it != end; it.increment(ec)) {
+        fs::file_status status = it->symlink_status(ec);
+        if (ec)
+            break;
+        StagedItem item;
+        item.relative = fs::relative(it->path(), staged, ec).string();
+        if (ec)
+            break;
+        if (fs::is_directory(status))
+            item.folder = true;
+        else if (!fs::is_regular_file(status))
+            return Fail("临时文件夹中有无法安装的文件");
+        items.push_back(item);
+    }
+    if (ec)
+        return Fail("无法读取临时文件夹");
+
+    // Everything is checked before the first rename, so most refusals touch nothing.
+    for (const StagedItem& item : items) {
+        std::string target = m_strProgramDir + item.relative;
+        std::string shown = text::FromNativePath(item.relative);
+        if (!IsInside(realProgram, ResolvedExistingAncestor(target, m_strProgramDir)))
+            return Fail("文件 " + shown + " 将安装到程序文件夹之外");
+        struct stat st {};
+        if (lstat(target.c_str(), &st) != 0)
+            continue;
+        if (item.folder) {
+            if (!IsInside(realProgram, RealPath(target)))
+                return Fail("文件夹 " + shown + " 指向程序文件夹之外");
+            if (stat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return Fail("无法安装文件夹 " + shown + ": 同名的文件已经存在");
+        } else if (S_ISDIR(st.st_mode)) {
+            return Fail("无法安装文件 " + shown + ": 同名的文件夹已经存在");
+        }
+    }
+
+    struct Move
+    {
+        std::string target;
+        std::string backup; // empty when there was no file before
+    };
+    std::vector<std::string> createdFolders;
+    std::vector<Move> moves;
+    auto rollBack = [&]() {
+        for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+            if (it->backup.empty())
+                unlink(it->target.c_str());
+            else
+                rename(it->backup.c_str(), it->target.c_str());
+        }
+        for (auto it = createdFolders.rbegin(); it != createdFolders.rend(); ++it)
+            rmdir(it->c_str());
+    };
+
+    int index = 0;
+    for (const StagedItem& item : items) {
+        std::string target = m_strProgramDir + item.relative;
+        std::string shown = text::FromNativePath(item.relative);
+        struct stat st {};
+        if (item.folder) {
+            if (lstat(target.c_str(), &st) == 0)
+                continue;
+            if (mkdir(target.c_str(), 0755) != 0) {
+                rollBack();
+                return Fail("无法创建文件夹 " + shown);
+            }
+            createdFolders.push_back(target);
+            continue;
+        }
+        Move move;
+        move.target = target;
+        if (lstat(target.c_str(), &st) == 0) {
+            move.backup = m_strRoot + "old/" + std::to_string(index++);
+            if (rename(target.c_str(), move.backup.c_str()) != 0) {
+                rollBack();
+                return Fail("无法替换文件 " + shown);
+            }
+        }
+        if (rename((staged + item.relative).c_str(), target.c_str()) != 0) {
+            if (!move.backup.empty())
+                rename(move.backup.c_str(), target.c_str());
+            rollBack();
+            return Fail("无法替换文件 " + shown);
+        }
+        moves.push_back(move);
+    }
+    Discard();
+    return true;
+}
