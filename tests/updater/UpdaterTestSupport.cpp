@@ -37,7 +37,7 @@ int RunPython(const std::string& script)
     testsupport::TempDir dir;
     std::string path = dir.File("script.py");
     testsupport::WriteFileBytes(path, script);
-    return Run("python3 " + Quote(path));
+    return Run(PythonCommand() + " " + Quote(path));
 }
 
 std::string TreeListing(const std::string& folder)
@@ -61,6 +61,12 @@ std::string TreeListing(const std::string& folder)
     for (const std::string& l : lines)
         out += l + "\n";
     return out;
+}
+
+std::string PythonCommand()
+{
+    // The distribution's interpreter starts faster than a version-manager shim.
+    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
 }
 
 std::string ScriptPath(const std::string& name)

@@ -12,6 +12,8 @@ int Run(const std::string& command);
 int RunPython(const std::string& script);
 // One line per entry under the folder, sorted: path, kind, mode, content or link target.
 std::string TreeListing(const std::string& folder);
+// The python3 interpreter to run.
+std::string PythonCommand();
 // The repository's scripts/ folder.
 std::string ScriptPath(const std::string& name);
 // A quoted shell word.
