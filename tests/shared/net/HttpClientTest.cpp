@@ -1,0 +1,257 @@
+#include "shared/net/HttpClient.h"
+
+#include "platform/sys/AppPath.h"
+#include "shared/settings/TraceLog.h"
+#include "tests/support/TestSupport.h"
+
+#include "NetPeers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/stat.h>
+
+using namespace netpeers;
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+class HttpClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        m_nPort = SharedOrigin(error);
+        ASSERT_NE(m_nPort, 0) << error;
+        sys::SetProgramDirForTesting(m_dir.Path());
+    }
+    void TearDown() override { sys::SetProgramDirForTesting(""); }
+
+    void Settings(const std::string& lines) { WriteFileBytes(m_dir.File("httpclient.ini"), "[HttpClient]\r\n" + lines); }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_nPort) + path; }
+
+    TempDir m_dir;
+    int m_nPort = 0;
+};
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(HttpClientTest, GetSendsRequestLineHostAndReadsTextToMemory)
+{
+    CHttpClient http;
+    ASSERT_EQ(http.Request("GET", Url("/echo?b=1").c_str()), 1) << http.GetLastErrorText();
+    EXPECT_EQ(http.GetStatusCode(), 200);
+    const std::string& echo = http.m_strResponseText;
+    EXPECT_EQ(echo.substr(0, echo.find("\r\n")), "GET /echo?b=1 HTTP/1.0");
+    EXPECT_TRUE(Contains(echo, "\r\nAccept: */*\r\n"));
+    EXPECT_TRUE(Contains(echo, "\r\nUser-Agent: Mozilla/4.0+(compatible;+MSIE+6.0;+Windows+NT+5.1;+SV1)\r\n"));
+    EXPECT_TRUE(Contains(echo, "\r\nHost: 127.0.0.1:" + std::to_string(m_nPort) + "\r\n"));
+    EXPECT_FALSE(Contains(echo, "Content-Length")); // a GET carries no body
+    EXPECT_FALSE(Contains(echo, "Cookie"));
+    EXPECT_EQ(http.m_bBodyToFile, 0);
+    EXPECT_EQ(http.m_nBodyRecv, http.m_nContentLength);
+    EXPECT_EQ(http.m_strResponseContentType, "text/plain; charset=gbk");
+    EXPECT_FALSE(http.IsOpen());
+}
+
+TEST_F(HttpClientTest, PostSendsTypeLengthAndBody)
+{
+    CHttpClient http;
+    http.m_strContentType = "application/x-www-form-urlencoded";
+    http.m_strRequestBody = "action=mobile&mobile=";
+    ASSERT_EQ(http.m_strRequestBody.size(), 21u);
+    http.m_strReferer = "http://example.test/form";
+    ASSERT_EQ(http.Request("POST", Url("/echo").c_str()), 1);
+    const std::string& echo = http.m_strResponseText;
+    EXPECT_TRUE(Contains(echo, "POST /echo HTTP/1.0\r\n"));
+    EXPECT_TRUE(Contains(echo, "\r\nContent-Type: application/x-www-form-urlencoded\r\n"));
+    EXPECT_TRUE(Contains(echo, "\r\nContent-Length: 21\r\n"));
+    EXPECT_TRUE(Contains(echo, "\r\nReferer: http://example.test/form\r\n"));
+    EXPECT_EQ(echo.substr(echo.size() - 21), "action=mobile&mobile=");
+
+    CHttpClient empty;
+    ASSERT_EQ(empty.Request("POST", Url("/echo").c_str()), 1);
+    EXPECT_TRUE(Contains(empty.m_strResponseText, "\r\nContent-Length: 0\r\n"));
+    EXPECT_TRUE(Contains(empty.m_strResponseText, "\r\nContent-Type: text/html\r\n"));
+}
+
+TEST_F(HttpClientTest, BodiesGoToMemoryOrAPrivateFileByContentType)
+{
+    struct Case { const char* path; int toFile; std::string body; };
+    const Case cases[] = {
+        {"/zip", 1, std::string("PK\x03\x04\x00\x00zip\x00" "body", 14)},
+        {"/notype", 1, "no type here"},
+        {"/nul", 0, std::string("a\0b\0c", 5)},
+        {"/xml", 0, "<a>1</a>"},
+    };
+    for (const Case& c : cases) {
+        CHttpClient http;
+        ASSERT_EQ(http.Request("GET", Url(c.path).c_str()), 1) << c.path;
+        EXPECT_EQ(http.m_bBodyToFile, c.toFile) << c.path;
+        EXPECT_EQ(http.m_nBodyRecv, static_cast<int>(c.body.size())) << c.path;
+        if (c.toFile) {
+            EXPECT_EQ(http.m_strResponseText, "") << c.path;
+            std::string file = http.m_strTempFile;
+            ASSERT_FALSE(file.empty()) << c.path;
+            struct stat st{};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << c.path;
+            TempDir out;
+            ASSERT_EQ(http.SaveToFile(out.File("saved.bin").c_str()), 1);
+            EXPECT_EQ(ReadFileBytes(out.File("saved.bin")), c.body) << c.path;
+            http.Reset();
+            EXPECT_FALSE(testsupport::FileExists(file)) << c.path;
+        } else {
+            EXPECT_EQ(http.m_strResponseText, c.body) << c.path;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, LengthlessBodyIsReadToCloseAndInterimAnswerSkipped)
+{
+    CHttpClient http;
+    ASSERT_EQ(http.Request("GET", Url("/noclen").c_str()), 1);
+    EXPECT_EQ(http.m_nContentLength, -1);
+    EXPECT_EQ(http.m_strResponseText, "first part;second part");
+
+    ASSERT_EQ(http.Request("GET", Url("/continue").c_str()), 1);
+    EXPECT_EQ(http.GetStatusCode(), 200);
+    EXPECT_EQ(http.m_strResponseHeader.substr(0, 15), "HTTP/1.0 200 OK");
+    EXPECT_EQ(http.m_strResponseText, "hello");
+
+    ASSERT_EQ(http.Request("GET", Url("/status404").c_str()), 1);
+    EXPECT_EQ(http.GetStatusCode(), 404);
+    EXPECT_EQ(http.m_strResponseText, "missing");
+}
+
+TEST_F(HttpClientTest, HeaderValuesIgnoreCaseOfTheName)
+{
+    CHttpClient http;
+    ASSERT_EQ(http.Request("GET", Url("/lowercase").c_str()), 1);
+    std::string value;
+    EXPECT_EQ(http.GetHeaderValue("Content-Length", value), 1);
+    EXPECT_EQ(value, "4");
+    EXPECT_EQ(http.GetHeaderValue("CONTENT-TYPE", value), 1);
+    EXPECT_EQ(value, "text/plain");
+    EXPECT_EQ(http.GetHeaderValue("X-Tight", value), 0); // no blank after the colon
+    EXPECT_EQ(http.GetHeaderValue("HTTP/1.0 200", value), 0);
+    EXPECT_EQ(http.m_strResponseText, "body");
+}
+
+TEST_F(HttpClientTest, CookiesGoBackToTheirSiteOnly)
+{
+    CHttpClient http;
+    theTraceLog.SetPath(m_dir.File("trace.log"));
+    http.m_bTrace = 1;
+    ASSERT_EQ(http.Request("GET", Url("/cookie").c_str()), 1);
+    EXPECT_EQ(http.m_cookies.GetEntries(), (std::vector<std::string>{"sid=second", "lang=zh"}));
+    ASSERT_EQ(http.Request("GET", Url("/echo").c_str()), 1);
+    EXPECT_TRUE(Contains(http.m_strResponseText, "\r\nCookie: sid=second;lang=zh\r\n"));
+
+    // Another site (the same server under another name) gets none of them.
+    ASSERT_EQ(http.Request("GET", ("http://localhost:" + std::to_string(m_nPort) + "/echo").c_str()), 1);
+    EXPECT_FALSE(Contains(http.m_strResponseText, "Cookie"));
+
+    theTraceLog.Close();
+    std::string trace = ReadFileBytes(m_dir.File("trace.log"));
+    EXPECT_TRUE(Contains(trace, "CHttpClient::Request send header\r\n"));
+    EXPECT_TRUE(Contains(trace, "CHttpClient::Request read ok\r\n"));
+    EXPECT_FALSE(Contains(trace, "sid="));
+    theTraceLog.SetPath("");
+}
+
+TEST_F(HttpClientTest, CookieJarRules)
+{
+    CHttpCookieJar jar;
+    EXPECT_EQ(jar.SetSite("ftp://a.test/"), 0);
+    EXPECT_EQ(jar.SetSite("HTTP://A.test:81/x/y"), 1);
+    EXPECT_EQ(jar.GetSite(), "http://a.test:81/");
+    EXPECT_EQ(jar.ParseSetCookie("novalue"), 0);
+    EXPECT_EQ(jar.ParseSetCookie("k=v\r\nX-Evil: 1"), 1);
+    EXPECT_EQ(jar.ParseSetCookie("=v"), 0);
+    EXPECT_STREQ(jar.GetCookies("http://a.test:81/other"), "k=v");
+    EXPECT_EQ(jar.GetCookies("http://a.test.evil/"), nullptr);
+    EXPECT_EQ(jar.GetCookies("https://a.test:81/"), nullptr);
+    jar.SetSite("http://b.test/");
+    EXPECT_TRUE(jar.GetEntries().empty());
+}
+
+TEST_F(HttpClientTest, RefusedUrlsAndDeadPeers)
+{
+    CHttpClient http;
+    EXPECT_EQ(http.Request("GET", "https://127.0.0.1/"), -1);
+    EXPECT_EQ(http.Request("GET", "mailto:a@b"), -1);
+    EXPECT_EQ(http.Request("GET", Url("/echo\r\nX-Injected: 1").c_str()), -1);
+    EXPECT_EQ(http.Request("GET", "http://127.0.0.1:99999/"), -1);
+    EXPECT_EQ(http.Request("GET", ("http://127.0.0.1:" + std::to_string(FreePort()) + "/").c_str()), 0);
+    EXPECT_EQ(http.GetLastErrorText(), "CHiSocket::Connect error\r\n");
+}
+
+TEST_F(HttpClientTest, SilentServerEndsWithTheTimeout)
+{
+    Settings("Timeout=300\r\n");
+    CHttpClient http;
+    EXPECT_EQ(http.m_nTimeout, 300);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(http.Request("GET", Url("/silent").c_str()), 0);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 2000);
+    EXPECT_EQ(http.GetLastErrorText(), "CHiSocket::RecvBlock::Read request WSA_WAIT_TIMEOUT(...) failure\r\n");
+}
+
+TEST_F(HttpClientTest, EarlyAnswerStopsTheBody)
+{
+    std::string big(8 * 1024 * 1024, 'b');
+    CHttpClient http;
+    http.m_pRequestBody = big.data();
+    http.m_nRequestBodyLength = static_cast<int>(big.size());
+    ASSERT_EQ(http.Request("POST", Url("/early").c_str()), 1) << http.GetLastErrorText();
+    EXPECT_EQ(http.GetStatusCode(), 413);
+    EXPECT_EQ(http.m_strResponseText, "big");
+    EXPECT_LT(http.m_nBytesSent, static_cast<int>(big.size()));
+}
+
+TEST_F(HttpClientTest, UpdaterModeStopsAtTheStatedLength)
+{
+    CHttpClient http(CHttpClient::Mode::Updater);
+    ASSERT_EQ(http.Request("GET", Url("/zip").c_str()), 1);
+    EXPECT_EQ(http.m_nContentLength, 14);
+    EXPECT_EQ(http.m_nBodyRecv, 14);
+
+    // Without a stated length only what came with the header is taken.
+    ASSERT_EQ(http.Request("GET", Url("/noclen").c_str()), 1);
+    EXPECT_EQ(http.m_nContentLength, -1);
+    EXPECT_NE(http.m_strResponseText, "first part;second part");
+
+    TempDir out;
+    ASSERT_EQ(http.Request("GET", Url("/echo").c_str()), 1);
+    ASSERT_EQ(http.SaveToFile(out.File("echo.txt").c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(out.File("echo.txt")), http.m_strResponseText);
+    EXPECT_EQ(http.SaveToFile(out.File("no/such/dir/x").c_str()), 0);
+    EXPECT_EQ(http.GetLastErrorText(), "无法创建目标文件");
+}
+
+TEST_F(HttpClientTest, ThroughAnHttpProxyTheRequestLineNamesTheWholeUrl)
+{
+    std::string request;
+    ScriptedPeer proxy([&](int fd) {
+        request = ReadUntil(fd, "\r\n\r\n");
+        WriteAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok");
+    });
+    Settings("ProxyType=1\r\nProxyServer=127.0.0.1\r\nProxyPort=" + std::to_string(proxy.Port()) + "\r\n");
+    CHttpClient http;
+    EXPECT_EQ(http.m_nProxyType, CProxySocket::HttpProxy);
+    ASSERT_EQ(http.Request("GET", "http://origin.example/a?b=1"), 1);
+    proxy.Join();
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET http://origin.example/a?b=1 HTTP/1.0");
+    EXPECT_TRUE(Contains(request, "\r\nHost: origin.example\r\n"));
+    EXPECT_EQ(http.m_strResponseText, "ok");
+}
