@@ -3,6 +3,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
+#include <functional>
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -11,6 +16,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace updatertest {
 
@@ -40,20 +47,46 @@ int RunPython(const std::string& script)
     return Run(PythonCommand() + " " + Quote(path));
 }
 
-std::string TreeListing(const std::string& folder)
+namespace {
+
+// Small texts stay readable in a failure's diff; anything else becomes size and hash.
+std::string Describe(const std::string& bytes)
+{
+    bool plain = bytes.size() <= 80;
+    std::string out;
+    for (char c : bytes) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (static_cast<unsigned char>(c) < 0x20)
+            plain = false;
+        else
+            out += c;
+    }
+    if (plain)
+        return out;
+    return std::to_string(bytes.size()) + " bytes #" + std::to_string(std::hash<std::string>()(bytes));
+}
+
+} // namespace
+
+std::string TreeListing(const std::string& folder, const std::string& skip)
 {
     std::vector<std::string> lines;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         struct stat st {};
         std::string path = it->path().string();
+        if (!skip.empty() && fs::relative(it->path(), folder).string().rfind(skip, 0) == 0)
+            continue;
         lstat(path.c_str(), &st);
         std::string line = fs::relative(it->path(), folder).string() + " mode=" +
                            std::to_string(st.st_mode) + " ";
         if (S_ISLNK(st.st_mode))
             line += "-> " + fs::read_symlink(it->path()).string();
         else if (S_ISREG(st.st_mode))
-            line += "[" + testsupport::ReadFileBytes(path) + "] mtime=" + std::to_string(st.st_mtime);
+            line += "[" + Describe(testsupport::ReadFileBytes(path)) + "] mtime=" + std::to_string(st.st_mtime);
         lines.push_back(line);
     }
     std::sort(lines.begin(), lines.end());
@@ -73,6 +106,55 @@ std::string ScriptPath(const std::string& name)
 {
     const char* source = std::getenv("BRINDO_SOURCE_DIR");
     return std::string(source ? source : ".") + "/scripts/" + name;
+}
+
+HttpServer::HttpServer(const std::string& root)
+{
+    static testsupport::TempDir scratch;
+    static int serial = 0;
+    std::string portFile = scratch.File("port" + std::to_string(++serial));
+    std::string script = scratch.File("server" + std::to_string(serial) + ".py");
+    testsupport::WriteFileBytes(script,
+        "import http.server, os, sys\n"
+        "os.chdir(sys.argv[1])\n"
+        "class Handler(http.server.SimpleHTTPRequestHandler):\n"
+        "    def log_message(self, *args):\n"
+        "        pass\n"
+        "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)\n"
+        "with open(sys.argv[2] + '.tmp', 'w') as f:\n"
+        "    f.write(str(server.server_port))\n"
+        "os.rename(sys.argv[2] + '.tmp', sys.argv[2])\n"
+        "server.serve_forever()\n");
+    std::string python = PythonCommand();
+    std::vector<std::string> args = {python, script, root, portFile};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, python.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return;
+    m_pid = pid;
+    for (int i = 0; i < 500 && m_nPort == 0; ++i) {
+        std::string text = testsupport::ReadFileBytes(portFile);
+        if (!text.empty())
+            m_nPort = std::atoi(text.c_str());
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+HttpServer::~HttpServer()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+std::string HttpServer::Url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_nPort) + "/" + path;
 }
 
 } // namespace updatertest

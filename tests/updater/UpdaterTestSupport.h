@@ -3,6 +3,7 @@
 // of a folder tree with contents, modes and link targets to compare before and after.
 
 #include <string>
+#include <vector>
 
 namespace updatertest {
 
@@ -10,13 +11,31 @@ namespace updatertest {
 int Run(const std::string& command);
 // Runs a python3 script given as text; its exit code.
 int RunPython(const std::string& script);
-// One line per entry under the folder, sorted: path, kind, mode, content or link target.
-std::string TreeListing(const std::string& folder);
+// One line per entry under the folder, sorted: path, mode, content or link target. Paths
+// starting with skip (when given) are left out.
+std::string TreeListing(const std::string& folder, const std::string& skip = std::string());
 // The python3 interpreter to run.
 std::string PythonCommand();
 // The repository's scripts/ folder.
 std::string ScriptPath(const std::string& name);
 // A quoted shell word.
 std::string Quote(const std::string& s);
+
+// python3's http.server serving a folder on a free loopback port, stopped on destruction.
+class HttpServer
+{
+public:
+    explicit HttpServer(const std::string& root);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    int Port() const { return m_nPort; }
+    std::string Url(const std::string& path) const;
+
+private:
+    int m_pid = -1;
+    int m_nPort = 0;
+};
 
 } // namespace updatertest

@@ -1,0 +1,314 @@
+#include "updater/UpdateEngine.h"
+
+#include "platform/sys/AppPath.h"
+#include "updater/ProcessControl.h"
+
+#include "tests/support/TestSupport.h"
+#include "tests/updater/UpdaterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+using updatertest::Quote;
+using updatertest::RunPython;
+using updatertest::TreeListing;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+std::string MakeFolder(const std::string& path)
+{
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+// The new main program a package brings: it leaves a note when it is started.
+const char kNewProgram[] = "#!/bin/sh\\necho \"started $#\" > \"$(dirname \"$0\")/restarted.txt\"\\n";
+
+// A program folder with an installed version 1.0 and a running stand-in main program,
+// and an update server on loopback offering version 2.0, signed with a test key.
+class UpdateEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_app);
+        std::filesystem::create_directories(m_web + "files");
+        sys::SetProgramDirForTesting(m_app);
+        std::string script = updatertest::PythonCommand() + " " + Quote(updatertest::ScriptPath("sign-release.py"));
+        m_sign = script + " sign " + Quote(m_dir.File("vendor.key"));
+        ASSERT_EQ(0, updatertest::Run(script + " keygen " + Quote(m_dir.File("vendor.key")) + " > " + Quote(m_dir.File("pub"))));
+        m_publicKey = ReadFileBytes(m_dir.File("pub"));
+        m_publicKey.erase(m_publicKey.find_last_not_of("\n") + 1);
+        WriteFileBytes(m_app + "readme.txt", "v1");
+        std::filesystem::copy_file("/bin/sleep", m_app + "orvane");
+        WriteSettings("");
+        WriteDescription("2.0", "pkg.zip");
+        MakePackage("pkg.zip", "z.writestr(i('readme.txt', 0o644), 'v2')\n"
+                               "z.writestr(i('orvane', 0o755), '" + std::string(kNewProgram) + "')\n");
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : FindProcessesByFile(m_app + "orvane"))
+            kill(pid, SIGKILL);
+        sys::SetProgramDirForTesting("");
+    }
+
+    void WriteSettings(const std::string& extra, const std::string& key = "use the test key")
+    {
+        std::string k = key == "use the test key" ? m_publicKey : key;
+        WriteFileBytes(m_app + "settings.ini",
+                       "[Application]\r\nName=Brindo\r\nVersion=1.0\r\nmodule=orvane\r\n"
+                       "updateurl=" + m_server.Url("update.xml") + "\r\nUpdateKey=" + k + "\r\n" + extra);
+    }
+
+    void WriteDescription(const std::string& version, const std::string& file)
+    {
+        WriteFileBytes(m_web + "update.xml",
+                       "<?xml version=\"1.0\"?>\n<update>\n<version>" + version +
+                       "</version>\n<feature>faster lists</feature>\n<location>" + m_server.Url("files/") +
+                       "</location>\n<file name=\"" + file + "\"/>\n<publishdate>2026-12-01</publishdate>\n</update>\n");
+    }
+
+    // Builds web/files/<name> with python's zipfile (i(name, mode) makes an entry) and
+    // signs it.
+    void MakePackage(const std::string& name, const std::string& entries, bool sign = true)
+    {
+        std::string path = m_web + "files/" + name;
+        ASSERT_EQ(0, RunPython("import zipfile\n"
+                               "def i(name, mode):\n"
+                               "    e = zipfile.ZipInfo(name, (2026, 12, 1, 8, 0, 0))\n"
+                               "    e.create_system = 3\n"
+                               "    e.external_attr = (0o100000 | mode) << 16\n"
+                               "    return e\n"
+                               "z = zipfile.ZipFile(" + Quote(path) + ", 'w', zipfile.ZIP_DEFLATED)\n" +
+                               entries + "z.close()\n"));
+        if (sign) {
+            ASSERT_EQ(0, updatertest::Run(m_sign + " " + Quote(path)));
+        }
+    }
+
+    void StartStandIn(bool ignoreTerm = false)
+    {
+        std::string file = m_app + "orvane";
+        if (ignoreTerm)
+            ASSERT_TRUE(StartProgramDetached("/bin/sh", {"-c", "trap '' TERM; exec \"$0\" 30", file}));
+        else
+            ASSERT_TRUE(StartProgramDetached(file, {"30"}));
+        ASSERT_TRUE(WaitFor([&] { return IsProcessRunning(file); }));
+    }
+
+    // The installation as the user has it: everything but the updater's own "temp".
+    std::string Installed() { return TreeListing(m_app, "temp"); }
+
+    TempDir m_dir;
+    std::string m_app = m_dir.File("app/");
+    std::string m_web = MakeFolder(m_dir.File("web/"));
+    updatertest::HttpServer m_server {m_web};
+    std::string m_sign;
+    std::string m_publicKey;
+};
+
+} // namespace
+
+TEST_F(UpdateEngineTest, SignedUpdateInstallsAndRestartsTheProgram)
+{
+    ASSERT_NE(0, m_server.Port());
+    StartStandIn();
+    CUpdateEngine engine(m_app);
+    engine.Load();
+    ASSERT_EQ(1, engine.CheckVersion()) << engine.GetMessage();
+    EXPECT_EQ("2.0", engine.GetNewVersion());
+    EXPECT_EQ("faster lists", engine.GetFeature());
+    EXPECT_TRUE(testsupport::FileExists(m_app + "temp/update.xml"));
+
+    ASSERT_EQ(CUpdateEngine::Done, engine.DownloadPackage()) << engine.GetMessage();
+    EXPECT_TRUE(testsupport::FileExists(m_app + "temp/pkg.zip"));
+    EXPECT_TRUE(engine.IsMainProgramRunning());
+
+    ASSERT_EQ(1, engine.CloseMainProgram());
+    EXPECT_TRUE(WaitFor([&] { return !engine.IsMainProgramRunning(); }));
+
+    std::string settingsBefore = ReadFileBytes(m_app + "settings.ini");
+    int entries = 0;
+    ASSERT_EQ(CUpdateEngine::Done, engine.InstallPackage([&](int, int count) { entries = count; }))
+        << engine.GetMessage();
+    EXPECT_EQ(2, entries);
+    EXPECT_EQ("v2", ReadFileBytes(m_app + "readme.txt"));
+    EXPECT_FALSE(testsupport::FileExists(m_app + "temp/pkg.zip"));
+    EXPECT_FALSE(testsupport::FileExists(m_app + "temp/pkg.zip.sig"));
+    // Version and date are recorded only when the user finishes.
+    EXPECT_EQ(settingsBefore, ReadFileBytes(m_app + "settings.ini"));
+
+    ASSERT_EQ(CUpdateEngine::Done, engine.Finish()) << engine.GetMessage();
+    CIniDocument settings;
+    settings.Load(m_app + "settings.ini");
+    EXPECT_STREQ("2.0", settings.GetString("Application", "Version"));
+    EXPECT_STREQ("2026-12-01", settings.GetString("Application", "publishdate"));
+    EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(m_app + "restarted.txt") == "started 0\n"; }));
+}
+
+TEST_F(UpdateEngineTest, AProgramThatIgnoresTheRequestKeepsRunning)
+{
+    StartStandIn(true);
+    CUpdateEngine engine(m_app);
+    engine.Load();
+    ASSERT_EQ(1, engine.CloseMainProgram());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(engine.IsMainProgramRunning());
+}
+
+TEST_F(UpdateEngineTest, NoMainProgramSetMeansNothingToClose)
+{
+    WriteFileBytes(m_app + "settings.ini", "[Application]\r\nVersion=1.0\r\n");
+    CUpdateEngine engine(m_app);
+    engine.Load();
+    EXPECT_EQ(0, engine.CloseMainProgram());
+    EXPECT_FALSE(engine.IsMainProgramRunning());
+}
+
+TEST_F(UpdateEngineTest, VersionCheckOutcomes)
+{
+    struct Case
+    {
+        const char* label;
+        std::string description; // "-": none on the server
+        std::string settingsExtra;
+        int expected;
+        bool quietExpected;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"same version", "1.0", "", 0, false, "当前版本已经是最新的版本"},
+        {"empty version", "", "", 0, false, "当前版本已经是最新的版本"},
+        {"older version is still offered", "0.9", "", 1, true, ""},
+        {"description missing (404)", "-", "", CUpdateEngine::Failed, false, "下载升级配置文件失败"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.description == "-")
+            std::filesystem::remove(m_web + "update.xml");
+        else
+            WriteDescription(c.description, "pkg.zip");
+        CUpdateEngine engine(m_app);
+        engine.Load();
+        EXPECT_EQ(c.expected, engine.CheckVersion());
+        EXPECT_EQ(c.message, engine.GetMessage());
+        EXPECT_EQ(c.quietExpected ? 1 : 0, engine.CheckVersionQuietly());
+        EXPECT_EQ("", engine.GetMessage());
+    }
+    WriteFileBytes(m_app + "settings.ini", "[Application]\r\nVersion=1.0\r\n");
+    CUpdateEngine engine(m_app);
+    engine.Load();
+    EXPECT_EQ(CUpdateEngine::Failed, engine.CheckVersion());
+    EXPECT_EQ("未定义升级服务器地址", engine.GetMessage());
+    EXPECT_EQ(0, engine.CheckVersionQuietly());
+}
+
+// Every refusal happens before the first installed file changes.
+TEST_F(UpdateEngineTest, RefusedUpdatesLeaveTheInstallationUntouched)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void()> arrange;
+        const char* failingStep; // "download" or "install"
+        std::string messagePart;
+    };
+    const std::string hostile = "z.writestr(i('readme.txt', 0o644), 'v2')\nz.writestr(i('../evil.txt', 0o644), 'x')\n";
+    const Case cases[] = {
+        {"no key in settings", [&] { WriteSettings("", ""); }, "download", "UpdateKey"},
+        {"another vendor's key",
+         [&] { WriteSettings("", "1V6nDPVa+V5rb3dsd3t83Prj5r+kU34wP8xMV9Gz5Zw="); }, "download", "签名无效"},
+        {"no signature on the server",
+         [&] { std::filesystem::remove(m_web + "files/pkg.zip.sig"); }, "download", "签名"},
+        {"package changed after signing",
+         [&] {
+             std::string sig = ReadFileBytes(m_web + "files/pkg.zip.sig");
+             MakePackage("pkg.zip", "z.writestr(i('readme.txt', 0o644), 'evil')\n", false);
+             WriteFileBytes(m_web + "files/pkg.zip.sig", sig);
+         },
+         "download", "签名无效"},
+        {"package name with a path", [&] { WriteDescription("2.0", "../pkg.zip"); }, "download", "升级配置文件解析失败!"},
+        {"package served as text", [&] {
+             std::filesystem::copy_file(m_web + "files/pkg.zip", m_web + "files/pkg.txt");
+             std::filesystem::copy_file(m_web + "files/pkg.zip.sig", m_web + "files/pkg.txt.sig");
+             WriteDescription("2.0", "pkg.txt");
+         }, "download", "下载升级文件包失败"},
+        {"missing package", [&] { WriteDescription("2.0", "none.zip"); }, "download", "下载升级文件包失败"},
+        {"signed but hostile package", [&] { MakePackage("pkg.zip", hostile); }, "install", "解压缩失败!"},
+    };
+    std::string settings = ReadFileBytes(m_app + "settings.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteFileBytes(m_app + "settings.ini", settings);
+        WriteDescription("2.0", "pkg.zip");
+        MakePackage("pkg.zip", "z.writestr(i('readme.txt', 0o644), 'v2')\n");
+        c.arrange();
+        std::string expectedListing = Installed();
+        CUpdateEngine engine(m_app);
+        engine.Load();
+        ASSERT_EQ(1, engine.CheckVersion());
+        int downloaded = engine.DownloadPackage();
+        if (std::string(c.failingStep) == "download") {
+            EXPECT_EQ(CUpdateEngine::Failed, downloaded);
+        } else {
+            ASSERT_EQ(CUpdateEngine::Done, downloaded) << engine.GetMessage();
+            EXPECT_EQ(CUpdateEngine::Failed, engine.InstallPackage(nullptr));
+        }
+        EXPECT_NE(std::string::npos, engine.GetMessage().find(c.messagePart)) << engine.GetMessage();
+        EXPECT_EQ(expectedListing, Installed());
+        EXPECT_EQ("v1", ReadFileBytes(m_app + "readme.txt"));
+        EXPECT_FALSE(testsupport::FileExists(m_dir.File("evil.txt")));
+    }
+}
+
+TEST_F(UpdateEngineTest, APackageChangedAfterDownloadIsNotInstalled)
+{
+    CUpdateEngine engine(m_app);
+    engine.Load();
+    ASSERT_EQ(1, engine.CheckVersion());
+    ASSERT_EQ(CUpdateEngine::Done, engine.DownloadPackage());
+    std::string before = Installed();
+    std::filesystem::copy_file(m_web + "update.xml", m_app + "temp/pkg.zip",
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(CUpdateEngine::Failed, engine.InstallPackage(nullptr));
+    EXPECT_EQ(before, Installed());
+}
+
+TEST_F(UpdateEngineTest, AModuleNameOutsideTheFolderIsRefused)
+{
+    WriteSettings("");
+    WriteFileBytes(m_app + "settings.ini", "[Application]\r\nmodule=../orvane\r\n");
+    CUpdateEngine engine(m_app);
+    engine.Load();
+    EXPECT_EQ(CUpdateEngine::Failed, engine.CloseMainProgram());
+    EXPECT_FALSE(engine.GetMessage().empty());
+    EXPECT_FALSE(engine.IsMainProgramRunning());
+}
+
+TEST(UpdateEnginePlainNameTest, PlainFileNames)
+{
+    for (const char* ok : {"pkg.zip", "orvane", "新版.zip", "a b.zip"})
+        EXPECT_TRUE(CUpdateEngine::IsPlainFileName(ok)) << ok;
+    for (const char* bad : {"", ".", "..", "../pkg.zip", "sub/pkg.zip", "sub\\pkg.zip", "/pkg.zip", "a\nb", "\xff\xff"})
+        EXPECT_FALSE(CUpdateEngine::IsPlainFileName(bad)) << bad;
+}

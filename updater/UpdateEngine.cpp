@@ -1,0 +1,235 @@
+#include "updater/UpdateEngine.h"
+
+#include "platform/text/Gbk.h"
+#include "shared/net/HttpClient.h"
+#include "shared/settings/TextHelpers.h"
+#include "updater/PackageInstall.h"
+#include "updater/PackageSignature.h"
+#include "updater/ProcessControl.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char kSection[] = "Application";
+
+std::string Text(const char* p)
+{
+    return p ? std::string(p) : std::string();
+}
+
+void RemoveFile(const std::string& path)
+{
+    unlink(text::NativePath(path).c_str());
+}
+
+} // namespace
+
+CUpdateEngine::CUpdateEngine(const std::string& folder)
+    : m_strFolder(folder)
+{
+    if (m_strFolder.empty() || (m_strFolder.back() != '/' && m_strFolder.back() != '\\'))
+        m_strFolder += '/';
+}
+
+CUpdateEngine::~CUpdateEngine() = default;
+
+void CUpdateEngine::Load()
+{
+    // A folder that cannot be made shows up later, when the package cannot be saved.
+    mkdir(text::NativePath(m_strFolder + "temp").c_str(), 0755);
+    m_settings.Load(m_strFolder + "settings.ini");
+}
+
+std::string CUpdateEngine::GetSetting(const char* key)
+{
+    return Text(m_settings.GetString(kSection, key));
+}
+
+int CUpdateEngine::Fail(const std::string& message)
+{
+    m_strMessage = message;
+    return Failed;
+}
+
+bool CUpdateEngine::IsPlainFileName(const std::string& name)
+{
+    std::string native;
+    if (name.empty() || !text::GbkToUtf8(name, native))
+        return false;
+    if (native == "." || native == "..")
+        return false;
+    for (unsigned char c : native)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+std::string CUpdateEngine::PackageFile(const std::string& name) const
+{
+    return m_strFolder + "temp\\" + name;
+}
+
+int CUpdateEngine::FetchDescription(bool quiet)
+{
+    std::string url = GetSetting("updateurl");
+    if (url.empty())
+        return quiet ? 0 : Fail("未定义升级服务器地址");
+    CHttpClient client(CHttpClient::Mode::Updater);
+    // Only the description itself counts: an error page is not read as one.
+    if (client.Request("GET", url.c_str()) <= 0 || client.GetStatusCode() != 200)
+        return quiet ? 0 : Fail("下载升级配置文件失败");
+    std::string saved = m_strFolder + "temp\\update.xml";
+    client.SaveToFile(saved.c_str());
+    std::string body = client.m_strResponseText;
+    // A description served with a type that is neither text nor XML went to the file.
+    if (client.m_bBodyToFile && ReadTextFile(saved, body) < 0)
+        body.clear();
+    m_reader.SetText(body);
+    m_strNewVersion = Text(m_reader.GetElementText("version"));
+    m_strFeature = Text(m_reader.GetElementText("feature"));
+    m_strPublishDate = Text(m_reader.GetElementText("publishdate"));
+    return 1;
+}
+
+int CUpdateEngine::CheckVersion()
+{
+    m_strMessage.clear();
+    int fetched = FetchDescription(false);
+    if (fetched != 1)
+        return fetched;
+    // A description without a version offers nothing to install.
+    if (m_strNewVersion.empty() || m_strNewVersion == GetSetting("Version")) {
+        m_strMessage = "当前版本已经是最新的版本";
+        return 0;
+    }
+    return 1;
+}
+
+int CUpdateEngine::CheckVersionQuietly()
+{
+    m_strMessage.clear();
+    if (FetchDescription(true) != 1)
+        return 0;
+    return !m_strNewVersion.empty() && m_strNewVersion != GetSetting("Version") ? 1 : 0;
+}
+
+int CUpdateEngine::DownloadPackage()
+{
+    m_strMessage.clear();
+    m_strPackage.clear();
+    std::string location = Text(m_reader.GetElementText("location"));
+    const char* file = m_reader.FindElement("file");
+    std::string name = file ? Text(m_reader.GetAttribute(file, "name")) : std::string();
+    if (location.empty() || !file || !IsPlainFileName(name))
+        return Fail("升级配置文件解析失败!");
+
+    std::string target = PackageFile(name);
+    std::string url = location + name;
+    {
+        CHttpClient client(CHttpClient::Mode::Updater);
+        if (client.Request("GET", url.c_str()) <= 0 || !client.m_bBodyToFile ||
+            client.m_nBodyRecv != client.m_nContentLength || !client.SaveToFile(target.c_str()))
+            return Fail("下载升级文件包失败");
+    }
+    std::string signatureFile = SignatureNameFor(target);
+    {
+        std::string signatureUrl = SignatureNameFor(url);
+        CHttpClient client(CHttpClient::Mode::Updater);
+        if (client.Request("GET", signatureUrl.c_str()) <= 0 || client.GetStatusCode() != 200 ||
+            (client.m_nContentLength >= 0 && client.m_nBodyRecv != client.m_nContentLength) ||
+            !client.SaveToFile(signatureFile.c_str())) {
+            RemoveFile(target);
+            RemoveFile(signatureFile);
+            return Fail("无法下载升级文件包的签名, 没有安装任何文件");
+        }
+    }
+    std::string reason;
+    if (!VerifyPackageSignature(target, signatureFile, GetSetting("UpdateKey"), reason)) {
+        RemoveFile(target);
+        RemoveFile(signatureFile);
+        return Fail(reason + ", 没有安装任何文件");
+    }
+    m_strPackage = name;
+    return Done;
+}
+
+std::string CUpdateEngine::MainProgramFile()
+{
+    std::string module = GetSetting("module");
+    if (module.empty())
+        return std::string();
+    if (!IsPlainFileName(module)) {
+        m_strMessage = "settings.ini 中的主程序名称 (module) 无效: " + module;
+        return std::string();
+    }
+    return m_strFolder + module;
+}
+
+int CUpdateEngine::CloseMainProgram()
+{
+    m_strMessage.clear();
+    std::string file = MainProgramFile();
+    if (file.empty())
+        return m_strMessage.empty() ? 0 : Failed;
+    CloseProcessesByName(file, false);
+    return 1;
+}
+
+bool CUpdateEngine::IsMainProgramRunning()
+{
+    std::string file = MainProgramFile();
+    return !file.empty() && IsProcessRunning(file);
+}
+
+int CUpdateEngine::InstallPackage(const std::function<void(int, int)>& progress)
+{
+    m_strMessage.clear();
+    m_reader.Reset();
+    const char* file = m_reader.FindElement("file");
+    if (!file)
+        return Fail(std::string());
+    std::string name = Text(m_reader.GetAttribute(file, "name"));
+    if (!IsPlainFileName(name))
+        return Fail("升级配置文件解析失败!");
+    std::string package = PackageFile(name);
+    std::string signatureFile = SignatureNameFor(package);
+
+    // Checked again here: this is the copy that gets installed.
+    std::string reason;
+    if (!VerifyPackageSignature(package, signatureFile, GetSetting("UpdateKey"), reason))
+        return Fail(reason + ", 没有安装任何文件");
+
+    std::string error;
+    switch (::InstallPackage(package, m_strFolder, progress, error)) {
+    case PackageInstallResult::Installed:
+        break;
+    case PackageInstallResult::OpenFailed:
+        return Fail("打开升级文件包失败!");
+    case PackageInstallResult::Empty:
+        return Fail(std::string());
+    case PackageInstallResult::ExtractFailed:
+        return Fail("解压缩失败!\r\n" + error);
+    }
+    RemoveFile(package);
+    RemoveFile(signatureFile);
+    return Done;
+}
+
+int CUpdateEngine::Finish()
+{
+    m_strMessage.clear();
+    m_settings.SetString(kSection, "version", Text(m_reader.GetElementText("version")));
+    m_settings.SetString(kSection, "publishdate", Text(m_reader.GetElementText("publishdate")));
+    std::string problems;
+    if (!m_settings.Save(m_strFolder + "settings.ini"))
+        problems = "无法保存 settings.ini";
+    std::string file = MainProgramFile();
+    std::string error;
+    if (!file.empty() && !StartProgramDetached(file, {}, &error))
+        problems += (problems.empty() ? "" : "\r\n") + error;
+    if (!m_strMessage.empty())
+        problems += (problems.empty() ? "" : "\r\n") + m_strMessage;
+    return problems.empty() ? Done : Fail(problems);
+}
