@@ -1,0 +1,68 @@
+#include "shared/net/MobileLocation.h"
+
+#include "platform/sys/AppPath.h"
+#include "tests/support/TestSupport.h"
+
+#include "NetPeers.h"
+
+#include <gtest/gtest.h>
+
+using namespace netpeers;
+using testsupport::TempDir;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+class MobileLocationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { sys::SetProgramDirForTesting(m_dir.Path()); }
+    void TearDown() override { sys::SetProgramDirForTesting(""); }
+    void Service(const std::string& host, int port)
+    {
+        WriteFileBytes(m_dir.File("httpclient.ini"), "[HttpClient]\r\nTimeout=2000\r\n[MobileLocation]\r\nHost=" + host +
+                                                         "\r\nPort=" + std::to_string(port) + "\r\n");
+    }
+    TempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(MobileLocationTest, AnswersFromTheServicePage)
+{
+    std::string error;
+    int port = SharedOrigin(error);
+    ASSERT_NE(port, 0) << error;
+    Service("127.0.0.1", port);
+    struct Case { const char* number; const char* answer; const char* province; const char* city; };
+    const Case cases[] = {
+        {"13800138000", "广东 广州", "广东", "广州"},
+        {"13900000001", "北京", "北京", ""},
+        {"13900000002", " 北京", " 北京", ""},
+        {"13900000003", "广东  深圳", "广东", " 深圳"},
+        {"13900000004", nullptr, "", ""}, // the label cell is the page's last element
+        {"13900000005", nullptr, "", ""}, // no label cell
+        {"13900000404", nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        CMobileLocation lookup;
+        const char* answer = lookup.Query(c.number);
+        if (!c.answer) {
+            EXPECT_EQ(answer, nullptr) << c.number;
+            continue;
+        }
+        ASSERT_NE(answer, nullptr) << c.number;
+        EXPECT_STREQ(answer, c.answer) << c.number;
+        EXPECT_EQ(lookup.m_strProvince, c.province) << c.number;
+        EXPECT_EQ(lookup.m_strCity, c.city) << c.number;
+    }
+}
+
+TEST_F(MobileLocationTest, NoServiceGivesNothing)
+{
+    CMobileLocation lookup;
+    EXPECT_EQ(lookup.Query("13800138000"), nullptr); // no host set
+    Service("127.0.0.1", FreePort());
+    EXPECT_EQ(lookup.Query("13800138000"), nullptr);
+    EXPECT_EQ(lookup.m_strAnswer, "");
+}
