@@ -11,7 +11,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <cstring>
 #include <functional>
+#include <sodium.h>
 #include <thread>
 
 using testsupport::ReadFileBytes;
@@ -22,6 +24,14 @@ using updatertest::RunPython;
 using updatertest::TreeListing;
 
 namespace {
+
+std::string Base64(const unsigned char* bytes, size_t size)
+{
+    std::string out(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(out.data(), out.size(), bytes, size, sodium_base64_VARIANT_ORIGINAL);
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
 
 bool WaitFor(const std::function<bool()>& condition)
 {
@@ -52,11 +62,12 @@ protected:
         std::filesystem::create_directories(m_app);
         std::filesystem::create_directories(m_web + "files");
         sys::SetProgramDirForTesting(m_app);
-        std::string script = updatertest::PythonCommand() + " " + Quote(updatertest::ScriptPath("sign-release.py"));
-        m_sign = script + " sign " + Quote(m_dir.File("vendor.key"));
-        ASSERT_EQ(0, updatertest::Run(script + " keygen " + Quote(m_dir.File("vendor.key")) + " > " + Quote(m_dir.File("pub"))));
-        m_publicKey = ReadFileBytes(m_dir.File("pub"));
-        m_publicKey.erase(m_publicKey.find_last_not_of("\n") + 1);
+        // The release script itself is tested on its own; here the key pair and the
+        // signatures come straight from libsodium, which is quicker.
+        ASSERT_GE(sodium_init(), 0);
+        unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+        crypto_sign_keypair(pk, m_secretKey);
+        m_publicKey = Base64(pk, sizeof pk);
         WriteFileBytes(m_app + "readme.txt", "v1");
         std::filesystem::copy_file("/bin/sleep", m_app + "orvane");
         WriteSettings("");
@@ -102,7 +113,11 @@ protected:
                                "z = zipfile.ZipFile(" + Quote(path) + ", 'w', zipfile.ZIP_DEFLATED)\n" +
                                entries + "z.close()\n"));
         if (sign) {
-            ASSERT_EQ(0, updatertest::Run(m_sign + " " + Quote(path)));
+            std::string bytes = ReadFileBytes(path);
+            unsigned char signature[crypto_sign_BYTES];
+            crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                 bytes.size(), m_secretKey);
+            WriteFileBytes(path + ".sig", Base64(signature, sizeof signature) + "\n");
         }
     }
 
@@ -123,7 +138,7 @@ protected:
     std::string m_app = m_dir.File("app/");
     std::string m_web = MakeFolder(m_dir.File("web/"));
     updatertest::HttpServer m_server {m_web};
-    std::string m_sign;
+    unsigned char m_secretKey[crypto_sign_SECRETKEYBYTES] {};
     std::string m_publicKey;
 };
 

@@ -1,1 +1,1 @@
-target_link_libraries(${TEST_NAME} PRIVATE updater_core)
+target_link_libraries(${TEST_NAME} PRIVATE updater_core PkgConfig::SODIUM)
