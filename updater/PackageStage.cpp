@@ -2,6 +2,7 @@
 
 #include "platform/text/Gbk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -117,7 +118,6 @@ bool CPackageStage::Commit()
         return Fail("无法访问程序文件夹");
     const std::string staged = m_strRoot + "new/";
 
-    // Folders come before their content in this walk, so creating them in order works.
     std::vector<StagedItem> items;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(staged, ec), end; !ec && it != end; it.increment(ec)) {
@@ -136,6 +136,9 @@ bool CPackageStage::Commit()
     }
     if (ec)
         return Fail("无法读取临时文件夹");
+    // A fixed order (a folder still comes before its content) makes the moves repeatable.
+    std::sort(items.begin(), items.end(),
+              [](const StagedItem& a, const StagedItem& b) { return a.relative < b.relative; });
 
     // Everything is checked before the first rename, so most refusals touch nothing.
     for (const StagedItem& item : items) {

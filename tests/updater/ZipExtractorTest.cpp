@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
@@ -285,4 +286,38 @@ TEST(PackageInstallTest, HostilePackagesLeaveEverythingUntouched)
         EXPECT_EQ(before, TreeListing(root));
         EXPECT_FALSE(std::filesystem::exists("/tmp/brindo-evil.txt"));
     }
+}
+
+// A move that fails halfway puts back the files already replaced. The failure is made
+// with a folder nobody may write into: immutable for root, read-only for anyone else.
+TEST(PackageInstallTest, AFailedMoveRestoresWhatWasAlreadyReplaced)
+{
+    TempDir dir;
+    std::string app = dir.File("app/");
+    std::filesystem::create_directories(app + "temp");
+    std::filesystem::create_directories(app + "z_locked");
+    WriteFileBytes(app + "a.txt", "old a");
+    WriteFileBytes(app + "b.txt", "old b");
+    std::string locked = app + "z_locked";
+    struct Unlock
+    {
+        std::string path;
+        ~Unlock() { updatertest::Run("chattr -i " + Quote(path) + " 2>/dev/null; chmod 755 " + Quote(path)); }
+    } unlock {locked};
+    if (geteuid() == 0) {
+        if (updatertest::Run("chattr +i " + Quote(locked) + " 2>/dev/null") != 0)
+            GTEST_SKIP() << "no way to make a folder unwritable for root here";
+    } else {
+        chmod(locked.c_str(), 0555);
+    }
+    std::string zip = dir.File("p.zip");
+    ASSERT_EQ(0, RunPython("import zipfile\nz = zipfile.ZipFile(" + Quote(zip) + ", 'w')\n"
+                           "z.writestr('a.txt', 'new a')\nz.writestr('b.txt', 'new b')\n"
+                           "z.writestr('new_folder/c.txt', 'new c')\n"
+                           "z.writestr('z_locked/d.txt', 'new d')\nz.close()\n"));
+    std::string before = TreeListing(app);
+    std::string error;
+    EXPECT_EQ(PackageInstallResult::ExtractFailed, InstallPackage(zip, app, nullptr, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(before, TreeListing(app));
 }
