@@ -1,0 +1,89 @@
+#pragma once
+// The database engine behind the system's connection object: one embedded database file
+// opened from an ADO-form connection string. Everything engine-specific (SQLite, UTF-8
+// storage) stays behind this class and Recordset, so that another engine can take its
+// place. Texts going in and out (SQL, values, error descriptions) are GBK.
+//
+// Shared through std::shared_ptr: the system's connection object and every record set on
+// it hold a counted reference, as they did on the original engine.
+
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace db {
+
+class Connection
+{
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens an existing database file; never creates one. False with LastError() set.
+    bool Open(std::string_view connectionString);
+    void Close();
+    bool IsOpen() const { return m_pDb != nullptr; }
+
+    // Runs one statement. "alter table T alter column C type" is carried out by rebuilding
+    // the table. *affected gets the number of rows the statement changed.
+    bool Execute(std::string_view sql, long long* affected = nullptr);
+
+    // Nested calls nest (savepoints inside the outer transaction).
+    bool BeginTrans();
+    bool CommitTrans();
+    bool RollbackTrans();
+    bool InTransaction() const;
+
+    // Whole-database copies through the engine's online backup, so an open database is
+    // copied consistently. Paths in the system's form (GBK, "\" or "/"). The backup file
+    // is written beside its target and linked into place, never over an existing file; a
+    // restore source must be a database file of this format, and replaces the open
+    // database whole.
+    bool BackupTo(const std::string& path);
+    bool RestoreFrom(const std::string& path);
+
+    const std::string& LastError() const { return m_strError; }
+    void SetLastError(std::string error) { m_strError = std::move(error); }
+
+    // For Recordset and the engine's own helpers only.
+    sqlite3* Handle() const { return m_pDb; }
+    // The engine's description of its last failure, in GBK.
+    std::string EngineError() const;
+
+private:
+    bool RunUtf8(const std::string& utf8, long long* affected);
+    bool AlterColumn(const std::string& table, const std::string& column, const std::string& type);
+
+    sqlite3* m_pDb = nullptr;
+    int m_nTransDepth = 0;
+    std::string m_strError;
+};
+
+// The result of reading a connection string: the engine and the file it names.
+struct ConnectionTarget
+{
+    std::string provider; // as written
+    std::string dataSource; // GBK, as written
+};
+
+// Parses "Key=Value;..." (keys without regard to case, values optionally quoted). False
+// with *error set when the provider is not one this program's engine serves.
+bool ParseConnectionString(std::string_view connectionString, ConnectionTarget& target,
+                           std::string* error);
+
+// A connection string for a database file chosen by the user.
+std::string ConnectionStringForFile(const std::string& gbkPath);
+
+// Checks that the file at the native path is a database of this program's format. False
+// with a clear text when it is missing, empty, an Access file or anything else.
+bool CheckDatabaseFile(const std::string& nativePath, std::string& error);
+
+// Creates a new database file from a UTF-8 SQL script (the delivered schema). Fails when
+// the file exists; a failed creation leaves no file behind.
+bool CreateDatabaseFile(const std::string& nativePath, const std::string& utf8Script,
+                        std::string& error);
+
+} // namespace db

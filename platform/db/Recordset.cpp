@@ -1,0 +1,569 @@
+#include "platform/db/Recordset.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
+#include "platform/db/TypeCodes.h"
+#include "platform/text/Gbk.h"
+#include "platform/text/Numbers.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cmath>
+
+namespace db {
+
+namespace {
+
+const char kNoConnectionText[] = "连接无法用于执行此操作。在此上下文中它可能已被关闭或无效。";
+
+std::string Trim(std::string_view s)
+{
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos)
+        return {};
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+bool StartsWithWord(std::string_view utf8, std::string_view word)
+{
+    size_t b = utf8.find_first_not_of(" \t\r\n(");
+    if (b == std::string_view::npos || utf8.size() - b < word.size())
+        return false;
+    return text::EqualsNoCase(utf8.substr(b, word.size()), word) &&
+           (utf8.size() - b == word.size() || !std::isalnum(static_cast<unsigned char>(utf8[b + word.size()])));
+}
+
+void BindCell(sqlite3_stmt* st, int pos, const std::string& bytes, int cls, long long i, double d)
+{
+    switch (cls) {
+    case SQLITE_INTEGER:
+        sqlite3_bind_int64(st, pos, i);
+        break;
+    case SQLITE_FLOAT:
+        sqlite3_bind_double(st, pos, d);
+        break;
+    case SQLITE_TEXT:
+        sqlite3_bind_text(st, pos, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+        break;
+    case SQLITE_BLOB:
+        sqlite3_bind_blob(st, pos, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+        break;
+    default:
+        sqlite3_bind_null(st, pos);
+    }
+}
+
+} // namespace
+
+Recordset::Recordset(std::shared_ptr<Connection> connection)
+    : m_pConnection(std::move(connection))
+{
+}
+
+Recordset::~Recordset()
+{
+    Close();
+}
+
+bool Recordset::Fail(std::string error)
+{
+    m_strError = std::move(error);
+    return false;
+}
+
+bool Recordset::CheckConnection()
+{
+    if (!m_pConnection || !m_pConnection->IsOpen())
+        return Fail(kNoConnectionText);
+    if (m_bOpen && m_pConnection->Handle() != m_pDb)
+        return Fail(kNoConnectionText); // closed and opened again since this query began
+    return true;
+}
+
+bool Recordset::Open(std::string_view sql, bool requireSelect)
+{
+    Close();
+    if (!CheckConnection())
+        return false;
+    std::string utf8;
+    if (!text::GbkToUtf8(sql, utf8))
+        return Fail("SQL 语句含有无法识别的字符。");
+    m_pDb = m_pConnection->Handle();
+    auto stmt = std::make_unique<Statement>();
+    if (!stmt->Prepare(m_pDb, utf8, m_strError))
+        return false;
+    if (requireSelect && (!sqlite3_stmt_readonly(stmt->Get()) ||
+                          !(StartsWithWord(utf8, "select") || StartsWithWord(utf8, "with"))))
+        return Fail("这里只能执行一条只读的 SELECT 查询。");
+    sqlite3_stmt* st = stmt->Get();
+    int n = sqlite3_column_count(st);
+    m_columns.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        Column& c = m_columns[static_cast<size_t>(i)];
+        const char* name = sqlite3_column_name(st, i);
+        c.utf8Name = name ? name : "";
+        c.name = text::FromUtf8Lenient(c.utf8Name);
+        const char* table = sqlite3_column_table_name(st, i);
+        const char* origin = sqlite3_column_origin_name(st, i);
+        const char* dbName = sqlite3_column_database_name(st, i);
+        if (table && origin && dbName && std::string_view(dbName) == "main") {
+            c.table = table;
+            c.origin = origin;
+        }
+        const char* decl = sqlite3_column_decltype(st, i);
+        c.declaredCode = decl ? TypeCodeFromDeclared(decl) : 0;
+    }
+    m_pStmt = std::move(stmt);
+    m_bOpen = true;
+    m_bHadRow = false;
+    m_nStepped = 0;
+    m_mode = Mode::None;
+    return Step();
+}
+
+void Recordset::Close()
+{
+    m_pStmt.reset();
+    m_columns.clear();
+    m_row.clear();
+    m_edits.clear();
+    m_strTable.clear();
+    m_mode = Mode::None;
+    m_bOpen = false;
+    m_bOnRow = false;
+    m_bHadRow = false;
+    m_pDb = nullptr;
+}
+
+void Recordset::LoadRow(sqlite3_stmt* st, std::vector<Cell>& row)
+{
+    row.assign(m_columns.size(), Cell());
+    for (size_t i = 0; i < row.size(); ++i) {
+        int col = static_cast<int>(i);
+        Cell& c = row[i];
+        c.cls = sqlite3_column_type(st, col);
+        switch (c.cls) {
+        case SQLITE_INTEGER:
+            c.i = sqlite3_column_int64(st, col);
+            break;
+        case SQLITE_FLOAT:
+            c.d = sqlite3_column_double(st, col);
+            break;
+        case SQLITE_TEXT: {
+            const unsigned char* t = sqlite3_column_text(st, col);
+            c.bytes.assign(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(st, col)));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const void* b = sqlite3_column_blob(st, col);
+            c.bytes.assign(static_cast<const char*>(b), static_cast<size_t>(sqlite3_column_bytes(st, col)));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+bool Recordset::Step()
+{
+    int rc = sqlite3_step(m_pStmt->Get());
+    if (rc == SQLITE_ROW) {
+        ++m_nStepped;
+        LoadRow(m_pStmt->Get(), m_row);
+        m_bOnRow = true;
+        m_bHadRow = true;
+        return true;
+    }
+    m_bOnRow = false;
+    m_row.clear();
+    if (rc == SQLITE_DONE)
+        return true;
+    return Fail(EngineMessage(m_pDb));
+}
+
+bool Recordset::MoveNext()
+{
+    if (!m_bOpen)
+        return Fail(kNoConnectionText);
+    if (!CheckConnection())
+        return false;
+    if (!m_bOnRow)
+        return Fail("当前记录不存在：已经到达记录集的末尾。");
+    // A pending add or change that was not written is dropped, never written implicitly.
+    m_mode = Mode::None;
+    m_edits.clear();
+    return Step();
+}
+
+int Recordset::FindField(std::string_view name) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (text::EqualsNoCase(m_columns[i].name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+const std::string* Recordset::FieldName(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        return nullptr;
+    return &m_columns[static_cast<size_t>(index)].name;
+}
+
+int Recordset::FieldType(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        return -1;
+    const Column& c = m_columns[static_cast<size_t>(index)];
+    if (c.declaredCode)
+        return c.declaredCode;
+    // An expression has no declared type: its value tells.
+    if (m_bOnRow && static_cast<size_t>(index) < m_row.size())
+        return TypeCodeFromValue(m_row[static_cast<size_t>(index)].cls);
+    return 202;
+}
+
+const Recordset::Cell* Recordset::CurrentCell(int index)
+{
+    if (!m_bOpen) {
+        Fail(kNoConnectionText);
+        return nullptr;
+    }
+    if (index < 0 || index >= FieldCount()) {
+        Fail("在对应所需名称或序数的集合中，未找到项目。");
+        return nullptr;
+    }
+    size_t i = static_cast<size_t>(index);
+    if (m_mode != Mode::None && m_edits[i])
+        return &*m_edits[i];
+    if (m_mode == Mode::Adding) {
+        static const Cell kNull;
+        return &kNull;
+    }
+    if (!m_bOnRow) {
+        Fail("当前记录不存在：已经到达记录集的末尾。");
+        return nullptr;
+    }
+    return &m_row[i];
+}
+
+bool Recordset::GetText(int index, std::string& value, bool& isNull)
+{
+    value.clear();
+    isNull = true;
+    const Cell* c = CurrentCell(index);
+    if (!c)
+        return false;
+    isNull = c->cls == SQLITE_NULL;
+    switch (c->cls) {
+    case SQLITE_INTEGER:
+        value = std::to_string(c->i);
+        return true;
+    case SQLITE_FLOAT:
+        value = text::FormatShortest(c->d);
+        return true;
+    case SQLITE_TEXT:
+        if (!text::Utf8ToGbk(c->bytes, value)) {
+            value.clear();
+            return Fail("列 " + m_columns[static_cast<size_t>(index)].name + " 的文字无法转换为本程序的编码。");
+        }
+        return true;
+    case SQLITE_BLOB:
+        value = c->bytes;
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool Recordset::GetLong(int index, long long& value, bool& isNull)
+{
+    value = 0;
+    isNull = true;
+    const Cell* c = CurrentCell(index);
+    if (!c)
+        return false;
+    isNull = c->cls == SQLITE_NULL;
+    switch (c->cls) {
+    case SQLITE_INTEGER:
+        value = c->i;
+        return true;
+    case SQLITE_FLOAT:
+        if (!std::isfinite(c->d) || std::fabs(c->d) > 9.2e18)
+            return Fail("数值超出范围。");
+        value = static_cast<long long>(std::nearbyint(c->d));
+        return true;
+    case SQLITE_TEXT: {
+        std::string t = Trim(c->bytes);
+        double d = 0;
+        if (t.empty())
+            return true;
+        if (text::ParseLong(t, value))
+            return true;
+        if (text::ParseDouble(t, d) && std::fabs(d) < 9.2e18) {
+            value = static_cast<long long>(std::nearbyint(d));
+            return true;
+        }
+        return Fail("类型不匹配：文字不是数字。");
+    }
+    case SQLITE_BLOB:
+        return Fail("类型不匹配。");
+    default:
+        return true;
+    }
+}
+
+bool Recordset::GetDouble(int index, double& value, bool& isNull)
+{
+    value = 0;
+    isNull = true;
+    const Cell* c = CurrentCell(index);
+    if (!c)
+        return false;
+    isNull = c->cls == SQLITE_NULL;
+    switch (c->cls) {
+    case SQLITE_INTEGER:
+        value = static_cast<double>(c->i);
+        return true;
+    case SQLITE_FLOAT:
+        value = c->d;
+        return true;
+    case SQLITE_TEXT: {
+        std::string t = Trim(c->bytes);
+        if (t.empty() || text::ParseDouble(t, value))
+            return true;
+        value = 0;
+        return Fail("类型不匹配：文字不是数字。");
+    }
+    case SQLITE_BLOB:
+        return Fail("类型不匹配。");
+    default:
+        return true;
+    }
+}
+
+bool Recordset::FindTable()
+{
+    m_strTable.clear();
+    for (const Column& c : m_columns) {
+        if (c.table.empty())
+            continue;
+        if (m_strTable.empty())
+            m_strTable = c.table;
+        else if (!text::EqualsNoCase(m_strTable, c.table)) {
+            m_strTable.clear();
+            return Fail("这个记录集的列来自多个表，不能写入。");
+        }
+    }
+    if (m_strTable.empty())
+        return Fail("这个记录集没有可以写入的表。");
+    return true;
+}
+
+bool Recordset::AddNew()
+{
+    if (!m_bOpen)
+        return Fail(kNoConnectionText);
+    if (!CheckConnection() || !FindTable())
+        return false;
+    m_edits.assign(m_columns.size(), std::nullopt);
+    m_mode = Mode::Adding;
+    return true;
+}
+
+bool Recordset::SetCell(int index, Cell cell)
+{
+    if (!m_bOpen)
+        return Fail(kNoConnectionText);
+    if (index < 0 || index >= FieldCount())
+        return Fail("在对应所需名称或序数的集合中，未找到项目。");
+    const Column& col = m_columns[static_cast<size_t>(index)];
+    if (col.table.empty())
+        return Fail("列 " + col.name + " 是计算出来的值，不能写入。");
+    if (m_mode == Mode::None) {
+        if (!m_bOnRow)
+            return Fail("当前记录不存在：已经到达记录集的末尾。");
+        if (!FindTable())
+            return false;
+        m_edits.assign(m_columns.size(), std::nullopt);
+        m_mode = Mode::Editing;
+    }
+    // The value must fit the column: a number column never receives text.
+    int code = col.declaredCode;
+    auto refuse = [&](const std::string& shown) {
+        return Fail("值 \"" + shown + "\" 不能存入数值列 " + col.name + "。");
+    };
+    if (IsIntegerCode(code)) {
+        if (cell.cls == SQLITE_FLOAT) {
+            if (!std::isfinite(cell.d) || std::nearbyint(cell.d) != cell.d || std::fabs(cell.d) > 9.2e18)
+                return refuse(text::FormatShortest(cell.d));
+            cell.i = static_cast<long long>(cell.d);
+            cell.cls = SQLITE_INTEGER;
+        } else if (cell.cls == SQLITE_TEXT) {
+            std::string t = Trim(cell.bytes);
+            double d = 0;
+            if (t.empty()) {
+                cell.cls = SQLITE_NULL;
+            } else if (text::ParseLong(t, cell.i)) {
+                cell.cls = SQLITE_INTEGER;
+            } else if (text::ParseDouble(t, d) && std::nearbyint(d) == d && std::fabs(d) < 9.2e18) {
+                cell.i = static_cast<long long>(d);
+                cell.cls = SQLITE_INTEGER;
+            } else {
+                return refuse(text::FromUtf8Lenient(cell.bytes));
+            }
+        }
+    } else if (IsRealCode(code)) {
+        if (cell.cls == SQLITE_INTEGER) {
+            cell.d = static_cast<double>(cell.i);
+            cell.cls = SQLITE_FLOAT;
+        } else if (cell.cls == SQLITE_FLOAT && !std::isfinite(cell.d)) {
+            return refuse(text::FormatShortest(cell.d));
+        } else if (cell.cls == SQLITE_TEXT) {
+            std::string t = Trim(cell.bytes);
+            if (t.empty())
+                cell.cls = SQLITE_NULL;
+            else if (text::ParseDouble(t, cell.d))
+                cell.cls = SQLITE_FLOAT;
+            else
+                return refuse(text::FromUtf8Lenient(cell.bytes));
+        }
+    } else if (IsTextCode(code)) {
+        if (cell.cls == SQLITE_INTEGER) {
+            cell.bytes = std::to_string(cell.i);
+            cell.cls = SQLITE_TEXT;
+        } else if (cell.cls == SQLITE_FLOAT) {
+            cell.bytes = text::FormatShortest(cell.d);
+            cell.cls = SQLITE_TEXT;
+        }
+    }
+    m_edits[static_cast<size_t>(index)] = std::move(cell);
+    return true;
+}
+
+bool Recordset::SetText(int index, std::string_view value)
+{
+    Cell c;
+    c.cls = SQLITE_TEXT;
+    if (!text::GbkToUtf8(value, c.bytes))
+        return Fail("文字含有无法识别的字符。");
+    return SetCell(index, std::move(c));
+}
+
+bool Recordset::SetLong(int index, long long value)
+{
+    Cell c;
+    c.cls = SQLITE_INTEGER;
+    c.i = value;
+    return SetCell(index, std::move(c));
+}
+
+bool Recordset::SetDouble(int index, double value)
+{
+    Cell c;
+    c.cls = SQLITE_FLOAT;
+    c.d = value;
+    return SetCell(index, std::move(c));
+}
+
+bool Recordset::ReadBack(const char* whereColumn, long long key)
+{
+    std::string sql = "SELECT ";
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const Column& c = m_columns[i];
+        sql += i ? "," : "";
+        sql += c.table.empty() ? std::string("NULL") : QuoteIdentifier(c.origin);
+    }
+    sql += " FROM " + QuoteIdentifier(m_strTable) + " WHERE " + whereColumn + "=?";
+    Statement st;
+    if (!st.Prepare(m_pDb, sql, m_strError))
+        return false;
+    sqlite3_bind_int64(st.Get(), 1, key);
+    int rc = sqlite3_step(st.Get());
+    if (rc != SQLITE_ROW)
+        return Fail(rc == SQLITE_DONE ? std::string("记录已不存在。") : EngineMessage(m_pDb));
+    LoadRow(st.Get(), m_row);
+    m_bOnRow = true;
+    m_bHadRow = true;
+    return true;
+}
+
+bool Recordset::Update()
+{
+    if (!m_bOpen)
+        return Fail(kNoConnectionText);
+    if (!CheckConnection())
+        return false;
+    if (m_mode == Mode::None)
+        return true; // nothing was changed
+    std::vector<size_t> set;
+    for (size_t i = 0; i < m_edits.size(); ++i)
+        if (m_edits[i])
+            set.push_back(i);
+
+    std::string sql;
+    int keyIndex = -1;
+    long long key = 0;
+    if (m_mode == Mode::Adding) {
+        sql = "INSERT INTO " + QuoteIdentifier(m_strTable);
+        if (set.empty()) {
+            sql += " DEFAULT VALUES";
+        } else {
+            std::string names, marks;
+            for (size_t k = 0; k < set.size(); ++k) {
+                names += (k ? "," : "") + QuoteIdentifier(m_columns[set[k]].origin);
+                marks += k ? ",?" : "?";
+            }
+            sql += "(" + names + ") VALUES (" + marks + ")";
+        }
+    } else {
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            if (!m_columns[i].table.empty() && text::EqualsNoCase(m_columns[i].origin, "KeyId"))
+                keyIndex = static_cast<int>(i);
+        if (keyIndex < 0)
+            return Fail("记录集中没有 KeyId 列，不能更新记录。");
+        const Cell& k = m_row[static_cast<size_t>(keyIndex)];
+        if (k.cls != SQLITE_INTEGER)
+            return Fail("当前记录没有有效的 KeyId，不能更新。");
+        key = k.i;
+        sql = "UPDATE " + QuoteIdentifier(m_strTable) + " SET ";
+        for (size_t n = 0; n < set.size(); ++n)
+            sql += (n ? "," : "") + QuoteIdentifier(m_columns[set[n]].origin) + "=?";
+        sql += " WHERE KeyId=?";
+    }
+    Statement st;
+    if (!st.Prepare(m_pDb, sql, m_strError))
+        return false;
+    int pos = 1;
+    for (size_t i : set) {
+        const Cell& c = *m_edits[i];
+        BindCell(st.Get(), pos++, c.bytes, c.cls, c.i, c.d);
+    }
+    if (m_mode == Mode::Editing)
+        sqlite3_bind_int64(st.Get(), pos, key);
+    if (sqlite3_step(st.Get()) != SQLITE_DONE)
+        return Fail(EngineMessage(m_pDb));
+    if (m_mode == Mode::Adding) {
+        // The database numbered the record (or kept the key given): read it back, never guess.
+        long long rowid = sqlite3_last_insert_rowid(m_pDb);
+        m_mode = Mode::None;
+        m_edits.clear();
+        return ReadBack("rowid", rowid);
+    }
+    if (sqlite3_changes(m_pDb) == 0) {
+        m_mode = Mode::None;
+        m_edits.clear();
+        return Fail("记录不存在，没有更新。");
+    }
+    const std::optional<Cell>& newKey = m_edits[static_cast<size_t>(keyIndex)];
+    if (newKey && newKey->cls == SQLITE_INTEGER)
+        key = newKey->i;
+    m_mode = Mode::None;
+    m_edits.clear();
+    return ReadBack("KeyId", key);
+}
+
+} // namespace db

@@ -1,0 +1,103 @@
+#pragma once
+// One query's rows on a Connection, read lazily: the statement is stepped one row at a
+// time, so skipping to a page or appending a record never loads the table. Rows can be
+// added (AddNew, Set..., Update: an INSERT with bound values, the new key read back and the
+// row read again) and the current row can be changed (Set..., Update: an UPDATE by KeyId).
+// Names and values are GBK.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+class Connection;
+class Statement;
+
+class Recordset
+{
+public:
+    explicit Recordset(std::shared_ptr<Connection> connection);
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    // One statement only. With requireSelect, only one statement that reads and never
+    // writes is accepted (choice lists stored as data run this way).
+    bool Open(std::string_view sql, bool requireSelect = false);
+    void Close();
+    bool IsOpen() const { return m_bOpen; }
+
+    bool IsEOF() const { return !m_bOnRow; }
+    bool IsEmpty() const { return !m_bOnRow && !m_bHadRow; }
+    bool MoveNext();
+
+    int FieldCount() const { return static_cast<int>(m_columns.size()); }
+    int FindField(std::string_view name) const; // without regard to case; -1 when none
+    const std::string* FieldName(int index) const; // null when out of range
+    int FieldType(int index) const; // ADO code; -1 when out of range
+
+    // The current row's value: false with LastError() set on an error (no row, bad index,
+    // stored text that does not convert). *isNull tells a NULL apart from an empty text.
+    bool GetText(int index, std::string& value, bool& isNull);
+    bool GetLong(int index, long long& value, bool& isNull);
+    bool GetDouble(int index, double& value, bool& isNull);
+
+    bool AddNew();
+    bool SetText(int index, std::string_view value);
+    bool SetLong(int index, long long value);
+    bool SetDouble(int index, double value);
+    bool Update();
+
+    const std::string& LastError() const { return m_strError; }
+    // Rows taken from the statement so far; lets tests prove a table was not walked.
+    long long RowsStepped() const { return m_nStepped; }
+
+private:
+    struct Cell
+    {
+        int cls = 5; // engine value class; 5 is NULL
+        long long i = 0;
+        double d = 0;
+        std::string bytes; // UTF-8 text or blob bytes
+    };
+    struct Column
+    {
+        std::string name; // GBK
+        std::string utf8Name;
+        std::string table; // UTF-8; empty for an expression
+        std::string origin; // UTF-8 column name in that table
+        int declaredCode = 0; // 0 when the column has no declared type
+    };
+    enum class Mode { None, Adding, Editing };
+
+    bool Fail(std::string error);
+    bool CheckConnection();
+    bool Step();
+    void LoadRow(sqlite3_stmt* st, std::vector<Cell>& row);
+    const Cell* CurrentCell(int index);
+    bool SetCell(int index, Cell cell);
+    bool FindTable();
+    bool ReadBack(const char* whereColumn, long long key);
+
+    std::shared_ptr<Connection> m_pConnection;
+    sqlite3* m_pDb = nullptr; // the engine handle the statement was prepared on
+    std::unique_ptr<Statement> m_pStmt;
+    std::vector<Column> m_columns;
+    std::vector<Cell> m_row;
+    std::vector<std::optional<Cell>> m_edits;
+    std::string m_strTable; // UTF-8, the table rows are added to or changed in
+    Mode m_mode = Mode::None;
+    bool m_bOpen = false;
+    bool m_bOnRow = false;
+    bool m_bHadRow = false;
+    long long m_nStepped = 0;
+    std::string m_strError;
+};
+
+} // namespace db

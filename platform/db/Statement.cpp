@@ -1,0 +1,74 @@
+#include "platform/db/Statement.h"
+
+#include "platform/text/Gbk.h"
+
+namespace db {
+
+bool Statement::Prepare(sqlite3* db, const std::string& utf8, std::string& error)
+{
+    Finalize();
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, utf8.c_str(), static_cast<int>(utf8.size()) + 1, &m_pStmt, &tail);
+    if (rc != SQLITE_OK) {
+        error = EngineMessage(db);
+        Finalize();
+        return false;
+    }
+    if (!m_pStmt) {
+        error = "SQL 语句为空";
+        return false;
+    }
+    // Whatever follows must compile to nothing (blanks, ";" or comments only).
+    while (tail && *tail) {
+        sqlite3_stmt* next = nullptr;
+        const char* nextTail = nullptr;
+        rc = sqlite3_prepare_v2(db, tail, -1, &next, &nextTail);
+        if (rc != SQLITE_OK || next) {
+            sqlite3_finalize(next);
+            error = "一次只能执行一条 SQL 语句";
+            Finalize();
+            return false;
+        }
+        if (nextTail == tail)
+            break;
+        tail = nextTail;
+    }
+    return true;
+}
+
+void Statement::Finalize()
+{
+    if (m_pStmt) {
+        sqlite3_finalize(m_pStmt);
+        m_pStmt = nullptr;
+    }
+}
+
+std::string EngineMessage(sqlite3* db)
+{
+    const char* msg = db ? sqlite3_errmsg(db) : "out of memory";
+    return text::FromUtf8Lenient(msg ? msg : "");
+}
+
+bool StoredTextToGbk(const unsigned char* utf8, int bytes, std::string& gbk)
+{
+    if (!utf8 || bytes <= 0) {
+        gbk.clear();
+        return true;
+    }
+    return text::Utf8ToGbk(std::string_view(reinterpret_cast<const char*>(utf8), static_cast<size_t>(bytes)), gbk);
+}
+
+std::string QuoteIdentifier(const std::string& utf8Name)
+{
+    std::string out = "\"";
+    for (char c : utf8Name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace db

@@ -1,0 +1,40 @@
+#pragma once
+// One prepared engine statement with its release on every exit. Inside the engine layer
+// only: the system's code never sees it.
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace db {
+
+class Statement
+{
+public:
+    Statement() = default;
+    ~Statement() { Finalize(); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Prepares exactly one statement: text after it other than blanks, ";" and comments is
+    // refused, so a value pasted into SQL can never start a second statement.
+    bool Prepare(sqlite3* db, const std::string& utf8, std::string& error);
+    void Finalize();
+
+    sqlite3_stmt* Get() const { return m_pStmt; }
+    explicit operator bool() const { return m_pStmt != nullptr; }
+
+private:
+    sqlite3_stmt* m_pStmt = nullptr;
+};
+
+// The engine's message for the last failure on db, in GBK.
+std::string EngineMessage(sqlite3* db);
+
+// Text stored by the engine to the program's GBK; false when it does not convert.
+bool StoredTextToGbk(const unsigned char* utf8, int bytes, std::string& gbk);
+
+// Double quotes around an identifier for SQL the layer writes itself.
+std::string QuoteIdentifier(const std::string& utf8Name);
+
+} // namespace db

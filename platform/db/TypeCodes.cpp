@@ -1,0 +1,70 @@
+#include "platform/db/TypeCodes.h"
+
+#include <string>
+
+namespace db {
+
+namespace {
+
+std::string UpperAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool Has(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
+
+} // namespace
+
+int TypeCodeFromDeclared(std::string_view declared)
+{
+    std::string t = UpperAscii(declared);
+    if (t.find_first_not_of(" \t\r\n") == std::string::npos)
+        return 0;
+    // Order matters: the longer names hold the shorter ones ("LONGTEXT" holds "TEXT" and
+    // "LONG", "SMALLINT" holds "INT").
+    if (Has(t, "MEMO") || Has(t, "LONGTEXT"))
+        return 203;
+    if (Has(t, "BLOB") || Has(t, "BINARY"))
+        return 205;
+    if (Has(t, "TINYINT") || Has(t, "BYTE"))
+        return 17;
+    if (Has(t, "SMALLINT"))
+        return 2;
+    if (Has(t, "INT") || Has(t, "LONG"))
+        return 3;
+    if (Has(t, "CHAR") || Has(t, "TEXT") || Has(t, "CLOB"))
+        return 202;
+    // Times are kept as text so that month and day criteria compare their text.
+    if (Has(t, "DATE") || Has(t, "TIME"))
+        return 202;
+    if (Has(t, "SINGLE"))
+        return 4;
+    if (Has(t, "REAL") || Has(t, "DOUB") || Has(t, "FLOA"))
+        return 5;
+    // Other numeric declarations (NUMERIC, DECIMAL, CURRENCY) may hold fractions.
+    return 5;
+}
+
+int TypeCodeFromValue(int valueClass)
+{
+    switch (valueClass) {
+    case ClassInteger:
+        return 3;
+    case ClassReal:
+        return 5;
+    case ClassBlob:
+        return 205;
+    default:
+        return 202;
+    }
+}
+
+bool IsIntegerCode(int code) { return code == 2 || code == 3 || code == 17 || code == 20; }
+bool IsRealCode(int code) { return code == 4 || code == 5; }
+bool IsTextCode(int code) { return code == 202 || code == 203 || code == 200 || code == 201; }
+
+} // namespace db

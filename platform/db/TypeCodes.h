@@ -1,0 +1,24 @@
+#pragma once
+// Column type codes in the ADO numbering the system's code reasons in (text 202, long 3,
+// double 5 ...), derived from the declared type of an SQLite column or, for an expression
+// column without one, from the class of its value.
+
+#include <string_view>
+
+namespace db {
+
+// Value classes of the engine, in SQLite's numbering (1 integer ... 5 null).
+enum ValueClass { ClassInteger = 1, ClassReal = 2, ClassText = 3, ClassBlob = 4, ClassNull = 5 };
+
+// The code for a declared type such as "VARCHAR(100)", " Integer", "DOUBLE"; 0 when the
+// declaration is empty (the caller then asks TypeCodeFromValue).
+int TypeCodeFromDeclared(std::string_view declared);
+int TypeCodeFromValue(int valueClass);
+
+// What a column of that code may hold; decides how values set through a record set are
+// converted or refused.
+bool IsIntegerCode(int code);
+bool IsRealCode(int code);
+bool IsTextCode(int code);
+
+} // namespace db

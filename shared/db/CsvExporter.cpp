@@ -1,0 +1,65 @@
+#include "shared/db/CsvExporter.h"
+
+#include "platform/db/Recordset.h"
+#include "platform/sys/FileIo.h"
+#include "platform/text/Gbk.h"
+#include "shared/db/DbConnection.h"
+#include "shared/db/DbFunctions.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+int CCsvExporter::Export(std::string_view path, std::string_view sql)
+{
+    if (!m_pConnection)
+        return 0;
+    std::string native = text::NativePath(path);
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return 0;
+    ::close(fd);
+
+    db::Recordset rs(m_pConnection->m_pConnection);
+    if (!rs.Open(sql)) {
+        m_pConnection->m_strError = rs.LastError();
+        return 0;
+    }
+    // The text is gathered first and written in one go, so a failure halfway through the
+    // rows leaves the empty file rather than a truncated export.
+    std::string out;
+    const int n = rs.FieldCount();
+    for (int i = 0; i < n; ++i) {
+        out += *rs.FieldName(i);
+        out += i + 1 < n ? "," : "";
+    }
+    out += "\r\n";
+    std::string value;
+    bool isNull = false;
+    while (!rs.IsEOF()) {
+        for (int i = 0; i < n; ++i) {
+            if (!rs.GetText(i, value, isNull)) {
+                m_pConnection->m_strError = rs.LastError();
+                return 0;
+            }
+            if (IsTextType(rs.FieldType(i))) {
+                out += '"';
+                for (char c : value) {
+                    if (c == '"')
+                        out += '"';
+                    out += c;
+                }
+                out += '"';
+            } else {
+                out += value;
+            }
+            out += i + 1 < n ? "," : "";
+        }
+        out += "\r\n";
+        if (!rs.MoveNext()) {
+            m_pConnection->m_strError = rs.LastError();
+            return 0;
+        }
+    }
+    rs.Close();
+    return sys::WriteFileAtomically(native, out) ? 1 : 0;
+}

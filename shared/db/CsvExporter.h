@@ -1,0 +1,22 @@
+#pragma once
+// Writes the result of a query to a CSV file: a header line of field names, then one line
+// per row, text fields quoted with their quotes doubled, lines ending "\r\n".
+
+#include <string_view>
+
+class CDbConnection;
+
+class CCsvExporter
+{
+public:
+    int SetDatabase(CDbConnection* pDb)
+    {
+        m_pConnection = pDb;
+        return 1;
+    }
+    // 1 written; 0 for no connection, a file that cannot be created or a query that fails
+    // (the file is then left empty, never half-written).
+    int Export(std::string_view path, std::string_view sql);
+
+    CDbConnection* m_pConnection = nullptr;
+};

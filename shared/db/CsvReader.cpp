@@ -1,0 +1,108 @@
+#include "shared/db/CsvReader.h"
+
+#include "platform/text/Gbk.h"
+
+#include <sys/stat.h>
+
+CCsvReader::~CCsvReader()
+{
+    Close();
+}
+
+int CCsvReader::Open(std::string_view path)
+{
+    Close();
+    std::string native = text::NativePath(path);
+    m_pFile = std::fopen(native.c_str(), "rbe");
+    if (!m_pFile)
+        return 0;
+    struct stat st;
+    m_nLength = fstat(fileno(m_pFile), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+    m_nPosition = 0;
+    return 1;
+}
+
+void CCsvReader::Close()
+{
+    if (m_pFile) {
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+    }
+}
+
+bool CCsvReader::ReadLine(std::string& line)
+{
+    line.clear();
+    if (!m_pFile)
+        return false;
+    int c;
+    bool any = false;
+    while ((c = getc_unlocked(m_pFile)) != EOF) {
+        any = true;
+        ++m_nPosition;
+        if (c == '\n')
+            break;
+        // CR anywhere is dropped, so "\r\n" and "\n" both end a line.
+        if (c != '\r')
+            line += static_cast<char>(c);
+    }
+    return any;
+}
+
+int CCsvReader::ReadRecord(std::vector<std::string>& fields)
+{
+    fields.clear();
+    bool inQuote = false;
+    bool atFieldStart = true;
+    std::string field;
+    std::string line;
+    while (ReadLine(line)) {
+        const size_t n = line.size();
+        for (size_t i = 0; i < n; ++i) {
+            char c = line[i];
+            if (!inQuote) {
+                if (c == m_chQuote && atFieldStart) {
+                    inQuote = true;
+                    atFieldStart = false;
+                } else if (c == m_chSeparator) {
+                    fields.push_back(std::move(field));
+                    field.clear();
+                    atFieldStart = true;
+                } else {
+                    field += c;
+                    atFieldStart = false;
+                }
+                continue;
+            }
+            if (c == m_chQuote) {
+                if (i + 1 == n) {
+                    fields.push_back(std::move(field));
+                    return static_cast<int>(fields.size());
+                }
+                if (line[i + 1] == m_chSeparator) {
+                    fields.push_back(std::move(field));
+                    field.clear();
+                    ++i;
+                    inQuote = false;
+                    atFieldStart = true;
+                    continue;
+                }
+                // A doubled quote inside a quoted field is one quote, so what the exporter
+                // wrote reads back unchanged.
+                if (line[i + 1] == m_chQuote) {
+                    field += c;
+                    ++i;
+                    continue;
+                }
+            }
+            field += c;
+        }
+        if (!inQuote) {
+            fields.push_back(std::move(field));
+            return static_cast<int>(fields.size());
+        }
+        field += "\r\n"; // the quoted field goes on in the next line
+    }
+    // The file ended inside a quoted field: the unfinished field is dropped.
+    return static_cast<int>(fields.size());
+}

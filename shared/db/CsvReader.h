@@ -1,0 +1,36 @@
+#pragma once
+// Reads a CSV file (GBK text, "," separated, '"' quoted, first line the column names) one
+// record at a time. A quoted field may span lines; its line breaks read as "\r\n". It also
+// tells how far into the file it has read, for progress display.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CCsvReader
+{
+public:
+    CCsvReader() = default;
+    virtual ~CCsvReader();
+    CCsvReader(const CCsvReader&) = delete;
+    CCsvReader& operator=(const CCsvReader&) = delete;
+
+    int Open(std::string_view path); // path in the system's form; nonzero when opened
+    void Close();
+    // The fields of the next record; their number, 0 at the end of the file.
+    int ReadRecord(std::vector<std::string>& fields);
+
+    long long GetPosition() const { return m_nPosition; } // bytes consumed so far
+    long long GetLength() const { return m_nLength; } // file size when opened
+
+    char m_chQuote = '"';
+    char m_chSeparator = ',';
+
+private:
+    bool ReadLine(std::string& line);
+
+    std::FILE* m_pFile = nullptr;
+    long long m_nPosition = 0;
+    long long m_nLength = 0;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// The one database connection of the program. The main frame owns it and hands a pointer
+// to every view, dialog and plug-in; plug-ins work on the same object through
+// libbrindo.so, so there is one declaration and one copy of its code in the process.
+// Functions return 1 on success and 0 on failure, keeping the failure's text in m_strError.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace db {
+class Connection;
+}
+
+class CDbConnection
+{
+public:
+    CDbConnection();
+    virtual ~CDbConnection();
+    CDbConnection(const CDbConnection&) = delete;
+    CDbConnection& operator=(const CDbConnection&) = delete;
+
+    int Open(std::string_view connectionString);
+    int Close();
+    // options: the command kind callers pass (1, a text command); kept for their sake.
+    int Execute(std::string_view sql, int* affected = nullptr, int options = 1);
+
+    // All-or-nothing groups of writes; nested calls nest.
+    int BeginTrans();
+    int CommitTrans();
+    int RollbackTrans();
+
+    // Fields in this order; record sets take m_pConnection before they open.
+    std::shared_ptr<db::Connection> m_pConnection; // empty until the first Open
+    int m_nState = -1; // -1 no engine object yet, 0 closed, 1 open
+    std::string m_strConnect;
+    std::string m_strError;
+    int m_nTrace = 0; // nonzero: failures of Open also go to the trace log
+    int m_nCloseOnDestroy = 0;
+};

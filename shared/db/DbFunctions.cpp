@@ -1,0 +1,90 @@
+#include "shared/db/DbFunctions.h"
+
+#include "platform/db/DataLink.h"
+#include "platform/db/Recordset.h"
+#include "platform/text/Numbers.h"
+#include "shared/db/DbConnection.h"
+#include "shared/db/DbRecordset.h"
+
+int GetMaxKeyId(CDbConnection* pDb, std::string_view table)
+{
+    if (!pDb)
+        return -1;
+    CDbRecordset rs(pDb);
+    std::string sql = " select max(keyid) as maxid from ";
+    sql.append(table);
+    sql += " ";
+    if (!rs.Open(sql)) {
+        pDb->m_strError = rs.m_strError;
+        return -1;
+    }
+    int result = 0;
+    if (!rs.IsEOF()) {
+        const char* text = rs.GetFieldString("maxid");
+        if (text && *text)
+            result = text::AtoiPrefix(text);
+    }
+    rs.Close();
+    return result;
+}
+
+int QueryFirstColumn(CDbConnection* pDb, std::string_view sql, std::string& out)
+{
+    out.clear();
+    if (!pDb)
+        return -1;
+    db::Recordset rs(pDb->m_pConnection);
+    if (!rs.Open(sql, true)) {
+        pDb->m_strError = rs.LastError();
+        return -1;
+    }
+    int rows = 0;
+    std::string value;
+    bool isNull = false;
+    while (!rs.IsEOF()) {
+        if (rows > 0)
+            out += ';';
+        if (rs.FieldCount() > 0 && !rs.GetText(0, value, isNull)) {
+            pDb->m_strError = rs.LastError();
+            out.clear();
+            return -1;
+        }
+        out += value;
+        ++rows;
+        if (!rs.MoveNext()) {
+            pDb->m_strError = rs.LastError();
+            out.clear();
+            return -1;
+        }
+    }
+    return rows;
+}
+
+bool IsTextType(int type)
+{
+    switch (type) {
+    case 8:
+    case 128:
+    case 129:
+    case 130:
+    case 200:
+    case 201:
+    case 202:
+    case 203:
+    case 204:
+    case 205:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsFloatType(int type)
+{
+    return type == 4 || type == 5;
+}
+
+int PromptDataLink(std::string& connectionString)
+{
+    return db::PromptDatabaseFile(connectionString) ? 1 : 0;
+}

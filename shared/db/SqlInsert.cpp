@@ -1,0 +1,36 @@
+#include "shared/db/SqlInsert.h"
+
+#include "platform/text/Numbers.h"
+#include "shared/db/SqlText.h"
+
+void CSqlInsert::SetString(std::string_view field, std::string_view text)
+{
+    m_values[std::string(field)] = QuoteSqlText(text);
+}
+
+void CSqlInsert::SetLong(std::string_view field, int value)
+{
+    m_values[std::string(field)] = std::to_string(value);
+}
+
+void CSqlInsert::SetDouble(std::string_view field, double value)
+{
+    m_values[std::string(field)] = text::FormatFixed(value, 6);
+}
+
+const char* CSqlInsert::Build()
+{
+    if (m_values.empty())
+        return nullptr;
+    std::string names, values;
+    for (const auto& [name, value] : m_values) {
+        if (!names.empty()) {
+            names += ',';
+            values += ',';
+        }
+        names += name;
+        values += value;
+    }
+    m_strSql = "insert into " + m_strTable + "(" + names + ") values (" + values + ")";
+    return m_strSql.c_str();
+}

@@ -1,0 +1,34 @@
+#include "shared/db/SqlUpdate.h"
+
+#include "platform/text/Numbers.h"
+#include "shared/db/SqlText.h"
+
+void CSqlUpdate::SetString(std::string_view field, std::string_view text)
+{
+    m_values[std::string(field)] = QuoteSqlText(text);
+}
+
+void CSqlUpdate::SetLong(std::string_view field, int value)
+{
+    m_values[std::string(field)] = std::to_string(value);
+}
+
+void CSqlUpdate::SetDouble(std::string_view field, double value)
+{
+    m_values[std::string(field)] = text::FormatFixed(value, 6);
+}
+
+const char* CSqlUpdate::Build()
+{
+    if (m_values.empty())
+        return nullptr;
+    std::string sql = "update " + m_strTable + " set ";
+    for (const auto& [name, value] : m_values)
+        sql += name + " =" + value + ",";
+    while (!sql.empty() && sql.back() == ',')
+        sql.pop_back();
+    for (size_t i = 0; i < m_arrConditions.size(); ++i)
+        sql += (i == 0 ? " where " : " and ") + m_arrConditions[i];
+    m_strSql = std::move(sql);
+    return m_strSql.c_str();
+}

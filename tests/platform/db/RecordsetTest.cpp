@@ -1,0 +1,198 @@
+#include "platform/db/Recordset.h"
+#include "platform/db/TypeCodes.h"
+#include "tests/platform/db/DbTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::TempDir;
+
+TEST(TypeCodes, FromDeclaredTypesAndValues)
+{
+    struct Case
+    {
+        const char* declared;
+        int code;
+    } cases[] = {
+        {"VARCHAR(100)", 202}, {" TEXT(100)", 202},  {"CHAR(10)", 202},   {"CLOB", 202},     {"LONGTEXT", 203},
+        {"MEMO", 203},         {" Integer", 3},      {"INT", 3},          {"LONG", 3},       {"SMALLINT", 2},
+        {"TINYINT", 17},       {"BYTE", 17},         {" Double ", 5},     {"REAL", 5},       {"FLOAT", 5},
+        {"SINGLE", 4},         {"BLOB", 205},        {"DATETIME", 202},   {"NUMERIC", 5},    {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db::TypeCodeFromDeclared(c.declared), c.code) << c.declared;
+    EXPECT_EQ(db::TypeCodeFromValue(db::ClassInteger), 3);
+    EXPECT_EQ(db::TypeCodeFromValue(db::ClassReal), 5);
+    EXPECT_EQ(db::TypeCodeFromValue(db::ClassText), 202);
+    EXPECT_EQ(db::TypeCodeFromValue(db::ClassNull), 202);
+}
+
+class RecordsetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_conn = dbtest::OpenDatabase(dbtest::MakeDatabase(m_dir, dbtest::SchemaScript()));
+    }
+    TempDir m_dir;
+    std::shared_ptr<db::Connection> m_conn;
+};
+
+TEST_F(RecordsetTest, ValuesAsTextAndExpressionTypes)
+{
+    db::Recordset rs(m_conn);
+    ASSERT_TRUE(rs.Open("select 3.0 as a, 12.5 as b, 7 as c, 'x' as d, NULL as e, 1e20 as f, -0.25 as g"));
+    const char* expected[] = {"3", "12.5", "7", "x", "", "1e+20", "-0.25"};
+    const int types[] = {5, 5, 3, 202, 202, 5, 5};
+    for (int i = 0; i < 7; ++i) {
+        std::string v;
+        bool isNull = false;
+        ASSERT_TRUE(rs.GetText(i, v, isNull));
+        EXPECT_EQ(v, expected[i]) << i;
+        EXPECT_EQ(isNull, i == 4);
+        EXPECT_EQ(rs.FieldType(i), types[i]) << i;
+    }
+    EXPECT_EQ(rs.FieldType(7), -1);
+    std::string v;
+    bool isNull = false;
+    EXPECT_FALSE(rs.GetText(7, v, isNull));
+}
+
+TEST_F(RecordsetTest, AddNewOnADescendingSelectReadsTheKeyBackWithoutWalkingTheTable)
+{
+    ASSERT_TRUE(m_conn->BeginTrans());
+    for (int i = 1; i <= 2000; ++i)
+        ASSERT_TRUE(m_conn->Execute("insert into OrderData(CustomerName, Quantity) values ('c', " + std::to_string(i) + ")"));
+    ASSERT_TRUE(m_conn->CommitTrans());
+
+    db::Recordset rs(m_conn);
+    ASSERT_TRUE(rs.Open("select * from OrderData order by keyid desc"));
+    ASSERT_TRUE(rs.AddNew());
+    EXPECT_FALSE(rs.IsEOF());
+    ASSERT_TRUE(rs.SetText(rs.FindField("customername"), "新客户"));
+    ASSERT_TRUE(rs.SetText(rs.FindField("Quantity"), "12"));
+    ASSERT_TRUE(rs.SetDouble(rs.FindField("Price"), 2.5));
+    ASSERT_TRUE(rs.Update()) << rs.LastError();
+    EXPECT_EQ(rs.RowsStepped(), 1);
+
+    long long key = 0;
+    bool isNull = true;
+    ASSERT_TRUE(rs.GetLong(rs.FindField("KeyId"), key, isNull));
+    EXPECT_EQ(key, 2001);
+    std::string v;
+    ASSERT_TRUE(rs.GetText(rs.FindField("CustomerName"), v, isNull));
+    EXPECT_EQ(v, "新客户");
+    // The row was read again, so defaults and stored types show.
+    ASSERT_TRUE(rs.GetText(rs.FindField("Quantity"), v, isNull));
+    EXPECT_EQ(v, "12");
+    ASSERT_TRUE(rs.GetText(rs.FindField("Comment"), v, isNull));
+    EXPECT_TRUE(isNull);
+
+    db::Recordset check(m_conn);
+    ASSERT_TRUE(check.Open("select typeof(Quantity), typeof(Price) from OrderData where KeyId=2001"));
+    check.GetText(0, v, isNull);
+    EXPECT_EQ(v, "integer");
+    check.GetText(1, v, isNull);
+    EXPECT_EQ(v, "real");
+}
+
+TEST_F(RecordsetTest, NumberColumnsRefuseText)
+{
+    db::Recordset rs(m_conn);
+    ASSERT_TRUE(rs.Open("select * from OrderData"));
+    ASSERT_TRUE(rs.AddNew());
+    int quantity = rs.FindField("Quantity");
+    int price = rs.FindField("Price");
+    EXPECT_FALSE(rs.SetText(quantity, "twelve"));
+    EXPECT_NE(rs.LastError().find("twelve"), std::string::npos);
+    EXPECT_FALSE(rs.SetText(quantity, "1.5"));
+    EXPECT_FALSE(rs.SetDouble(quantity, 2.5));
+    EXPECT_FALSE(rs.SetText(price, "0x10"));
+    EXPECT_FALSE(rs.SetText(price, "inf"));
+    EXPECT_TRUE(rs.SetText(price, " 12.5 "));
+    EXPECT_TRUE(rs.SetText(quantity, "")); // empty is no value
+    EXPECT_TRUE(rs.SetLong(rs.FindField("CustomerName"), 42)); // a number in a text column is its text
+    ASSERT_TRUE(rs.Update()) << rs.LastError();
+    std::string v;
+    bool isNull = false;
+    rs.GetText(quantity, v, isNull);
+    EXPECT_TRUE(isNull);
+    rs.GetText(price, v, isNull);
+    EXPECT_EQ(v, "12.5");
+    rs.GetText(rs.FindField("CustomerName"), v, isNull);
+    EXPECT_EQ(v, "42");
+}
+
+TEST_F(RecordsetTest, UpdateChangesTheCurrentRowByKey)
+{
+    ASSERT_TRUE(m_conn->Execute("insert into CustomerData(KeyId, CustomerName, Phone) values (5, 'A', '1')"));
+    ASSERT_TRUE(m_conn->Execute("insert into CustomerData(KeyId, CustomerName, Phone) values (6, 'B', '2')"));
+    db::Recordset rs(m_conn);
+    ASSERT_TRUE(rs.Open("select KeyId, Phone from CustomerData order by KeyId"));
+    ASSERT_TRUE(rs.MoveNext());
+    ASSERT_TRUE(rs.SetText(1, "99"));
+    ASSERT_TRUE(rs.Update()) << rs.LastError();
+    db::Recordset check(m_conn);
+    ASSERT_TRUE(check.Open("select group_concat(Phone) from (select Phone from CustomerData order by KeyId)"));
+    std::string v;
+    bool isNull = false;
+    check.GetText(0, v, isNull);
+    EXPECT_EQ(v, "1,99");
+
+    // A row deleted meanwhile is reported, never counted as updated.
+    ASSERT_TRUE(m_conn->Execute("delete from CustomerData where KeyId=6"));
+    ASSERT_TRUE(rs.SetText(1, "100"));
+    EXPECT_FALSE(rs.Update());
+    EXPECT_NE(rs.LastError().find("不存在"), std::string::npos);
+
+    // Without the key column a row cannot be found again.
+    db::Recordset noKey(m_conn);
+    ASSERT_TRUE(noKey.Open("select Phone from CustomerData"));
+    ASSERT_TRUE(noKey.SetText(0, "7"));
+    EXPECT_FALSE(noKey.Update());
+}
+
+TEST_F(RecordsetTest, StepsLazilyAndReportsTheEnd)
+{
+    db::Recordset never(m_conn);
+    EXPECT_TRUE(never.IsEOF());
+    EXPECT_TRUE(never.IsEmpty());
+
+    db::Recordset rs(m_conn);
+    ASSERT_TRUE(rs.Open("select Name from PayMode"));
+    EXPECT_TRUE(rs.IsEOF());
+    EXPECT_TRUE(rs.IsEmpty());
+    EXPECT_FALSE(rs.MoveNext());
+
+    ASSERT_TRUE(m_conn->Execute("insert into PayMode(Name) values ('a')"));
+    ASSERT_TRUE(rs.Open("select Name from PayMode"));
+    EXPECT_FALSE(rs.IsEmpty());
+    EXPECT_TRUE(rs.MoveNext());
+    EXPECT_TRUE(rs.IsEOF());
+    EXPECT_FALSE(rs.IsEmpty());
+
+    // Only one statement, and with requireSelect only one that reads.
+    EXPECT_FALSE(rs.Open("select 1; delete from PayMode"));
+    EXPECT_FALSE(rs.Open("delete from PayMode", true));
+    EXPECT_FALSE(rs.Open("PRAGMA table_info(PayMode)", true));
+    EXPECT_TRUE(rs.Open("select Name from PayMode", true));
+    db::Recordset count(m_conn);
+    ASSERT_TRUE(count.Open("select count(*) from PayMode"));
+    std::string v;
+    bool isNull = false;
+    count.GetText(0, v, isNull);
+    EXPECT_EQ(v, "1");
+}
+
+TEST_F(RecordsetTest, AClosedConnectionFailsCleanly)
+{
+    db::Recordset rs(m_conn);
+    ASSERT_TRUE(m_conn->Execute("insert into PayMode(Name) values ('a')"));
+    ASSERT_TRUE(m_conn->Execute("insert into PayMode(Name) values ('b')"));
+    ASSERT_TRUE(rs.Open("select Name from PayMode"));
+    m_conn->Close();
+    EXPECT_FALSE(rs.MoveNext());
+    EXPECT_FALSE(rs.LastError().empty());
+    EXPECT_FALSE(rs.Open("select 1"));
+    db::Recordset none(nullptr);
+    EXPECT_FALSE(none.Open("select 1"));
+}

@@ -1,0 +1,69 @@
+#include "shared/db/CsvReader.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::vector<std::string>> ReadAll(const std::string& content)
+{
+    testsupport::TempDir dir;
+    testsupport::WriteFileBytes(dir.File("in.csv"), content);
+    CCsvReader reader;
+    EXPECT_NE(reader.Open(dir.File("in.csv")), 0);
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> fields;
+    while (reader.ReadRecord(fields) > 0)
+        records.push_back(fields);
+    return records;
+}
+
+using Records = std::vector<std::vector<std::string>>;
+
+} // namespace
+
+TEST(CsvReader, TableOfCases)
+{
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        Records expected;
+    } cases[] = {
+        {"trailing separator", "a,b,\r\n", {{"a", "b", ""}}},
+        {"empty line", "\r\n", {{""}}},
+        {"empty quoted field", "\"\",x\r\n", {{"", "x"}}},
+        {"quoted separator", "\"a,b\",c\r\n", {{"a,b", "c"}}},
+        {"two lines", "\"line1\r\nline2\",z\r\nnext\r\n", {{"line1\r\nline2", "z"}, {"next"}}},
+        {"quote inside unquoted", "ab\"c,d\r\n", {{"ab\"c", "d"}}},
+        {"closing quote not before separator", "\"a\"b,c\r\nd\",e\r\n", {{"a\"b,c\r\nd", "e"}}},
+        {"doubled quote", "\"say \"\"hi\"\"\",\"\"\"\"\r\n", {{"say \"hi\"", "\""}}},
+        {"doubled quote last", "\"a\"\"\"\r\n", {{"a\""}}},
+        {"empty line between records", "a\r\n\r\nb\r\n", {{"a"}, {""}, {"b"}}},
+        {"lf only and no final newline", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}},
+        {"gbk text", "客户,\"上海,浦东\"\r\n", {{"客户", "上海,浦东"}}},
+        {"file ends inside quotes", "a,\"open\r\nstill", {{"a"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadAll(c.content), c.expected) << c.name;
+}
+
+TEST(CsvReader, TellsItsBytePosition)
+{
+    testsupport::TempDir dir;
+    const std::string content = "h1,h2\r\n\"x\r\ny\",1\r\nlast";
+    testsupport::WriteFileBytes(dir.File("in.csv"), content);
+    CCsvReader reader;
+    EXPECT_EQ(reader.Open(dir.File("missing.csv")), 0);
+    ASSERT_NE(reader.Open(dir.File("in.csv")), 0);
+    EXPECT_EQ(reader.GetLength(), static_cast<long long>(content.size()));
+    EXPECT_EQ(reader.GetPosition(), 0);
+    std::vector<std::string> fields;
+    EXPECT_EQ(reader.ReadRecord(fields), 2);
+    EXPECT_EQ(reader.GetPosition(), 7);
+    EXPECT_EQ(reader.ReadRecord(fields), 2);
+    EXPECT_EQ(reader.GetPosition(), 17);
+    EXPECT_EQ(reader.ReadRecord(fields), 1);
+    EXPECT_EQ(reader.GetPosition(), static_cast<long long>(content.size()));
+    EXPECT_EQ(reader.ReadRecord(fields), 0);
+}

@@ -1,0 +1,4 @@
+# The same tests once more under a decimal-comma locale: number text must not change.
+add_test(NAME ${TEST_NAME}_de COMMAND ${TEST_NAME})
+set_tests_properties(${TEST_NAME}_de PROPERTIES ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen;LC_ALL=de_DE.UTF-8;BRINDO_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;BRINDO_SOURCE_DIR=${CMAKE_SOURCE_DIR};BRINDO_APP_DIR=${BRINDO_APP_DIR}")

@@ -1,0 +1,59 @@
+// Creates the program's database file from the schema when the file is missing, with the
+// initial account "roded". Its password comes from the setting BRINDO_INITIAL_PASSWORD
+// (environment, UTF-8), default "roded", and is stored as an Argon2id hash.
+//
+// Usage: brindo-initdb <schema.sql> <database file>
+#include "platform/db/Connection.h"
+#include "platform/sys/PasswordHash.h"
+#include "platform/text/Gbk.h"
+#include "shared/db/SqlText.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: brindo-initdb <schema.sql> <database file>\n");
+        return 2;
+    }
+    const std::string schemaPath = argv[1];
+    const std::string target = argv[2];
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0)
+        return 0; // an existing database is never replaced
+
+    std::ifstream in(schemaPath, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "brindo-initdb: cannot read %s\n", schemaPath.c_str());
+        return 1;
+    }
+    std::stringstream schema;
+    schema << in.rdbuf();
+
+    const char* setting = std::getenv("BRINDO_INITIAL_PASSWORD");
+    std::string password;
+    // The login compares the typed text in the program's encoding (GBK).
+    if (!text::Utf8ToGbk(setting && *setting ? setting : "roded", password)) {
+        std::fprintf(stderr, "brindo-initdb: BRINDO_INITIAL_PASSWORD holds a character the program cannot type\n");
+        return 1;
+    }
+    std::string hash;
+    if (!sys::HashPassword(password, hash)) {
+        std::fprintf(stderr, "brindo-initdb: cannot hash the password\n");
+        return 1;
+    }
+    std::string script = schema.str();
+    script += "\nINSERT INTO UserData(KeyId, UserName, UserPass, Privilege) VALUES (1, 'roded', " +
+              QuoteSqlText(hash) + ", '');\n";
+    std::string error;
+    if (!db::CreateDatabaseFile(target, script, error)) {
+        std::fprintf(stderr, "brindo-initdb: %s\n", text::ToUtf8Lenient(error).c_str());
+        return 1;
+    }
+    std::printf("brindo-initdb: created %s\n", target.c_str());
+    return 0;
+}
