@@ -1,8 +1,10 @@
 #include "shared/net/SmtpConnection.h"
 
+#include "platform/text/Numbers.h"
 #include "shared/net/Base64.h"
 #include "shared/net/NetError.h"
 #include "shared/net/SmtpMessage.h"
+#include "shared/settings/IniDocument.h"
 #include "shared/settings/TextHelpers.h"
 
 #include <algorithm>
@@ -44,6 +46,18 @@ size_t ReplyEnd(const std::string& text)
 }
 
 } // namespace
+
+CSMTPConnection::CSMTPConnection()
+{
+    CIniDocument ini;
+    ini.Load(GetAppDir() + "email.ini");
+    const char* timeout = ini.GetString(".", "Timeout");
+    if (timeout && *timeout)
+        m_socket.m_nTimeout = std::max(text::AtoiPrefix(timeout), 1);
+    const char* reply = ini.GetString(".", "ReplyTimeout");
+    if (reply && *reply)
+        m_nReplyTimeout = std::max(text::AtoiPrefix(reply), 1);
+}
 
 CSMTPConnection::~CSMTPConnection()
 {

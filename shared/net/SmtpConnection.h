@@ -3,6 +3,10 @@
 // AUTH LOGIN, the envelope, the data and QUIT. Every call returns 1 or 0; after a 0 the
 // reason is in GetLastError (and the server's words in GetLastResponse). Owned by the
 // caller for one dialogue.
+//
+// Settings ("email.ini" in the program folder, section "."): Timeout (milliseconds of any
+// single socket wait, 90000) and ReplyTimeout (milliseconds of silence a reply may take,
+// 30000).
 
 #include "shared/net/ProxySocket.h"
 
@@ -14,7 +18,7 @@ class CSMTPMessage;
 class CSMTPConnection
 {
 public:
-    CSMTPConnection() = default;
+    CSMTPConnection();
     virtual ~CSMTPConnection();
     CSMTPConnection(const CSMTPConnection&) = delete;
     CSMTPConnection& operator=(const CSMTPConnection&) = delete;

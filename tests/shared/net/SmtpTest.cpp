@@ -3,6 +3,7 @@
 #include "shared/net/SmtpConnection.h"
 #include "shared/net/SmtpMessage.h"
 
+#include "platform/sys/AppPath.h"
 #include "tests/support/TestSupport.h"
 
 #include "NetPeers.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <regex>
 #include <unistd.h>
 
@@ -119,10 +121,18 @@ TEST(SmtpConnection, SilentServerEndsWithTheReplyTimeout)
         while (!done)
             ::usleep(5000);
     });
+    TempDir dir;
+    sys::SetProgramDirForTesting(dir.Path());
+    testsupport::WriteFileBytes(dir.File("email.ini"), "[.]\r\nTimeout=5000\r\nReplyTimeout=200\r\n");
     CSMTPConnection smtp;
-    smtp.m_nReplyTimeout = 200;
+    sys::SetProgramDirForTesting("");
+    EXPECT_EQ(smtp.m_nReplyTimeout, 200);
+    EXPECT_EQ(smtp.GetSocket().m_nTimeout, 5000);
+    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(smtp.Connect("127.0.0.1", peer.Port()), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(smtp.GetLastError(), "Recv Timeout");
+    EXPECT_EQ(net::GetLastError(), 10060);
     done = true;
 }
 
