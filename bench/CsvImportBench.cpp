@@ -1,0 +1,108 @@
+// Imports a generated 100,000-row customer CSV through CCsvImporter and the same file
+// through the sqlite3 command's .import into the same schema, and prints the ratio.
+// Usage: bench_csv_import [rows]
+#include "platform/db/Connection.h"
+#include "platform/text/Gbk.h"
+#include "shared/db/CsvImporter.h"
+#include "shared/db/DbConnection.h"
+#include "shared/db/DbFunctions.h"
+#include "shared/db/DbRecordset.h"
+#include "shared/db/FieldDefList.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// One CSV line per customer, every column of CustomerData in table order.
+void WriteCsv(const std::string& path, const std::vector<std::string>& columns, int rows)
+{
+    std::ofstream out(path, std::ios::binary);
+    for (size_t i = 0; i < columns.size(); ++i)
+        out << columns[i] << (i + 1 < columns.size() ? "," : "\r\n");
+    const char* cities[] = {"上海", "北京", "广州", "深圳", "杭州"};
+    for (int r = 1; r <= rows; ++r) {
+        std::string n = std::to_string(r);
+        std::string city = cities[r % 5];
+        out << n << ",\"" << city << "贸易有限公司" << n << "\",\"" << city << "市中山路" << n << "号\",200000,"
+            << "\"张三\",021-5555" << n << ",1390000" << n << ",021-6666" << n << ",\"" << city << "\",\"" << city
+            << "\",http://example.com/" << n << ",c" << n << "@example.com,roded,\"展会\",\"A\",\"备注, 含逗号 \"\"引号\"\"\","
+            << "0,0,0,\"未分类/\",\"直接客户\",2024-01-01 10:00:00,2024-06-30 18:30:00\r\n";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    std::string dir = (std::filesystem::temp_directory_path() / "brindo-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data()))
+        return 1;
+    const std::string schema = ReadAll(std::string(BRINDO_SOURCE_DIR) + "/resources/schema.sql");
+    const std::string dbA = dir + "/ours.mdb", dbB = dir + "/sqlite3.mdb", csv = dir + "/customers.csv";
+    std::string error;
+    if (!db::CreateDatabaseFile(dbA, schema, error) || !db::CreateDatabaseFile(dbB, schema, error)) {
+        std::fprintf(stderr, "%s\n", text::ToUtf8Lenient(error).c_str());
+        return 1;
+    }
+
+    CDbConnection conn;
+    if (!conn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbA)) {
+        std::fprintf(stderr, "%s\n", text::ToUtf8Lenient(conn.m_strError).c_str());
+        return 1;
+    }
+    // The field types come from the table, as the customer import's definitions do.
+    CFieldDefList defs;
+    std::vector<std::string> columns;
+    {
+        CDbRecordset rs(&conn);
+        rs.Open("select * from CustomerData");
+        for (int i = 0; i < rs.GetFieldCount(); ++i) {
+            columns.push_back(rs.GetFieldName(i));
+            defs.Add(columns.back(), columns.back(), rs.GetFieldType(i));
+        }
+    }
+    WriteCsv(csv, columns, rows);
+
+    CCsvImporter importer;
+    importer.SetConnection(&conn);
+    importer.m_pFieldDefs = &defs;
+    auto t0 = std::chrono::steady_clock::now();
+    int imported = importer.Import(csv, "CustomerData", &columns);
+    double ours = Seconds(t0);
+    conn.Close();
+
+    std::string cmd = "sqlite3 '" + dbB + "' \".import --csv --skip 1 '" + csv + "' CustomerData\"";
+    auto t1 = std::chrono::steady_clock::now();
+    int rc = std::system(cmd.c_str());
+    double theirs = Seconds(t1);
+
+    std::printf("rows in file:            %d\n", rows);
+    std::printf("CCsvImporter:            %d rows in %.3f s\n", imported, ours);
+    std::printf("sqlite3 .import:         exit %d in %.3f s\n", rc, theirs);
+    std::printf("ratio (ours / sqlite3):  %.2f\n", theirs > 0 ? ours / theirs : 0.0);
+    if (imported != rows)
+        std::printf("last error: %s\n", text::ToUtf8Lenient(importer.m_strError).c_str());
+    std::filesystem::remove_all(dir);
+    return imported == rows && rc == 0 ? 0 : 1;
+}
