@@ -248,6 +248,7 @@ TEST_F(SmtpPeerTest, RefusedLoginAndRefusedCc)
     injected.m_strFrom = "sales@brindo.test";
     injected.AddRecipient(CSMTPAddress("a@b.test>\r\nRCPT TO:<wang@customer.test"));
     EXPECT_EQ(third.SendMessage(injected), 0);
+    EXPECT_EQ(third.GetLastError(), "Invalid recipient address"); // refused here, never sent
     third.Disconnect();
 }
 
@@ -264,4 +265,39 @@ TEST(SmtpRefusingPeer, GreetingRefused)
     EXPECT_EQ(smtp.Connect("127.0.0.1", port), 0);
     EXPECT_EQ(smtp.GetLastError(), "554 no service for you");
     EXPECT_EQ(ReadFileBytes(dir.File("commands.txt")), "QUIT\r\n");
+}
+
+TEST_F(SmtpPeerTest, AttachmentsTravelAsMimeParts)
+{
+    CSMTPConnection smtp;
+    ASSERT_EQ(smtp.Connect("127.0.0.1", Port()), 1) << smtp.GetLastError();
+    CSMTPMessage message;
+    message.m_strFrom = "sales@brindo.test";
+    message.AddRecipient(CSMTPAddress("wang@customer.test"));
+    message.m_strSubject = "报价";
+    message.SetBody("价格=100\n.\n");
+    auto attachment = std::make_unique<CSMTPAttachment>();
+    attachment->m_strFileName = "price.txt";
+    attachment->m_strContentType = "text/plain";
+    attachment->m_strCharset = "gb2312";
+    attachment->m_strEncoding = "base64";
+    attachment->m_data = Base64("price list");
+    message.AddAttachment(std::move(attachment));
+    ASSERT_EQ(smtp.SendMessage(message), 1) << smtp.GetLastError();
+
+    std::string got = Received();
+    std::string data = got.substr(got.find('\n', got.find('\n') + 1) + 1);
+    const std::string boundary = "#BOUNDARY#UPngXmotGlJxWIPCjwicjjHWGqrqrIb";
+    EXPECT_TRUE(Contains(data, "Subject: 报价\r\n"));
+    EXPECT_TRUE(Contains(data, "Content-type: multipart/mixed;\r\n  boundary=\"" + boundary +
+                                   "\";\r\n  charset=\"gb2312\"\r\nMIME-Version: 1.0\r\n"));
+    EXPECT_TRUE(Contains(data, "\r\n\r\n\r\n--" + boundary +
+                                   "\r\nContent-Type: text/plain; charset=gb2312\r\n"
+                                   "Content-Transfer-Encoding: quoted-printable\r\n\r\n=BC=DB=B8=F1=3D100\r\n.\r\n"));
+    EXPECT_TRUE(Contains(data, "\r\n\r\n--" + boundary +
+                                   "\r\nContent-Type: text/plain; name=\"price.txt\";\r\n  charset=\"gb2312\"\r\n"
+                                   "Content-Transfer-Encoding: base64\r\n"
+                                   "Content-Disposition: attachment; filename=\"price.txt\"\r\n"
+                                   "Content-Id: <price.txt>\r\nContent-Location: price.txt\r\n\r\n" +
+                                   Base64("price list") + "\r\n--" + boundary + "--\r\n"));
 }
