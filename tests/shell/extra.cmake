@@ -1,0 +1,10 @@
+# The shell's tests link the program's classes and load a real plug-in library.
+target_link_libraries(${TEST_NAME} PRIVATE orvane_core)
+add_library(test_plugin MODULE ${CMAKE_CURRENT_SOURCE_DIR}/shell/plugin_fixture/TestPlugin.cpp)
+target_link_libraries(test_plugin PRIVATE brindo)
+set_target_properties(test_plugin PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/plugins
+                      BUILD_RPATH "${BRINDO_APP_DIR}")
+add_dependencies(${TEST_NAME} test_plugin orvane)
+target_compile_definitions(${TEST_NAME} PRIVATE
+  BRINDO_TEST_PLUGIN="${CMAKE_BINARY_DIR}/tests/plugins/test_plugin.so"
+  BRINDO_ORVANE="$<TARGET_FILE:orvane>")
