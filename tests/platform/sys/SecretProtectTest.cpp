@@ -22,8 +22,9 @@ TEST_F(SecretProtectTest, RoundTripsWithPrivateKeyAndNoClearText)
         std::string stored;
         ASSERT_TRUE(sys::ProtectSecret(secret, stored));
         EXPECT_EQ(stored.rfind("prot1:", 0), 0u);
-        if (!secret.empty())
+        if (!secret.empty()) {
             EXPECT_EQ(stored.find(secret), std::string::npos);
+        }
         std::string back;
         ASSERT_TRUE(sys::UnprotectSecret(stored, back));
         EXPECT_EQ(back, secret);
