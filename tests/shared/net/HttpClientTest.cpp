@@ -255,3 +255,26 @@ TEST_F(HttpClientTest, ThroughAnHttpProxyTheRequestLineNamesTheWholeUrl)
     EXPECT_TRUE(Contains(request, "\r\nHost: origin.example\r\n"));
     EXPECT_EQ(http.m_strResponseText, "ok");
 }
+
+TEST_F(HttpClientTest, OversizedHeaderAndBodyAreCut)
+{
+    ScriptedPeer endless([](int fd) {
+        ReadUntil(fd, "\r\n\r\n");
+        WriteAll(fd, "HTTP/1.0 200 OK\r\n" + std::string(CHttpClient::kMaxHeaderBytes + 100, 'h'));
+    });
+    CHttpClient header;
+    EXPECT_EQ(header.Request("GET", ("http://127.0.0.1:" + std::to_string(endless.Port()) + "/").c_str()), 0);
+    EXPECT_EQ(header.GetLastErrorText(), "CHttpClient response header too large\r\n");
+    endless.Join();
+
+    const size_t size = static_cast<size_t>(CHttpClient::kMaxMemoryBody) + 1000;
+    ScriptedPeer huge([&](int fd) {
+        ReadUntil(fd, "\r\n\r\n");
+        WriteAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + std::string(size, 'b'));
+    });
+    CHttpClient body;
+    EXPECT_EQ(body.Request("GET", ("http://127.0.0.1:" + std::to_string(huge.Port()) + "/").c_str()), 1);
+    EXPECT_TRUE(body.IsBodyTruncated());
+    EXPECT_EQ(body.m_strResponseText.size(), static_cast<size_t>(CHttpClient::kMaxMemoryBody));
+    EXPECT_EQ(body.m_nBodyRecv, CHttpClient::kMaxMemoryBody);
+}
