@@ -1,0 +1,105 @@
+#include "platform/win/MessageBox.h"
+
+#include "platform/text/Gbk.h"
+#include "platform/win/Hooks.h"
+#include "platform/win/Styles.h"
+#include "platform/win/Wnd.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+std::string& Title()
+{
+    static std::string title;
+    return title;
+}
+
+// The default answer of a box nobody can see: its default button.
+int DefaultAnswer(UINT type)
+{
+    static const std::vector<std::vector<int>> buttons = {
+        { IDOK }, { IDOK, IDCANCEL }, { IDABORT, IDRETRY, IDIGNORE }, { IDYES, IDNO, IDCANCEL }, { IDYES, IDNO },
+        { IDRETRY, IDCANCEL },
+    };
+    UINT kind = type & MB_TYPEMASK;
+    const std::vector<int>& set = kind < buttons.size() ? buttons[kind] : buttons[0];
+    size_t def = (type & MB_DEFMASK) >> 8;
+    return set[def < set.size() ? def : 0];
+}
+
+} // namespace
+
+void win::SetAppTitle(std::string_view gbkTitle) { Title() = std::string(gbkTitle); }
+const std::string& win::GetAppTitle() { return Title(); }
+
+int win::ShowMessageBox(CWnd* pOwner, std::string_view text, const char* lpszCaption, UINT nType)
+{
+    MessageBoxRequest request { pOwner, std::string(text), lpszCaption ? std::string(lpszCaption) : Title(), nType };
+    if (GetHooks().messageBox)
+        return GetHooks().messageBox(request);
+    int fallback = DefaultAnswer(nType);
+    if (IsHeadless()) {
+        std::fprintf(stderr, "unanswered message box: %s\n", text::ToUtf8Lenient(request.text).c_str());
+        return fallback;
+    }
+
+    QMessageBox box(pOwner && pOwner->GetSafeHwnd() ? pOwner->GetSafeHwnd()->window() : nullptr);
+    box.setWindowTitle(text::ToQString(request.caption));
+    box.setText(text::ToQString(request.text));
+    switch (nType & MB_ICONMASK) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Choice
+    {
+        int id;
+        const char16_t* label;
+    };
+    static const Choice labels[] = { { IDOK, u"确定" },     { IDCANCEL, u"取消" }, { IDYES, u"是(&Y)" },
+                                     { IDNO, u"否(&N)" },   { IDABORT, u"中止(&A)" }, { IDRETRY, u"重试(&R)" },
+                                     { IDIGNORE, u"忽略(&I)" } };
+    static const std::vector<std::vector<int>> sets = {
+        { IDOK }, { IDOK, IDCANCEL }, { IDABORT, IDRETRY, IDIGNORE }, { IDYES, IDNO, IDCANCEL }, { IDYES, IDNO },
+        { IDRETRY, IDCANCEL },
+    };
+    UINT kind = nType & MB_TYPEMASK;
+    const std::vector<int>& set = kind < sets.size() ? sets[kind] : sets[0];
+    std::vector<std::pair<QAbstractButton*, int>> made;
+    for (int id : set) {
+        for (const Choice& c : labels) {
+            if (c.id != id)
+                continue;
+            QPushButton* b = box.addButton(QString::fromUtf16(c.label),
+                                           id == IDCANCEL || id == IDNO ? QMessageBox::RejectRole
+                                                                        : QMessageBox::AcceptRole);
+            made.emplace_back(b, id);
+            if (id == fallback)
+                box.setDefaultButton(b);
+            if (id == IDCANCEL || (set.size() == 1))
+                box.setEscapeButton(b);
+        }
+    }
+    box.exec();
+    for (auto& [button, id] : made)
+        if (box.clickedButton() == button)
+            return id;
+    return set.back() == IDCANCEL || set.size() == 1 ? set.back() : fallback;
+}
+
+int AfxMessageBox(std::string_view text, UINT nType, UINT)
+{
+    return win::ShowMessageBox(CWnd::GetActiveWindow(), text, nullptr, nType);
+}
+
+int MessageBox(HWND hWnd, std::string_view text, const char* lpszCaption, UINT uType)
+{
+    return win::ShowMessageBox(CWnd::FromHandle(hWnd), text, lpszCaption, uType);
+}
