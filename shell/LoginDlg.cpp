@@ -2,6 +2,8 @@
 
 #include "platform/win/MessageBox.h"
 #include "platform/win/Styles.h"
+
+#include <QWidget>
 #include "shell/AccountFile.h"
 #include "shell/LoginCheck.h"
 #include "shell/Privilege.h"

@@ -209,7 +209,8 @@ void CSmallBarCtrl::DrawBar(CDC& dc, const CSmallBarGeometry& gIn, int active, b
     }
 
     const BarRect area = g.ItemArea();
-    dc.FillSolidRect(&ToRect(area), m_crBack);
+    const CRect areaRect = ToRect(area);
+    dc.FillSolidRect(&areaRect, m_crBack);
     for (int f = 0; f < GetFolderCount(); ++f)
         DrawHeader(dc, g.HeaderRect(f), m_folders[size_t(f)]->m_strCaption.c_str(),
                    m_press == Press::Folder && m_nPressIndex == f && m_bPressInside && active == m_nActiveFolder);
@@ -218,19 +219,6 @@ void CSmallBarCtrl::DrawBar(CDC& dc, const CSmallBarGeometry& gIn, int active, b
 
     dc.SaveDC();
     dc.IntersectClipRect(area.left, area.top, area.right, area.bottom);
-    if (g.m_bUpShown)
-        DrawScrollButton(dc, g.UpButtonRect(), true, m_bUpPressed);
-    if (g.m_bDownShown)
-        DrawScrollButton(dc, g.DownButtonRect(), false, m_bDownPressed);
-    if (g.m_bUpShown) {
-        const BarRect b = g.UpButtonRect();
-        dc.ExcludeClipRect(b.left, b.top, b.right, b.bottom);
-    }
-    if (g.m_bDownShown) {
-        const BarRect b = g.DownButtonRect();
-        dc.ExcludeClipRect(b.left, b.top, b.right, b.bottom);
-    }
-
     const auto& items = m_folders[size_t(active)]->m_items;
     CFont* pOldFont = dc.SelectObject(CFont::GetDefaultGuiFont());
     dc.SetBkMode(TRANSPARENT);
@@ -261,6 +249,11 @@ void CSmallBarCtrl::DrawBar(CDC& dc, const CSmallBarGeometry& gIn, int active, b
         }
     }
     dc.SelectObject(pOldFont);
+    // The buttons cover the items under them.
+    if (g.m_bUpShown)
+        DrawScrollButton(dc, g.UpButtonRect(), true, m_bUpPressed);
+    if (g.m_bDownShown)
+        DrawScrollButton(dc, g.DownButtonRect(), false, m_bDownPressed);
     dc.RestoreDC(-1);
 }
 

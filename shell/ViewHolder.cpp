@@ -4,6 +4,8 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/Dc.h"
 
+#include <QWidget>
+
 CViewHolder::CViewHolder() = default;
 
 CViewHolder::~CViewHolder()

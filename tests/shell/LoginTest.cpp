@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <sys/stat.h>
 
 namespace {
@@ -131,4 +133,106 @@ TEST_F(LoginTest, AccountFileLegacyAndMissing)
     EXPECT_EQ(LoadAccountSettings().password, "Pw1");
     testsupport::WriteFileBytes(m_dir.File("data/account.ini"), "[.]\r\nUserName=zhang\r\nUserPass=Pw1\r\nSavePass=0\r\n");
     EXPECT_EQ(LoadAccountSettings().password, "");
+}
+
+#include "platform/win/Hooks.h"
+#include "shell/LoginDlg.h"
+#include "shell/Privilege.h"
+
+namespace {
+
+struct DialogRun
+{
+    INT_PTR result = 0;
+    std::vector<std::string> messages;
+    std::string userName;
+    std::string shownUser, shownPass;
+    UINT shownSave = 0;
+};
+
+// Runs the login dialog, typing into it through the modal hook.
+DialogRun RunLogin(CDbConnection* db, const std::string& user, const std::string& pass, bool save)
+{
+    DialogRun run;
+    win::ScopedHooks hooks;
+    hooks->messageBox = [&](const win::MessageBoxRequest& r) {
+        run.messages.push_back(r.text);
+        return IDOK;
+    };
+    hooks->modalDialog = [&](CDialog& dialog) {
+        run.shownUser = dialog.GetDlgItemText(CLoginDlg::kUserEdit);
+        run.shownPass = dialog.GetDlgItemText(CLoginDlg::kPassEdit);
+        run.shownSave = dialog.IsDlgButtonChecked(CLoginDlg::kSaveCheck);
+        dialog.SetDlgItemText(CLoginDlg::kUserEdit, user);
+        dialog.SetDlgItemText(CLoginDlg::kPassEdit, pass);
+        dialog.CheckDlgButton(CLoginDlg::kSaveCheck, save ? 1 : 0);
+        dialog.OnOK();
+        return IDCANCEL; // when OnOK refused, the dialog stays open until cancelled
+    };
+    CLoginDlg dlg;
+    dlg.m_pConnection = db;
+    run.result = dlg.DoModal();
+    run.userName = dlg.m_strUserName;
+    return run;
+}
+
+} // namespace
+
+TEST_F(LoginTest, DialogChecksShowsMessagesAndKeepsRights)
+{
+    SetPrivilegeText("");
+    DialogRun wrong = RunLogin(&m_db, "zhang", "bad", true);
+    EXPECT_EQ(wrong.result, IDCANCEL);
+    EXPECT_EQ(wrong.messages, (std::vector<std::string> { "密码错误" }));
+    EXPECT_FALSE(testsupport::FileExists(m_dir.File("data/account.ini"))) << "nothing written on a refusal";
+
+    DialogRun ok = RunLogin(&m_db, "zhang", "Pw1", true);
+    EXPECT_EQ(ok.result, IDOK);
+    EXPECT_TRUE(ok.messages.empty());
+    EXPECT_EQ(ok.userName, "zhang");
+    EXPECT_EQ(GetPrivilegeText(), "添加订单,发放工资");
+
+    // The next dialog shows the remembered name and password.
+    DialogRun next = RunLogin(&m_db, "O'Brien", "x", false);
+    EXPECT_EQ(next.shownUser, "zhang");
+    EXPECT_EQ(next.shownPass, "Pw1");
+    EXPECT_EQ(next.shownSave, 1u);
+    EXPECT_EQ(next.userName, "OBrien");
+    EXPECT_EQ(GetPrivilegeText(), "发放") << "a new login replaces the rights";
+    DialogRun after = RunLogin(&m_db, "nobody", "", false);
+    EXPECT_EQ(after.shownPass, "") << "another user's login erased the remembered password";
+    EXPECT_EQ(after.messages, (std::vector<std::string> { "无效的用户名" }));
+}
+
+TEST_F(LoginTest, CheckPrivilegeTable)
+{
+    struct Case
+    {
+        const char* rights;
+        const char* right;
+        int granted;
+    };
+    const Case cases[] = {
+        { "添加订单,发放工资", "发放工资", 1 },
+        { "发放工资 添加订单", "添加订单", 1 },
+        { "x发放工资x", "发放工资", 1 },
+        { "发放", "发放工资", 0 },
+        { "", "发放工资", 0 },
+        { "发放工资", "", 0 },
+    };
+    for (const Case& c : cases) {
+        SetPrivilegeText(c.rights);
+        std::vector<std::string> messages;
+        win::ScopedHooks hooks;
+        hooks->messageBox = [&](const win::MessageBoxRequest& r) {
+            messages.push_back(r.text);
+            return IDOK;
+        };
+        EXPECT_EQ(CheckPrivilege(c.right), c.granted) << c.rights << " / " << c.right;
+        EXPECT_EQ(messages.size(), c.granted ? 0u : 1u);
+        if (!c.granted && !messages.empty()) {
+            EXPECT_EQ(messages[0], "权限不足");
+        }
+    }
+    SetPrivilegeText("");
 }
