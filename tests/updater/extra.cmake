@@ -1,1 +1,2 @@
-target_link_libraries(${TEST_NAME} PRIVATE updater_core PkgConfig::SODIUM)
+target_link_libraries(${TEST_NAME} PRIVATE updater_ui PkgConfig::SODIUM)
+add_dependencies(${TEST_NAME} updater)

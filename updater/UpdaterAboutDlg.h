@@ -1,0 +1,14 @@
+#pragma once
+// The updater's About box, opened from the wizard's system menu.
+
+#include "platform/win/Dialog.h"
+
+#include <QWidget>
+
+class CUpdaterAboutDlg : public CDialog
+{
+public:
+    enum { IDD = 100 };
+    explicit CUpdaterAboutDlg(CWnd* pParent = nullptr);
+    ~CUpdaterAboutDlg() override;
+};
