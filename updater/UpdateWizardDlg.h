@@ -5,8 +5,6 @@
 // exists. The steps' work is CUpdateEngine's; this class shows texts and progress.
 
 #include "platform/win/Dialog.h"
-
-#include <QWidget>
 #include "updater/UpdateEngine.h"
 
 #include <string>

@@ -3,8 +3,6 @@
 
 #include "platform/win/Dialog.h"
 
-#include <QWidget>
-
 class CUpdaterAboutDlg : public CDialog
 {
 public:

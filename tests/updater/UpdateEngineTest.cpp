@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <sodium.h>
 #include <thread>
 
@@ -41,12 +42,6 @@ bool WaitFor(const std::function<bool()>& condition)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return condition();
-}
-
-std::string MakeFolder(const std::string& path)
-{
-    std::filesystem::create_directories(path);
-    return path;
 }
 
 // The new main program a package brings: it leaves a note when it is started.
@@ -88,30 +83,37 @@ protected:
         std::string k = key == "use the test key" ? m_publicKey : key;
         WriteFileBytes(m_app + "settings.ini",
                        "[Application]\r\nName=Brindo\r\nVersion=1.0\r\nmodule=orvane\r\n"
-                       "updateurl=" + m_server.Url("update.xml") + "\r\nUpdateKey=" + k + "\r\n" + extra);
+                       "updateurl=" + Url("update.xml") + "\r\nUpdateKey=" + k + "\r\n" + extra);
     }
 
     void WriteDescription(const std::string& version, const std::string& file)
     {
         WriteFileBytes(m_web + "update.xml",
                        "<?xml version=\"1.0\"?>\n<update>\n<version>" + version +
-                       "</version>\n<feature>faster lists</feature>\n<location>" + m_server.Url("files/") +
+                       "</version>\n<feature>faster lists</feature>\n<location>" + Url("files/") +
                        "</location>\n<file name=\"" + file + "\"/>\n<publishdate>2026-12-01</publishdate>\n</update>\n");
     }
 
-    // Builds web/files/<name> with python's zipfile (i(name, mode) makes an entry) and
-    // signs it.
+    // Puts a package at web/files/<name>, made with python's zipfile (i(name, mode) makes
+    // an entry) once per test program for each distinct content, and signs it.
     void MakePackage(const std::string& name, const std::string& entries, bool sign = true)
     {
+        static TempDir cache;
+        static std::map<std::string, std::string> made;
+        std::string& cached = made[entries];
+        if (cached.empty()) {
+            cached = cache.File(std::to_string(made.size()) + ".zip");
+            ASSERT_EQ(0, RunPython("import zipfile\n"
+                                   "def i(name, mode):\n"
+                                   "    e = zipfile.ZipInfo(name, (2026, 12, 1, 8, 0, 0))\n"
+                                   "    e.create_system = 3\n"
+                                   "    e.external_attr = (0o100000 | mode) << 16\n"
+                                   "    return e\n"
+                                   "z = zipfile.ZipFile(" + Quote(cached) + ", 'w', zipfile.ZIP_DEFLATED)\n" +
+                                   entries + "z.close()\n"));
+        }
         std::string path = m_web + "files/" + name;
-        ASSERT_EQ(0, RunPython("import zipfile\n"
-                               "def i(name, mode):\n"
-                               "    e = zipfile.ZipInfo(name, (2026, 12, 1, 8, 0, 0))\n"
-                               "    e.create_system = 3\n"
-                               "    e.external_attr = (0o100000 | mode) << 16\n"
-                               "    return e\n"
-                               "z = zipfile.ZipFile(" + Quote(path) + ", 'w', zipfile.ZIP_DEFLATED)\n" +
-                               entries + "z.close()\n"));
+        std::filesystem::copy_file(cached, path, std::filesystem::copy_options::overwrite_existing);
         if (sign) {
             std::string bytes = ReadFileBytes(path);
             unsigned char signature[crypto_sign_BYTES];
@@ -136,8 +138,10 @@ protected:
 
     TempDir m_dir;
     std::string m_app = m_dir.File("app/");
-    std::string m_web = MakeFolder(m_dir.File("web/"));
-    updatertest::HttpServer m_server {m_web};
+    updatertest::WebFolder m_site = updatertest::NewWebFolder();
+    std::string m_web = m_site.path;
+
+    std::string Url(const std::string& path) const { return m_site.url + path; }
     unsigned char m_secretKey[crypto_sign_SECRETKEYBYTES] {};
     std::string m_publicKey;
 };
@@ -146,7 +150,6 @@ protected:
 
 TEST_F(UpdateEngineTest, SignedUpdateInstallsAndRestartsTheProgram)
 {
-    ASSERT_NE(0, m_server.Port());
     StartStandIn();
     CUpdateEngine engine(m_app);
     engine.Load();

@@ -60,6 +60,7 @@ protected:
     void SetUp() override
     {
         sys::SetProgramDirForTesting(m_app);
+        std::filesystem::create_directories(m_web + "files");
         ASSERT_GE(sodium_init(), 0);
         unsigned char pk[crypto_sign_PUBLICKEYBYTES];
         unsigned char sk[crypto_sign_SECRETKEYBYTES];
@@ -68,10 +69,10 @@ protected:
         std::filesystem::copy_file("/bin/sleep", m_app + "orvane");
         WriteFileBytes(m_app + "settings.ini",
                        "[Application]\r\nName=Brindo\r\nVersion=1.0\r\nmodule=orvane\r\n"
-                       "updateurl=" + m_server.Url("update.xml") + "\r\nUpdateKey=" + Base64(pk, sizeof pk) + "\r\n");
+                       "updateurl=" + Url("update.xml") + "\r\nUpdateKey=" + Base64(pk, sizeof pk) + "\r\n");
         WriteFileBytes(m_web + "update.xml",
                        "<?xml version=\"1.0\"?>\n<update><version>2.0</version><feature>更快的列表</feature>"
-                       "<location>" + m_server.Url("files/") + "</location><file name=\"pkg.zip\"/>"
+                       "<location>" + Url("files/") + "</location><file name=\"pkg.zip\"/>"
                        "<publishdate>2026-12-01</publishdate></update>\n");
         std::string zip = m_web + "files/pkg.zip";
         ASSERT_EQ(0, updatertest::RunPython(
@@ -126,8 +127,10 @@ protected:
 
     TempDir m_dir;
     std::string m_app = MakeFolder(m_dir.File("app/"));
-    std::string m_web = MakeFolder(m_dir.File("web/files/")).substr(0, m_dir.File("web/").size());
-    updatertest::HttpServer m_server {m_web};
+    updatertest::WebFolder m_site = updatertest::NewWebFolder();
+    std::string m_web = m_site.path;
+
+    std::string Url(const std::string& path) const { return m_site.url + path; }
     win::ScopedHooks m_hooks;
     std::vector<std::string> m_messages;
 };

@@ -152,6 +152,16 @@ HttpServer::~HttpServer()
     }
 }
 
+WebFolder NewWebFolder()
+{
+    static testsupport::TempDir root;
+    static HttpServer server(root.Path());
+    static int serial = 0;
+    std::string name = "site" + std::to_string(++serial) + "/";
+    fs::create_directories(root.File(name));
+    return {root.File(name), server.Url(name)};
+}
+
 std::string HttpServer::Url(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(m_nPort) + "/" + path;

@@ -38,4 +38,14 @@ private:
     int m_nPort = 0;
 };
 
+// A folder of its own (ending with '/') under one http.server shared by the whole test
+// program, and the address of that folder; starting a server per test costs more than
+// most tests.
+struct WebFolder
+{
+    std::string path;
+    std::string url;
+};
+WebFolder NewWebFolder();
+
 } // namespace updatertest
