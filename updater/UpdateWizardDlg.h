@@ -5,6 +5,9 @@
 // exists. The steps' work is CUpdateEngine's; this class shows texts and progress.
 
 #include "platform/win/Dialog.h"
+
+// Wnd.h holds a QPointer<QWidget>, which needs the complete type where it is used.
+#include <QWidget>
 #include "updater/UpdateEngine.h"
 
 #include <string>
