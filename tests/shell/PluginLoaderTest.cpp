@@ -1,10 +1,13 @@
 #include "shell/PluginLoader.h"
 
+#include "platform/win/Wnd.h"
 #include "shared/db/DbConnection.h"
 #include "shared/plugin/PluginArgs.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QWidget>
 
 #include <dlfcn.h>
 
@@ -57,4 +60,13 @@ TEST(PluginLoaderTest, EntryGetsParameterAndConnection)
     r = LoadPluginFromPath(BRINDO_TEST_PLUGIN, "nullView", nullptr, nullptr);
     EXPECT_EQ(Probe<int (*)()>("testCalls")(), calls + 1) << "loaded again, same library state";
     EXPECT_STREQ(Probe<const char* (*)()>("testLastParam")(), "");
+}
+
+TEST(PluginLoaderTest, ViewIsDeletedThroughThePluginsDestructor)
+{
+    PluginLoadResult r = LoadPluginFromPath(BRINDO_TEST_PLUGIN, "makeView", "", nullptr);
+    ASSERT_NE(r.pView, nullptr);
+    const int before = Probe<int (*)()>("testViewsDeleted")();
+    delete r.pView; // the host deletes through the virtual destructor
+    EXPECT_EQ(Probe<int (*)()>("testViewsDeleted")(), before + 1);
 }
