@@ -1,0 +1,53 @@
+#pragma once
+// The record dialog "客户资料": creates or edits one CustomerData row. The caller sets the
+// connection and either the KeyId in m_Params (edit) or the category of a new record, runs
+// DoModal, and on IDOK reads the saved values (and the key) back from m_Params to refresh
+// its grid row. The dialog writes the record itself; IDOK means the write succeeded.
+// Lives on the stack of the handler that shows it.
+
+#include "platform/win/Dialog.h"
+#include "shared/settings/IniDocument.h"
+
+#include <string>
+
+class CDbConnection;
+
+class CCustomerEditDlg : public CDialog
+{
+public:
+    enum { IDD = 216 };
+    CCustomerEditDlg();
+    ~CCustomerEditDlg() override;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    CIniDocument m_Params;
+    int m_nClassId = 0;
+    std::string m_strClassPath;
+    std::string m_strCategory;
+    std::string m_strHandler;
+    CDbConnection* m_pConnection = nullptr;
+
+    // The dialog table of resource IDD (registered once, before the first dialog opens).
+    static void RegisterTemplate();
+
+protected:
+    void OnKillFocusPhone();
+    void OnKillFocusMobile();
+    void OnLocationLookup();
+
+private:
+    // Shows the customer already registered under the number, if any.
+    void WarnDuplicate(const char* field, const char* label, UINT nBoxId);
+    // Copies the boxes into m_Params and into the statement through set(field, text) and
+    // setFlag(field, 0 or 1).
+    template <class Builder>
+    void CollectFields(Builder& builder);
+    void Insert();
+    void Update(int nKeyId);
+    // The key of the record being edited: 0 for a new record, -1 when m_Params holds a
+    // key that is not a positive integer.
+    int EditedKey();
+};

@@ -1,0 +1,18 @@
+#pragma once
+// The time stamps records carry: local time as "%Y-%m-%d %H:%M:%S". Tests set the clock
+// so that stamps they check are known.
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+namespace timetext {
+
+// The current local time as a stamp.
+std::string Now();
+// The stamp of a given time.
+std::string Format(std::time_t when);
+// Replaces the clock (an empty function restores the system's).
+void SetClockForTesting(std::function<std::time_t()> clock);
+
+} // namespace timetext

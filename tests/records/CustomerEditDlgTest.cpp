@@ -1,0 +1,223 @@
+// The customer record dialog on a real database: insert, update, refusals, the duplicate
+// warnings and the location button, driven through its real controls.
+#include "records/CustomerEditDlg.h"
+
+#include "platform/win/Edit.h"
+#include "tests/records/RecordsTestSupport.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+constexpr int kStillOpen = 4242; // what the hook returns when the dialog did not end
+
+void Type(CDialog& dlg, int id, const std::string& text) { dlg.GetDlgItem(id)->SetWindowText(text); }
+void Click(CDialog& dlg, int id) { QTest::mouseClick(dlg.GetDlgItem(id)->GetSafeHwnd(), Qt::LeftButton); }
+// Leaves the box the way a user does: focus moves on to the next box.
+void Leave(CDialog& dlg, int id)
+{
+    dlg.GetSafeHwnd()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dlg.GetSafeHwnd()));
+    dlg.GetDlgItem(id)->SetFocus();
+    dlg.GetDlgItem(1012)->SetFocus();
+}
+
+} // namespace
+
+class CustomerEditDlgTest : public RecordsTest
+{
+protected:
+    // Runs the dialog with the actions; returns DoModal's result.
+    int Run(CCustomerEditDlg& dlg, std::function<void(CCustomerEditDlg&)> act)
+    {
+        m_hookCalled = false;
+        m_hooks->modalDialog = [&](CDialog& d) {
+            m_hookCalled = true;
+            act(static_cast<CCustomerEditDlg&>(d));
+            return kStillOpen;
+        };
+        dlg.m_pConnection = &m_db;
+        return int(dlg.DoModal());
+    }
+    bool m_hookCalled = false;
+};
+
+TEST_F(CustomerEditDlgTest, InsertNumbersFromOneStampsBothTimesAndFilesTheCategory)
+{
+    CCustomerEditDlg dlg;
+    dlg.m_nClassId = 3;
+    dlg.m_strClassPath = "/华东/上海/";
+    dlg.m_strCategory = "代理商";
+    dlg.m_strHandler = "张三";
+    std::string handlerShown;
+    int result = Run(dlg, [&](CCustomerEditDlg& d) {
+        handlerShown = d.GetDlgItemText(1001);
+        Type(d, 1012, "O'Neil 贸易");
+        Type(d, 1126, "021-5555");
+        Type(d, 1007, "第一行\r\n第二行");
+        Click(d, 1033);
+        Click(d, IDOK);
+    });
+    ASSERT_EQ(result, IDOK) << (m_messages.empty() ? "" : m_messages.back());
+    EXPECT_EQ(handlerShown, "张三");
+    EXPECT_EQ(Column("select KeyId||'|'||CustomerName||'|'||Phone||'|'||Handler||'|'||IsReseller||'|'||IsProvider||'|'||"
+                     "CustomerClass||'|'||ClassPath||'|'||Category from CustomerData"),
+              "1|O'Neil 贸易|021-5555|张三|1|0|3|/华东/上海/|代理商");
+    EXPECT_EQ(Column("select Comment from CustomerData"), "第一行\r\n第二行");
+    std::string stamp = timetext::Format(m_now);
+    EXPECT_EQ(Column("select RegTime||'|'||LastTime from CustomerData"), stamp + "|" + stamp);
+    EXPECT_STREQ(dlg.m_Params.GetString(".", "KeyId"), "1");
+    EXPECT_STREQ(dlg.m_Params.GetString(".", "CustomerName"), "O'Neil 贸易");
+    EXPECT_STREQ(dlg.m_Params.GetString(".", "IsReseller"), "1");
+    EXPECT_STREQ(dlg.m_Params.GetString(".", "IsProvider"), "0");
+    EXPECT_STREQ(dlg.m_Params.GetString(".", "Handler"), "张三");
+
+    // The next one takes the largest key plus one, whatever gaps lie below it.
+    Exec("insert into CustomerData(KeyId, CustomerName) values (41, 'x')");
+    CCustomerEditDlg second;
+    ASSERT_EQ(Run(second, [](CCustomerEditDlg& d) { Type(d, 1012, "y"); Click(d, IDOK); }), IDOK);
+    EXPECT_STREQ(second.m_Params.GetString(".", "KeyId"), "42");
+    EXPECT_EQ(Column("select ClassPath||'|'||Category||'|'||CustomerClass from CustomerData where KeyId=42"),
+              "未分类/|直接客户|0");
+}
+
+TEST_F(CustomerEditDlgTest, RefusalsKeepTheDialogOpenAndWriteNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(RecordsTest&)> prepare;
+        const char* name;
+        std::string message; // start of the message shown
+    };
+    std::vector<Case> cases = {
+        { "empty name", [](RecordsTest&) {}, "", "客户名称不能为空" },
+        { "largest-key query fails", [](RecordsTest& t) { t.m_db.Execute("alter table CustomerData rename to Gone"); },
+          "x", "" },
+    };
+    for (const Case& c : cases) {
+        m_messages.clear();
+        c.prepare(*this);
+        CCustomerEditDlg dlg;
+        bool openAfterOk = false;
+        int result = Run(dlg, [&](CCustomerEditDlg& d) {
+            Type(d, 1012, c.name);
+            Click(d, IDOK);
+            openAfterOk = d.GetSafeHwnd() && d.IsWindowVisible();
+        });
+        EXPECT_EQ(result, kStillOpen) << c.what;
+        EXPECT_TRUE(openAfterOk) << c.what;
+        ASSERT_EQ(m_messages.size(), 1u) << c.what;
+        EXPECT_EQ(m_messages[0].rfind(c.message, 0), 0u) << c.what << ": " << m_messages[0];
+        EXPECT_EQ(dlg.m_Params.GetString(".", "KeyId"), nullptr) << c.what;
+    }
+    EXPECT_EQ(Column("select count(*) from Gone"), "0");
+}
+
+TEST_F(CustomerEditDlgTest, UpdateChangesTheShownFieldsAndLastTimeOnly)
+{
+    Exec("insert into CustomerData(KeyId, CustomerName, Handler, Mobile, IsProvider, CustomerClass, ClassPath, Category, "
+         "RegTime, LastTime, Comment) values (7, '旧名', '李四', '13900000000', 1, 5, '/A/B/', '代理商', "
+         "'2020-01-01 08:00:00', '2020-01-01 08:00:00', NULL)");
+    Exec("insert into CustomerData(KeyId, CustomerName, Mobile) values (8, '别家', '13911111111')");
+    CCustomerEditDlg dlg;
+    dlg.m_strHandler = "张三"; // the record's own handler wins
+    dlg.m_Params.SetString(".", "KeyId", "7");
+    std::string shown;
+    int result = Run(dlg, [&](CCustomerEditDlg& d) {
+        shown = d.GetDlgItemText(1005) + "|" + d.GetDlgItemText(1012) + "|" + d.GetDlgItemText(1001) + "|"
+            + d.GetDlgItemText(1003) + "|" + std::to_string(d.IsDlgButtonChecked(1034)) + "|"
+            + std::to_string(d.IsDlgButtonChecked(1033)) + "|" + d.GetDlgItemText(1007);
+        Type(d, 1012, "新名");
+        Type(d, 1003, "13911111111");
+        Leave(d, 1003); // no duplicate warning while editing, even for a number on file
+        Click(d, IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_EQ(shown, "7|旧名|李四|13900000000|1|0|");
+    EXPECT_EQ(Column("select CustomerName||'|'||Handler||'|'||Mobile||'|'||IsProvider||'|'||CustomerClass||'|'||"
+                     "ClassPath||'|'||Category||'|'||RegTime||'|'||LastTime from CustomerData where KeyId=7"),
+              "新名|李四|13911111111|1|5|/A/B/|代理商|2020-01-01 08:00:00|" + timetext::Format(m_now));
+    EXPECT_STREQ(dlg.m_Params.GetString(".", "KeyId"), "7");
+    EXPECT_STREQ(dlg.m_Params.GetString(".", "IsProvider"), "1");
+    EXPECT_STREQ(dlg.m_Params.GetString(".", "CustomerName"), "新名");
+}
+
+TEST_F(CustomerEditDlgTest, ARecordThatCannotBeLoadedIsNeverSavedOver)
+{
+    Exec("insert into CustomerData(KeyId, CustomerName) values (3, 'a')");
+    for (const char* key : { "99", "3 or 1=1", "-3" }) {
+        m_messages.clear();
+        CCustomerEditDlg dlg;
+        dlg.m_Params.SetString(".", "KeyId", key);
+        EXPECT_EQ(Run(dlg, [](CCustomerEditDlg&) {}), IDCANCEL) << key;
+        EXPECT_FALSE(m_hookCalled) << key;
+        EXPECT_EQ(m_messages, std::vector<std::string> { "指定的数据不存在!" }) << key;
+    }
+    // Removed while the dialog was open: the save says so and stays open.
+    m_messages.clear();
+    CCustomerEditDlg dlg;
+    dlg.m_Params.SetString(".", "KeyId", "3");
+    int result = Run(dlg, [&](CCustomerEditDlg& d) {
+        Exec("delete from CustomerData where KeyId=3");
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(result, kStillOpen);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "指定的数据不存在!" });
+    EXPECT_EQ(Column("select count(*) from CustomerData"), "0");
+}
+
+TEST_F(CustomerEditDlgTest, DuplicateNumbersWarnWithoutBlockingOnNewRecords)
+{
+    Exec("insert into CustomerData(KeyId, CustomerName, Phone, Mobile) values (1, '老客户', '0571-888', '13812345678')");
+    struct Case
+    {
+        int box;
+        const char* typed;
+        std::vector<std::string> expected;
+    };
+    std::vector<Case> cases = {
+        { 1126, "0571-888", { "此客户资料已经存在:\r\n老客户\r\n电话:0571-888" } },
+        { 1126, "0571'-888'", { "此客户资料已经存在:\r\n老客户\r\n电话:0571-888" } },
+        { 1003, "13812345678", { "此客户资料已经存在:\r\n老客户\r\n手机:13812345678" } },
+        { 1003, "13800000000", {} },
+        { 1126, "'", {} },
+        { 1126, "", {} },
+    };
+    for (const Case& c : cases) {
+        m_messages.clear();
+        CCustomerEditDlg dlg;
+        int result = Run(dlg, [&](CCustomerEditDlg& d) {
+            Type(d, 1012, "新客户");
+            Type(d, c.box, c.typed);
+            Leave(d, c.box);
+            Click(d, IDOK);
+        });
+        EXPECT_EQ(result, IDOK) << c.typed;
+        EXPECT_EQ(m_messages, c.expected) << c.typed;
+    }
+    EXPECT_EQ(Column("select count(*) from CustomerData"), "7");
+}
+
+TEST_F(CustomerEditDlgTest, LocationButtonNeedsSevenDigitsAndSaysWhenTheLookupFails)
+{
+    // No lookup service is configured in the test's program folder.
+    for (const auto& [mobile, expected] : std::vector<std::pair<std::string, std::vector<std::string>>> {
+             { "138123", {} }, { "13812345678", { "查询失败" } } }) {
+        m_messages.clear();
+        CCustomerEditDlg dlg;
+        std::string province = "unchanged";
+        Run(dlg, [&](CCustomerEditDlg& d) {
+            Type(d, 1003, mobile);
+            Type(d, 1020, "unchanged");
+            Click(d, 1040);
+            province = d.GetDlgItemText(1020);
+        });
+        EXPECT_EQ(m_messages, expected) << mobile;
+        EXPECT_EQ(province, "unchanged");
+    }
+}
