@@ -285,6 +285,11 @@ bool CWndBridge::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Leave: Dispatch(wnd, WM_MOUSELEAVE, 0, 0); return false;
         case QEvent::Paint: return PaintEvent(event);
         case QEvent::Resize: wnd->SendSizeIfChanged(); return false;
+        default: break;
+        }
+    }
+    if (fromClient || fromOuter) {
+        switch (type) {
         case QEvent::FocusIn: {
             CWnd* old = nullptr;
             return Dispatch(wnd, WM_SETFOCUS, WPARAM(old ? old->GetSafeHwnd() : nullptr), 0);
