@@ -32,6 +32,7 @@
 #include "platform/win/WinTypes.h"
 
 #include <QPointer>
+#include <QWidget> // complete type for m_hWnd's conversions in every user
 
 #include <map>
 #include <memory>
