@@ -32,6 +32,8 @@ std::string Folder()
         base = std::string(home) + "/.config";
     else
         base = "/tmp";
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
     return base + "/Quorvel/Brindo/";
 }
 
