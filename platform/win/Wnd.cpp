@@ -501,10 +501,13 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     case WM_ACTIVATE: OnActivate(LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam)); return TRUE;
     case WM_WINDOWPOSCHANGING: OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam)); return TRUE;
     case WM_COMMAND: {
-        // Offered to the control first; what it keeps never reaches the parent.
+        // Offered to the control first; what it keeps never reaches the parent. Only the
+        // control's own parent reflects: a command that a host passes on to its parent must
+        // not run the control's handler a second time.
         CWnd* child = FromHandle(reinterpret_cast<HWND>(lParam));
         std::weak_ptr<bool> alive = m_alive;
-        if (child && child != this && child->OnChildNotify(message, wParam, lParam, &r))
+        if (child && child != this && child->GetParent() == this
+            && child->OnChildNotify(message, wParam, lParam, &r))
             return TRUE;
         if (alive.expired())
             return TRUE;
@@ -518,7 +521,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
         CWnd* child = hdr ? FromHandle(hdr->hwndFrom) : nullptr;
         std::weak_ptr<bool> alive = m_alive;
-        if (child && child != this && child->OnChildNotify(message, wParam, lParam, &r))
+        if (child && child != this && child->GetParent() == this
+            && child->OnChildNotify(message, wParam, lParam, &r))
             return TRUE;
         if (alive.expired())
             return TRUE;
@@ -821,7 +825,9 @@ void CWnd::SetFont(CFont* pFont, BOOL bRedraw)
 DWORD CWnd::GetStyle() const
 {
     DWORD style = m_dwStyle & ~(WS_VISIBLE | WS_DISABLED);
-    if (m_hWnd) {
+    // While the window is being made its widget is not shown yet: the style asked for
+    // stands, so a style change made then (PreSubclassWindow) keeps WS_VISIBLE.
+    if (m_hWnd && !m_bCreating) {
         if (!m_hWnd->isHidden())
             style |= WS_VISIBLE;
         if (m_hWnd->testAttribute(Qt::WA_ForceDisabled))

@@ -1,0 +1,80 @@
+#include "shared/ui/TemplateDlg.h"
+
+#include "shared/ui/ImageOps.h"
+#include "platform/win/Dc.h"
+#include "platform/win/GdiConst.h"
+#include "platform/win/Styles.h"
+#include "platform/win/SysMetrics.h"
+
+#include <cstdint>
+#include <cstring>
+
+CTemplateDlg::CTemplateDlg() : m_crBack(GetSysColor(COLOR_BTNFACE))
+{
+    std::memset(m_template, 0, sizeof m_template);
+    // Little-endian fields as the template format lays them out.
+    auto put32 = [this](size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            m_template[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    auto put16 = [this](size_t at, std::uint16_t v) {
+        m_template[at] = static_cast<unsigned char>(v);
+        m_template[at + 1] = static_cast<unsigned char>(v >> 8);
+    };
+    put32(0, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+    put32(4, WS_EX_DLGMODALFRAME);
+    put16(8, 0);   // controls
+    put16(10, 0);  // x
+    put16(12, 0);  // y
+    put16(14, 280);
+    put16(16, 160);
+}
+
+CTemplateDlg::~CTemplateDlg()
+{
+    m_bmpBack.DeleteObject();
+}
+
+BOOL CTemplateDlg::InitModalIndirect(CWnd* pParent)
+{
+    return CDialog::InitModalIndirect(m_template, pParent, kTemplateSize);
+}
+
+BOOL CTemplateDlg::SetSize(int width, int height)
+{
+    if (!GetSafeHwnd())
+        return FALSE;
+    SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    return TRUE;
+}
+
+int CTemplateDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CDialog::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    m_crBack = GetSysColor(COLOR_BTNFACE);
+    if (!m_strPicturePath.empty() && ui::GetImageFileType(m_strPicturePath) == 0) {
+        const QImage image = ui::LoadImageFile(m_strPicturePath, -1);
+        if (!image.isNull())
+            m_bmpBack.Attach(CreateBitmapFromImage(image));
+    }
+    return 0;
+}
+
+BOOL CTemplateDlg::OnEraseBkgnd(CDC* pDC)
+{
+    CRect rc;
+    GetClientRect(&rc);
+    if (!m_bmpBack.IsEmpty()) {
+        CDC mem;
+        mem.CreateCompatibleDC(pDC);
+        CBitmap* old = mem.SelectObject(&m_bmpBack);
+        BITMAP bm{};
+        m_bmpBack.GetBitmap(&bm);
+        pDC->StretchBlt(0, 0, rc.Width(), rc.Height(), &mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+        mem.SelectObject(old);
+        return TRUE;
+    }
+    pDC->FillSolidRect(&rc, m_crBack);
+    return TRUE;
+}
