@@ -1,5 +1,6 @@
 // Painting: device contexts over bitmaps and windows, checked pixel by pixel; fonts; and
 // images read through Qt with their transparency kept.
+#include "platform/win/Artwork.h"
 #include "platform/win/Bitmap.h"
 #include "platform/win/Dc.h"
 #include "platform/win/GdiConst.h"
@@ -243,4 +244,29 @@ TEST(Images, ReadersByContentAndMissingFiles)
     testsupport::WriteFileBytes(dir.File("bad.jpg"), "not an image");
     EXPECT_TRUE(win::LoadImageFromFile(QString::fromStdString(dir.File("bad.jpg"))).isNull());
     EXPECT_FALSE(win::LoadImageFromGbkPath(dir.File("x.bmp")).isNull());
+}
+
+TEST(Images, ProgramArtworkIsCompiledInAndShipped)
+{
+    win::RegisterProgramArtwork();
+    CBitmap toolbar;
+    ASSERT_TRUE(toolbar.LoadBitmap(win::IDB_TOOLBAR_IMAGE));
+    EXPECT_EQ(toolbar.GetBitmapDimension(), CSize(16, 16));
+    EXPECT_EQ(At(*toolbar.GetImage(), 0, 0), RGB(255, 255, 255)); // white: the mask colour
+    CBitmap tree;
+    ASSERT_TRUE(tree.LoadBitmap(win::IDB_TREE_IMAGES));
+    EXPECT_EQ(tree.GetBitmapDimension().cy, 15);
+    EXPECT_EQ(tree.GetBitmapDimension().cx % 16, 0);
+    EXPECT_FALSE(win::ProgramIcon().isNull());
+
+    // The pictures of the program folder: GIFs keep transparent corners, the JPEG reads.
+    std::string images = std::string(std::getenv("BRINDO_SOURCE_DIR")) + "/resources/app/images/";
+    for (const char* gif : { "item.gif", "folder.gif", "prev.gif", "next.gif" }) {
+        QImage img = win::LoadImageFromGbkPath(images + gif);
+        ASSERT_FALSE(img.isNull()) << gif;
+        EXPECT_EQ(img.width(), 16) << gif;
+        EXPECT_EQ(qAlpha(img.pixel(0, img.height() - 1)), 0) << gif;
+    }
+    EXPECT_EQ(win::LoadImageFromGbkPath(images + "list_site.jpg").size(), QSize(16, 16));
+    EXPECT_FALSE(win::LoadImageFromGbkPath(images + "brindo.ico").isNull());
 }
