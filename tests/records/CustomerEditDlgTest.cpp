@@ -3,7 +3,7 @@
 #include "records/CustomerEditDlg.h"
 
 #include "platform/win/Edit.h"
-#include "tests/records/RecordsTestSupport.h"
+#include "tests/support/DatabaseTest.h"
 
 #include <QTest>
 #include <QWidget>
@@ -27,7 +27,7 @@ void Leave(CDialog& dlg, int id)
 
 } // namespace
 
-class CustomerEditDlgTest : public RecordsTest
+class CustomerEditDlgTest : public DatabaseTest
 {
 protected:
     // Runs the dialog with the actions; returns DoModal's result.
@@ -89,13 +89,13 @@ TEST_F(CustomerEditDlgTest, RefusalsKeepTheDialogOpenAndWriteNothing)
     struct Case
     {
         const char* what;
-        std::function<void(RecordsTest&)> prepare;
+        std::function<void(DatabaseTest&)> prepare;
         const char* name;
         std::string message; // start of the message shown
     };
     std::vector<Case> cases = {
-        { "empty name", [](RecordsTest&) {}, "", "客户名称不能为空" },
-        { "largest-key query fails", [](RecordsTest& t) { t.m_db.Execute("alter table CustomerData rename to Gone"); },
+        { "empty name", [](DatabaseTest&) {}, "", "客户名称不能为空" },
+        { "largest-key query fails", [](DatabaseTest& t) { t.m_db.Execute("alter table CustomerData rename to Gone"); },
           "x", "" },
     };
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/sys/AppPath.h"
 #include "platform/win/Hooks.h"
+#include "platform/win/Styles.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
 #include "shared/db/TimeText.h"
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-class RecordsTest : public ::testing::Test
+class DatabaseTest : public ::testing::Test
 {
 public:
     void SetUp() override

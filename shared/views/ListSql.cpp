@@ -1,0 +1,52 @@
+#include "shared/views/ListSql.h"
+
+#include "platform/text/Gbk.h"
+#include "platform/text/Numbers.h"
+#include "shared/db/SqlText.h"
+
+namespace listsql {
+
+int ParseRowKey(const char* cellText)
+{
+    if (!cellText)
+        return 0;
+    long long value = 0;
+    if (!text::ParseLong(cellText, value) || value < 1 || value > 0x7FFFFFFF)
+        return 0;
+    return int(value);
+}
+
+std::string ClassPathCondition(std::string_view path)
+{
+    if (path.empty())
+        return {};
+    std::string pattern;
+    for (size_t i = 0; i < path.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(path[i]);
+        // The trail byte of a double-byte character may be "\" or "_": copy it whole.
+        if (text::IsLeadByte(c) && i + 1 < path.size()) {
+            pattern += path.substr(i, 2);
+            ++i;
+            continue;
+        }
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += char(c);
+    }
+    pattern += '%';
+    return "classpath like " + QuoteSqlText(pattern) + " escape '\\' ";
+}
+
+std::string TotalStatement(std::string_view listSql, std::string_view sumExpr)
+{
+    size_t from = listSql.find(" from ");
+    if (from == std::string_view::npos)
+        return {};
+    std::string_view rest = listSql.substr(from);
+    size_t order = rest.find(" order ");
+    if (order != std::string_view::npos)
+        rest = rest.substr(0, order);
+    return "select sum(" + std::string(sumExpr) + ") as asSumup" + std::string(rest);
+}
+
+} // namespace listsql

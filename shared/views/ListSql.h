@@ -1,0 +1,24 @@
+#pragma once
+// Statement pieces the list views build from grid cells and category paths. Plain text
+// functions, so the rules are tested without windows.
+
+#include <string>
+#include <string_view>
+
+namespace listsql {
+
+// A record key read from a grid cell: the positive integer it holds, else 0 (the row is
+// then skipped; a cell's text never reaches a statement).
+int ParseRowKey(const char* cellText);
+
+// The condition selecting records filed under a category path (its sub-categories
+// included): "classpath like '<path>%' escape '\' ", with "%", "_" and "\" in the path
+// matched literally and single quotes doubled. Empty for an empty path.
+std::string ClassPathCondition(std::string_view path);
+
+// The sum statement over a list's statement: everything before the first " from "
+// becomes "select sum(<expr>) as asSumup" and the text is cut at the first " order "
+// after it. Empty when the statement holds no " from ".
+std::string TotalStatement(std::string_view listSql, std::string_view sumExpr = "fdtotal");
+
+} // namespace listsql
