@@ -7,6 +7,9 @@
 #include "platform/win/Hooks.h"
 #include "platform/win/ResourceRegistry.h"
 #include "platform/win/Static.h"
+#include "platform/win/ProgressCtrl.h"
+#include "platform/win/TabCtrl.h"
+#include "platform/win/TreeCtrl.h"
 #include "platform/win/GdiConst.h"
 #include "platform/win/SysMetrics.h"
 #include "platform/win/WndWidget.h"
@@ -36,6 +39,12 @@ std::unique_ptr<CWnd> MakeControl(const std::string& className)
         return std::make_unique<CStatic>();
     if (text::EqualsNoCase(className, "ComboBox"))
         return std::make_unique<CComboBox>();
+    if (text::EqualsNoCase(className, "msctls_progress32"))
+        return std::make_unique<CProgressCtrl>();
+    if (text::EqualsNoCase(className, "SysTabControl32"))
+        return std::make_unique<CTabCtrl>();
+    if (text::EqualsNoCase(className, "SysTreeView32"))
+        return std::make_unique<CTreeCtrl>();
     return std::make_unique<CWnd>();
 }
 
@@ -255,8 +264,26 @@ void CDialog::EndDialog(int nResult)
         m_pLoop->quit();
 }
 
-BOOL CDialog::OnInitDialog() { return TRUE; }
-void CDialog::OnOK() { EndDialog(IDOK); }
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) { }
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
+{
+    CDataExchange dx(this, bSaveAndValidate);
+    DoDataExchange(&dx);
+    return dx.Failed() ? FALSE : TRUE;
+}
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void CDialog::NextDlgCtrl() const

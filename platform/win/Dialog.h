@@ -6,6 +6,7 @@
 // button (IDOK unless SetDefID); Escape and the close box send IDCANCEL. DoModal asks
 // win::Hooks::modalDialog when set.
 
+#include "platform/win/DataExchange.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Font.h"
 #include "platform/win/Wnd.h"
@@ -33,7 +34,10 @@ public:
     using CWnd::Create;
 
     void EndDialog(int nResult);
+    // The base OnInitDialog calls UpdateData(FALSE), which calls DoDataExchange.
     virtual BOOL OnInitDialog();
+    virtual void DoDataExchange(CDataExchange* pDX);
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
     virtual void OnOK();
     virtual void OnCancel();
     void SetDefID(UINT nID) { m_nDefID = nID; }

@@ -6,6 +6,7 @@
 #include "platform/win/Edit.h"
 #include "platform/win/Hooks.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/ProgressCtrl.h"
 
 #include <QTest>
 #include <QWidget>
@@ -251,4 +252,62 @@ TEST(MessageBoxes, UnansweredBoxTakesItsDefaultButtonWithoutBlocking)
     EXPECT_EQ(AfxMessageBox("a", MB_YESNO), IDYES);
     EXPECT_EQ(AfxMessageBox("b", MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(AfxMessageBox("c"), IDOK);
+}
+
+namespace {
+
+class WizardDialog : public CDialog
+{
+public:
+    WizardDialog()
+        : CDialog(301)
+    {
+    }
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Control(pDX, 1001, m_progress);
+        DDX_Text(pDX, 1000, m_strText);
+        DDX_Check(pDX, 1002, m_nAuto);
+    }
+    CProgressCtrl m_progress;
+    std::string m_strText = "检测新版本...";
+    int m_nAuto = 1;
+};
+
+} // namespace
+
+TEST(Dialog, DataExchangeBindsControlsAndMovesValues)
+{
+    win::ScopedHooks hooks;
+    win::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION;
+    t.cx = 200;
+    t.cy = 80;
+    t.items = {
+        { "Edit", 1000, "", 5, 5, 190, 14, WS_VISIBLE | WS_BORDER | ES_MULTILINE, 0 },
+        { "msctls_progress32", 1001, "", 5, 25, 190, 10, WS_VISIBLE, 0 },
+        { "Button", 1002, "自动", 5, 40, 60, 10, WS_VISIBLE | BS_AUTOCHECKBOX, 0 },
+        { "Button", IDOK, "确定", 70, 60, 50, 14, WS_VISIBLE | BS_DEFPUSHBUTTON, 0 },
+    };
+    CDialog::RegisterTemplate(nullptr, 301, t);
+    std::string shown;
+    int checked = -1;
+    hooks->modalDialog = [&](CDialog& dlg) {
+        auto& w = static_cast<WizardDialog&>(dlg);
+        shown = w.GetDlgItemText(1000);
+        checked = int(w.IsDlgButtonChecked(1002));
+        w.m_progress.SetRange32(0, 10);
+        w.m_progress.SetPos(4);
+        w.SetDlgItemText(1000, "完成");
+        w.CheckDlgButton(1002, 0);
+        QTest::keyClick(w.GetDlgItem(1002)->GetSafeHwnd(), Qt::Key_Return);
+        return -1;
+    };
+    WizardDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(shown, "检测新版本...");
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(dlg.m_strText, "完成"); // OnOK saved the controls
+    EXPECT_EQ(dlg.m_nAuto, 0);
+    EXPECT_EQ(dlg.m_progress.GetSafeHwnd(), nullptr);
 }

@@ -260,7 +260,9 @@ TEST(Images, ProgramArtworkIsCompiledInAndShipped)
     EXPECT_FALSE(win::ProgramIcon().isNull());
 
     // The pictures of the program folder: GIFs keep transparent corners, the JPEG reads.
-    std::string images = std::string(std::getenv("BRINDO_SOURCE_DIR")) + "/resources/app/images/";
+    const char* source = std::getenv("BRINDO_SOURCE_DIR"); // set by ctest
+    ASSERT_NE(source, nullptr);
+    std::string images = std::string(source) + "/resources/app/images/";
     for (const char* gif : { "item.gif", "folder.gif", "prev.gif", "next.gif" }) {
         QImage img = win::LoadImageFromGbkPath(images + gif);
         ASSERT_FALSE(img.isNull()) << gif;
