@@ -12,8 +12,6 @@ namespace {
 
 // Values of the system's headers that the layer does not name.
 constexpr DWORD kExAppWindow = 0x00040000; // own task-bar button
-constexpr UINT kProgressSetPos = 0x0402;    // PBM_SETPOS
-constexpr UINT kProgressSetRange = 0x0406;  // PBM_SETRANGE32
 
 win::DialogTemplate WizardTemplate()
 {
@@ -63,18 +61,6 @@ void CUpdateWizardDlg::ShowMessage(const std::string& text)
         MessageBox(text);
 }
 
-void CUpdateWizardDlg::SetProgressRange(int low, int high)
-{
-    if (CWnd* bar = GetDlgItem(kProgressId))
-        bar->SendMessage(kProgressSetRange, static_cast<WPARAM>(low), static_cast<LPARAM>(high));
-}
-
-void CUpdateWizardDlg::SetProgressPos(int pos)
-{
-    if (CWnd* bar = GetDlgItem(kProgressId))
-        bar->SendMessage(kProgressSetPos, static_cast<WPARAM>(pos), 0);
-}
-
 void CUpdateWizardDlg::EnableNext(BOOL enable)
 {
     if (CWnd* next = GetDlgItem(kNextId))
@@ -84,6 +70,7 @@ void CUpdateWizardDlg::EnableNext(BOOL enable)
 BOOL CUpdateWizardDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    m_progress.SubclassDlgItem(kProgressId, this);
     SetDefID(kNextId);
     m_engine.Load();
 
@@ -221,7 +208,7 @@ void CUpdateWizardDlg::StepCloseMainProgram()
         OnCancel();
         return;
     }
-    SetProgressRange(0, 10);
+    m_progress.SetRange32(0, 10);
 }
 
 void CUpdateWizardDlg::OnTimer(UINT_PTR nIDEvent)
@@ -234,10 +221,10 @@ void CUpdateWizardDlg::OnTimer(UINT_PTR nIDEvent)
         if (m_nSeconds == 10)
             ShowMessage("关闭主程序失败,请手工关闭");
         else
-            SetProgressPos(m_nSeconds);
+            m_progress.SetPos(m_nSeconds);
         return;
     }
-    SetProgressPos(10);
+    m_progress.SetPos(10);
     EnableNext(TRUE);
 }
 
@@ -245,22 +232,19 @@ void CUpdateWizardDlg::StepInstallPackage()
 {
     SetText("安装升级文件包...\r\n\r\n");
     PumpMessages();
-    CWnd* bar = GetDlgItem(kProgressId);
     int result = m_engine.InstallPackage([&](int index, int count) {
         if (index == 0) {
-            SetProgressRange(0, count);
-            if (bar)
-                bar->ShowWindow(SW_SHOW);
+            m_progress.SetRange32(0, count);
+            m_progress.ShowWindow(SW_SHOW);
         }
-        SetProgressPos(index);
+        m_progress.SetPos(index);
     });
     if (result != CUpdateEngine::Done) {
         ShowMessage(m_engine.GetMessage());
         OnCancel();
         return;
     }
-    if (bar)
-        bar->ShowWindow(SW_HIDE);
+    m_progress.ShowWindow(SW_HIDE);
     SetText(GetText() + "安装完毕\r\n\r\n点击'完成'," + m_engine.GetSetting("Name") + " 将重新启动");
     if (CWnd* next = GetDlgItem(kNextId))
         next->SetWindowText("完成");

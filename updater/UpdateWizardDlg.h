@@ -5,9 +5,7 @@
 // exists. The steps' work is CUpdateEngine's; this class shows texts and progress.
 
 #include "platform/win/Dialog.h"
-
-// Wnd.h holds a QPointer<QWidget>, which needs the complete type where it is used.
-#include <QWidget>
+#include "platform/win/ProgressCtrl.h"
 #include "updater/UpdateEngine.h"
 
 #include <string>
@@ -28,6 +26,7 @@ public:
 
     void SetAutomatic(int automatic) { m_nAutomatic = automatic; }
     int GetStep() const { return m_nStep; }
+    CProgressCtrl& GetProgress() { return m_progress; }
     CUpdateEngine& GetEngine() { return m_engine; }
 
     BOOL OnInitDialog() override;
@@ -51,9 +50,9 @@ private:
     void SetText(const std::string& text);
     std::string GetText() const;
     void ShowMessage(const std::string& text);
-    void SetProgressRange(int low, int high);
-    void SetProgressPos(int pos);
     void EnableNext(BOOL enable);
+
+    CProgressCtrl m_progress; // control 1001, bound when the dialog starts
 
     std::string m_strFolder;
     CUpdateEngine m_engine;

@@ -3,9 +3,6 @@
 
 #include "platform/win/Dialog.h"
 
-// Wnd.h holds a QPointer<QWidget>, which needs the complete type where it is used.
-#include <QWidget>
-
 class CUpdaterAboutDlg : public CDialog
 {
 public:

@@ -161,6 +161,7 @@ TEST_F(UpdateWizardTest, NextWalksThroughTheWholeUpdate)
         ClickNext(dlg);
         EXPECT_NE(std::string::npos, Text(dlg).find("安装完毕\r\n\r\n点击'完成',Brindo 将重新启动"));
         EXPECT_EQ("完成", dlg.GetDlgItem(CUpdateWizardDlg::kNextId)->GetWindowText());
+        EXPECT_FALSE(dlg.GetProgress().IsWindowVisible());
         dlg.GetSafeHwnd()->grab().save(QString::fromStdString(m_dir.File("wizard.png")));
         if (const char* keep = std::getenv("BRINDO_KEEP_SCREENSHOT"))
             dlg.GetSafeHwnd()->grab().save(QString::fromUtf8(keep));
@@ -185,8 +186,16 @@ TEST_F(UpdateWizardTest, AProgramThatStaysOpenIsReportedOnceAfterTenSeconds)
         ClickNext(dlg);
         ClickNext(dlg);
         ClickNext(dlg);
-        for (int tick = 1; tick <= 12; ++tick)
+        int low = -1, high = -1;
+        dlg.GetProgress().GetRange(low, high);
+        EXPECT_EQ(0, low);
+        EXPECT_EQ(10, high);
+        for (int tick = 1; tick <= 12; ++tick) {
             dlg.SendMessage(WM_TIMER, CUpdateWizardDlg::kTimerId, 0);
+            if (tick == 5) {
+                EXPECT_EQ(5, dlg.GetProgress().GetPos());
+            }
+        }
         EXPECT_EQ(1u, m_messages.size());
         if (!m_messages.empty()) {
             EXPECT_EQ("关闭主程序失败,请手工关闭", m_messages[0]);
@@ -198,6 +207,7 @@ TEST_F(UpdateWizardTest, AProgramThatStaysOpenIsReportedOnceAfterTenSeconds)
         EXPECT_TRUE(WaitFor([&] { return !IsProcessRunning(m_app + "orvane"); }));
         dlg.SendMessage(WM_TIMER, CUpdateWizardDlg::kTimerId, 0);
         EXPECT_TRUE(NextEnabled(dlg));
+        EXPECT_EQ(10, dlg.GetProgress().GetPos());
         return IDCANCEL;
     };
     EXPECT_EQ(IDCANCEL, dlg.DoModal());
