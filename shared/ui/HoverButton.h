@@ -4,7 +4,6 @@
 
 #include "platform/win/Button.h"
 
-#include <QWidget> // CWnd keeps its window in a QPointer<QWidget>
 
 class CHoverButton : public CButton
 {

@@ -1,10 +1,10 @@
 #include "shared/ui/ImageButton.h"
 
 #include "shared/ui/ImageOps.h"
-#include "shared/ui/LinkOpener.h"
 #include "platform/win/Dc.h"
 #include "platform/win/GdiConst.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Shell.h"
 #include "platform/win/Styles.h"
 #include "platform/win/SysMetrics.h"
 
@@ -362,6 +362,6 @@ BOOL CImageButton::OnClicked()
         return TRUE;
     }
     if (!m_strURL.empty())
-        ui::OpenLink(m_strURL);
+        win::OpenUrl(m_strURL);
     return FALSE;
 }

@@ -7,7 +7,6 @@
 #include "platform/win/Button.h"
 #include "platform/win/Menu.h"
 
-#include <QWidget> // CWnd keeps its window in a QPointer<QWidget>
 
 #include <QImage>
 

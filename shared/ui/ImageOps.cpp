@@ -137,12 +137,13 @@ int GetImageFileType(const std::string& path)
 
 QImage LoadImageFile(const std::string& path, std::int64_t background)
 {
-    static const char* const formats[] = {"BMP", "ICO", "JPEG", "GIF"};
     const int type = GetImageFileType(path);
     if (type > 3)
         return QImage();
-    // The type decides the reader, as the extension does; the content must match it.
-    QImageReader reader(QString::fromStdString(text::NativePath(path)), formats[type]);
+    // A ".bmp" path must hold a bitmap; the picture types are read by their content, as a
+    // picture loader does.
+    QImageReader reader(QString::fromStdString(text::NativePath(path)), type == 0 ? "BMP" : QByteArray());
+    reader.setDecideFormatFromContent(type != 0);
     reader.setAutoTransform(false);
     QImage image = reader.read();
     if (image.isNull())

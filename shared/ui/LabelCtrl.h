@@ -5,7 +5,6 @@
 
 #include "platform/win/Static.h"
 
-#include <QWidget> // CWnd keeps its window in a QPointer<QWidget>
 
 #include <string>
 

@@ -6,7 +6,6 @@
 #include "shared/ui/Layout.h"
 #include "platform/win/Wnd.h"
 
-#include <QWidget> // CWnd keeps its window in a QPointer<QWidget>
 
 class CEdit;
 class CImageButton;

@@ -1,10 +1,10 @@
 #include "shared/ui/LinkLabel.h"
 
-#include "shared/ui/LinkOpener.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Dc.h"
 #include "platform/win/GdiConst.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Shell.h"
 #include "platform/win/SysMetrics.h"
 
 CLinkLabel::CLinkLabel()
@@ -57,9 +57,9 @@ int CLinkLabel::GotoURL(const char* url, int /*showCmd*/)
 {
     if (!url || !*url)
         return 36;
-    // Links open only through the layer's URL opener, and only for http, https and mailto;
-    // anything else is reported as having no program to open it.
-    return ui::OpenLink(url) ? 42 : 31;
+    // Only http, https and mailto links open, through the layer's opener; no command line is
+    // ever built from the URL.
+    return static_cast<int>(ShellExecuteOpenUrl(url));
 }
 
 void CLinkLabel::ReportError(int code)

@@ -6,7 +6,6 @@
 #include "platform/win/Font.h"
 #include "platform/win/Wnd.h"
 
-#include <QWidget> // CWnd keeps its window in a QPointer<QWidget>
 
 #include <string>
 

@@ -4,7 +4,6 @@
 
 #include "platform/win/Static.h"
 
-#include <QWidget> // CWnd keeps its window in a QPointer<QWidget>
 
 #include <QImage>
 

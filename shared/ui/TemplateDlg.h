@@ -7,7 +7,6 @@
 #include "platform/win/Bitmap.h"
 #include "platform/win/Dialog.h"
 
-#include <QWidget> // CWnd keeps its window in a QPointer<QWidget>
 
 #include <string>
 
