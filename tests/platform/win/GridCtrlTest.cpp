@@ -1,0 +1,334 @@
+// The grid kit driven as the lists drive it: fixed rows and columns, row insertion, cell
+// attributes, list-mode selection with the mouse, notifications with their cells, in-cell
+// editing with the begin/end notifications, combo cells and hidden columns.
+#include "platform/win/Button.h"
+#include "platform/win/GridCtrl.h"
+#include "platform/win/Hooks.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Note
+{
+    UINT code;
+    int row;
+    int col;
+};
+
+// A parent that records the grid's notifications and may answer them.
+class Host : public CWnd
+{
+public:
+    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) override
+    {
+        auto* nm = reinterpret_cast<NM_GRIDVIEW*>(lParam);
+        m_notes.push_back({ nm->hdr.code, nm->iRow, nm->iColumn });
+        if (nm->hdr.code == GVN_BEGINLABELEDIT && m_onBegin)
+            *pResult = m_onBegin(nm->iRow, nm->iColumn);
+        if (nm->hdr.code == GVN_ENDLABELEDIT && m_onEnd)
+            *pResult = m_onEnd(nm->iRow, nm->iColumn);
+        return TRUE;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        if (LOWORD(wParam) == 1)
+            m_textAtOk = m_pGrid->GetItemText(1, 1);
+        return TRUE;
+    }
+    std::vector<UINT> Codes() const
+    {
+        std::vector<UINT> codes;
+        for (const Note& n : m_notes)
+            codes.push_back(n.code);
+        return codes;
+    }
+    std::vector<Note> m_notes;
+    std::function<LRESULT(int, int)> m_onBegin;
+    std::function<LRESULT(int, int)> m_onEnd;
+    CGridCtrl* m_pGrid = nullptr;
+    std::string m_textAtOk;
+};
+
+class GridTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_host.CreateEx(0, nullptr, "grid", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 400),
+                                    nullptr, 0));
+        ASSERT_TRUE(m_grid.Create(CRect(0, 0, 480, 360), &m_host, 8001));
+        m_host.m_pGrid = &m_grid;
+        m_grid.SetFixedRowCount(1);
+        m_grid.SetFixedColumnCount(1);
+        m_grid.SetColumnCount(3);
+        m_grid.SetItemText(0, 0, "编号");
+        m_grid.SetItemText(0, 1, "客户名称");
+        m_grid.SetItemText(0, 2, "电话");
+        for (int i = 1; i <= 5; ++i) {
+            int row = m_grid.InsertRow("X");
+            m_grid.SetItemText(row, 0, std::to_string(i));
+            m_grid.SetItemText(row, 1, "客户" + std::to_string(i));
+            m_grid.SetItemText(row, 2, "555-" + std::to_string(i));
+        }
+        m_grid.AutoSizeColumns();
+        QApplication::processEvents();
+    }
+
+    QPoint CellCentre(int row, int col)
+    {
+        CRect r;
+        EXPECT_TRUE(m_grid.GetCellRect(row, col, &r));
+        QPoint p(r.CenterPoint().x, r.CenterPoint().y);
+        return m_grid.GetCellWidget()->mapFrom(m_grid.GetSafeHwnd(), p);
+    }
+    void Click(int row, int col, Qt::KeyboardModifiers mods = {}, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(m_grid.GetCellWidget(), button, mods, CellCentre(row, col));
+    }
+
+    Host m_host;
+    CGridCtrl m_grid;
+};
+
+} // namespace
+
+TEST_F(GridTest, RowsAreInsertedAtAnIndexWithTheHeadingInColumnZero)
+{
+    EXPECT_EQ(m_grid.GetRowCount(), 6);
+    EXPECT_EQ(m_grid.InsertRow("X", 1), 1);
+    EXPECT_EQ(m_grid.GetItemText(1, 0), "X");
+    EXPECT_EQ(m_grid.GetItemText(2, 1), "客户1");
+    EXPECT_EQ(m_grid.InsertRow("X", 0), -1) << "rows never go among the heading rows";
+    EXPECT_EQ(m_grid.InsertRow("X", 99), -1);
+    EXPECT_TRUE(m_grid.DeleteRow(1));
+    EXPECT_EQ(m_grid.GetItemText(1, 1), "客户1");
+    m_grid.DeleteNonFixedRows();
+    EXPECT_EQ(m_grid.GetRowCount(), 1);
+    EXPECT_EQ(m_grid.GetItemText(0, 1), "客户名称") << "the heading row stays";
+    EXPECT_EQ(m_grid.GetItemText(7, 7), "");
+    EXPECT_FALSE(m_grid.SetItemText(7, 7, "x"));
+}
+
+TEST_F(GridTest, CellAttributesAndDefaults)
+{
+    EXPECT_EQ(m_grid.GetItemState(1, 1) & GVIS_READONLY, 0u);
+    m_grid.SetItemState(1, 1, m_grid.GetItemState(1, 1) | 8);
+    EXPECT_NE(m_grid.GetItemState(1, 1) & GVIS_READONLY, 0u);
+    EXPECT_FALSE(m_grid.IsCellEditable(1, 1));
+    EXPECT_TRUE(m_grid.IsCellEditable(1, 2));
+    EXPECT_FALSE(m_grid.IsCellEditable(1, 0)) << "fixed column";
+    EXPECT_NE(m_grid.GetItemState(0, 1) & GVIS_FIXED, 0u);
+
+    m_grid.SetFixedBkColor(14730375);
+    EXPECT_EQ(m_grid.GetItemBkColour(0, 1), 14730375u);
+    EXPECT_EQ(m_grid.GetItemBkColour(2, 0), 14730375u);
+    m_grid.SetItemBkColour(2, 2, 0xE0E0F0);
+    EXPECT_EQ(m_grid.GetItemBkColour(2, 2), 0xE0E0F0u);
+    EXPECT_EQ(m_grid.GetItemBkColour(2, 1), m_grid.GetTextBkColor());
+
+    for (int fr = 0; fr < 2; ++fr)
+        for (int fc = 0; fc < 2; ++fc)
+            m_grid.GetDefaultCell(fr, fc)->SetMargin(2);
+    m_grid.SetItemFormat(3, 1, 0);
+    EXPECT_EQ(m_grid.GetItemFormat(3, 1), 0u);
+    EXPECT_NE(m_grid.GetItemFormat(3, 2), 0u);
+
+    m_grid.SetColumnWidth(0, 0);
+    EXPECT_EQ(m_grid.GetColumnWidth(0), 0) << "a hidden column reports width 0";
+    m_grid.SetColumnWidth(0, 55);
+    EXPECT_EQ(m_grid.GetColumnWidth(0), 55);
+    m_grid.SetRowHeight(2, 40);
+    EXPECT_EQ(m_grid.GetRowHeight(2), 40);
+}
+
+TEST_F(GridTest, ACellTypeChangeKeepsTheText)
+{
+    ASSERT_TRUE(m_grid.SetCellType<CGridCellCombo>(2, 2));
+    auto* combo = dynamic_cast<CGridCellCombo*>(m_grid.GetCell(2, 2));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(m_grid.GetItemText(2, 2), "555-2");
+    ASSERT_TRUE(m_grid.SetCellType<CGridCell>(2, 2));
+    EXPECT_EQ(dynamic_cast<CGridCellCombo*>(m_grid.GetCell(2, 2)), nullptr);
+    EXPECT_EQ(m_grid.GetItemText(2, 2), "555-2");
+}
+
+TEST_F(GridTest, ListModeClickSelectsTheRowFromTheFirstNonFixedColumn)
+{
+    m_grid.SetListMode(TRUE);
+    m_grid.SetEditable(FALSE);
+    EXPECT_FALSE(m_grid.GetSelectedCellRange().IsValid());
+    EXPECT_EQ(m_grid.GetSelectedCellRange().GetMinRow(), -1);
+
+    Click(3, 2);
+    CCellRange range = m_grid.GetSelectedCellRange();
+    EXPECT_EQ(range, CCellRange(3, 1, 3, 2));
+    EXPECT_TRUE(m_grid.IsCellSelected(3, 1));
+    EXPECT_FALSE(m_grid.IsCellSelected(3, 0)) << "fixed cells are never selected";
+    std::vector<UINT> codes = m_host.Codes();
+    ASSERT_EQ(codes.size(), 3u);
+    EXPECT_EQ(codes[0], GVN_SELCHANGING);
+    EXPECT_EQ(codes[1], GVN_SELCHANGED);
+    EXPECT_EQ(codes[2], NM_CLICK);
+    EXPECT_EQ(m_host.m_notes[2].row, 3);
+    EXPECT_EQ(m_host.m_notes[2].col, 2);
+
+    // Ctrl adds a row: the range is the bounding box, the row between stays unselected.
+    Click(5, 1, Qt::ControlModifier);
+    EXPECT_EQ(m_grid.GetSelectedCellRange(), CCellRange(3, 1, 5, 2));
+    EXPECT_FALSE(m_grid.IsCellSelected(4, 1));
+    EXPECT_TRUE(m_grid.IsCellSelected(5, 1));
+
+    // A click on the same selection again changes nothing: no selection notification.
+    m_host.m_notes.clear();
+    Click(5, 1, Qt::ControlModifier);
+    Click(5, 1, Qt::ControlModifier);
+    m_host.m_notes.clear();
+    Click(2, 1);
+    m_host.m_notes.clear();
+    Click(2, 1);
+    EXPECT_EQ(m_host.Codes(), (std::vector<UINT> { GVN_SELCHANGING, NM_CLICK }));
+
+    // Code selects without notifying.
+    m_host.m_notes.clear();
+    m_grid.SetSelectedRange(4, 1, 4, 2);
+    EXPECT_EQ(m_grid.GetSelectedCellRange(), CCellRange(4, 1, 4, 2));
+    EXPECT_EQ(m_grid.GetFocusCell(), CCellID(4, 1));
+    EXPECT_TRUE(m_host.m_notes.empty());
+    m_grid.SetSelectedRange(-1, -1, -1, -1);
+    EXPECT_FALSE(m_grid.GetSelectedCellRange().IsValid());
+}
+
+TEST_F(GridTest, DoubleAndRightClicksCarryTheirCell)
+{
+    m_grid.SetListMode(TRUE);
+    m_grid.SetEditable(FALSE);
+    QTest::mouseDClick(m_grid.GetCellWidget(), Qt::LeftButton, {}, CellCentre(4, 1));
+    Click(2, 2, {}, Qt::RightButton);
+    bool sawDbl = false, sawR = false;
+    for (const Note& n : m_host.m_notes) {
+        if (n.code == NM_DBLCLK) {
+            sawDbl = true;
+            EXPECT_EQ(n.row, 4);
+        }
+        if (n.code == NM_RCLICK) {
+            sawR = true;
+            EXPECT_EQ(n.row, 2);
+            EXPECT_EQ(n.col, 2);
+        }
+    }
+    EXPECT_TRUE(sawDbl);
+    EXPECT_TRUE(sawR);
+    EXPECT_FALSE(m_grid.IsEditing()) << "editing is off";
+}
+
+TEST_F(GridTest, EndEditIsSentAlsoWhenTheTextDidNotChange)
+{
+    m_grid.SetEditable(TRUE);
+    m_grid.SetListMode(TRUE);
+    ASSERT_TRUE(m_grid.EditCell(2, 1));
+    ASSERT_TRUE(m_grid.IsEditing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(m_grid.IsEditing());
+    std::vector<UINT> codes = m_host.Codes();
+    ASSERT_EQ(codes.size(), 2u);
+    EXPECT_EQ(codes[0], GVN_BEGINLABELEDIT);
+    EXPECT_EQ(codes[1], GVN_ENDLABELEDIT);
+    EXPECT_EQ(m_host.m_notes[1].row, 2);
+    EXPECT_EQ(m_host.m_notes[1].col, 1);
+    EXPECT_EQ(m_grid.GetItemText(2, 1), "客户2");
+
+    // Typed text is committed; Escape reverts without an end notification.
+    m_host.m_notes.clear();
+    ASSERT_TRUE(m_grid.EditCell(2, 2));
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("新值"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(m_grid.GetItemText(2, 2), "新值");
+    ASSERT_TRUE(m_grid.EditCell(2, 2));
+    edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("dropped"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(m_grid.GetItemText(2, 2), "新值");
+    EXPECT_EQ(m_host.Codes(), (std::vector<UINT> { GVN_BEGINLABELEDIT, GVN_ENDLABELEDIT, GVN_BEGINLABELEDIT }));
+}
+
+TEST_F(GridTest, TheOwnerMayRefuseAnEditOrTheNewText)
+{
+    m_grid.SetEditable(TRUE);
+    m_host.m_onBegin = [](int, int) { return LRESULT(-1); };
+    EXPECT_FALSE(m_grid.EditCell(2, 1));
+    EXPECT_FALSE(m_grid.IsEditing());
+
+    m_host.m_onBegin = nullptr;
+    m_host.m_onEnd = [](int, int) { return LRESULT(-1); };
+    ASSERT_TRUE(m_grid.EditCell(2, 1));
+    qobject_cast<QLineEdit*>(QApplication::focusWidget())->setText(QStringLiteral("refused"));
+    m_grid.EndEditing();
+    EXPECT_EQ(m_grid.GetItemText(2, 1), "客户2");
+
+    m_grid.SetItemState(3, 1, GVIS_READONLY);
+    EXPECT_FALSE(m_grid.EditCell(3, 1));
+}
+
+TEST_F(GridTest, TheBeginNotificationMayTurnTheCellIntoAComboCell)
+{
+    m_grid.SetEditable(TRUE);
+    m_host.m_onBegin = [this](int row, int col) {
+        m_grid.SetCellType<CGridCellCombo>(row, col);
+        static_cast<CGridCellCombo*>(m_grid.GetCell(row, col))->SetOptions({ "文字", "整数", "浮点数" });
+        return LRESULT(0);
+    };
+    m_host.m_onEnd = [this](int row, int col) {
+        m_grid.SetCellType<CGridCell>(row, col);
+        return LRESULT(0);
+    };
+    ASSERT_TRUE(m_grid.EditCell(1, 2));
+    auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    if (!box && QApplication::focusWidget())
+        box = qobject_cast<QComboBox*>(QApplication::focusWidget()->parentWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), 3);
+    box->setCurrentIndex(1);
+    m_grid.EndEditing();
+    EXPECT_EQ(m_grid.GetItemText(1, 2), "整数");
+    EXPECT_EQ(dynamic_cast<CGridCellCombo*>(m_grid.GetCell(1, 2)), nullptr);
+}
+
+TEST_F(GridTest, AClickOutsideCommitsTheOpenEditorBeforeTheButtonActs)
+{
+    CButton ok;
+    ASSERT_TRUE(ok.Create("确定", WS_CHILD | WS_VISIBLE, CRect(0, 370, 80, 394), &m_host, 1));
+    ok.GetSafeHwnd()->setFocusPolicy(Qt::NoFocus); // like an image button
+    m_grid.SetEditable(TRUE);
+    ASSERT_TRUE(m_grid.EditCell(1, 1));
+    qobject_cast<QLineEdit*>(QApplication::focusWidget())->setText(QStringLiteral("typed"));
+    QTest::mouseClick(ok.GetSafeHwnd(), Qt::LeftButton);
+    EXPECT_EQ(m_host.m_textAtOk, "typed");
+    EXPECT_FALSE(m_grid.IsEditing());
+}
+
+TEST_F(GridTest, PictureOfAListGrid)
+{
+    m_grid.SetListMode(TRUE);
+    m_grid.SetBkColor(15788232);
+    m_grid.SetFixedBkColor(14730375);
+    m_grid.SetItemBkColour(4, 2, 0xE0E0F0);
+    Click(2, 1);
+    QImage shot = m_grid.GetSafeHwnd()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    if (const char* dir = std::getenv("BRINDO_SHOTS"))
+        shot.save(QString::fromLocal8Bit(dir) + "/grid.png");
+    // The area right of the last column shows the grid background.
+    QColor outside = shot.pixelColor(shot.width() - 8, shot.height() - 8);
+    EXPECT_EQ(outside, QColor(200, 232, 240));
+}
