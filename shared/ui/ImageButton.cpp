@@ -358,7 +358,7 @@ BOOL CImageButton::OnClicked()
         m_bMenuOpen = FALSE;
         Invalidate();
         if (cmd && m_hMenuOwner)
-            ::PostMessage(m_hMenuOwner, WM_COMMAND, MAKEWPARAM(cmd, 0), 0);
+            ::PostMessage(m_hMenuOwner.data(), WM_COMMAND, MAKEWPARAM(cmd, 0), 0);
         return TRUE;
     }
     if (!m_strURL.empty())

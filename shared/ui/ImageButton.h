@@ -9,6 +9,8 @@
 
 
 #include <QImage>
+#include <QPointer>
+#include <QWidget>
 
 #include <string>
 
@@ -78,7 +80,7 @@ private:
     BOOL m_bDisabled = FALSE;
     BOOL m_bDefault = FALSE;
     COLORREF m_crColors[BTNST_MAX_COLORS];
-    HWND m_hMenuOwner = nullptr;
+    QPointer<QWidget> m_hMenuOwner; // a window gone by the time of the choice gets nothing
     BOOL m_bMenuOpen = FALSE;
     CMenu m_menu;
     BOOL m_bHasMenu = FALSE;

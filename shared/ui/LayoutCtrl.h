@@ -42,5 +42,10 @@ private:
 };
 
 // Reads one colour of "uiprofile.ini" in the program folder: the decimal COLORREF of
-// section/key, or `fallback` when the key is missing or empty.
+// section/key (read as atoi reads it), or `fallback` when the key is missing or empty.
+// Nothing writes the file.
 COLORREF ReadUiColor(const char* section, const char* key, COLORREF fallback);
+
+// Defaults of the grid colours, section "DataGrid" keys "BackColor" and "FixedColor".
+constexpr COLORREF kDataGridBackColor = 15788232;  // red 200, green 232, blue 240
+constexpr COLORREF kDataGridFixedColor = 14730375; // red 135, green 196, blue 224

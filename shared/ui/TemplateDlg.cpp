@@ -1,10 +1,12 @@
 #include "shared/ui/TemplateDlg.h"
 
-#include "shared/ui/ImageOps.h"
+#include "platform/text/Gbk.h"
 #include "platform/win/Dc.h"
 #include "platform/win/GdiConst.h"
 #include "platform/win/Styles.h"
 #include "platform/win/SysMetrics.h"
+
+#include <QImageReader>
 
 #include <cstdint>
 #include <cstring>
@@ -53,8 +55,11 @@ int CTemplateDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (CDialog::OnCreate(lpCreateStruct) == -1)
         return -1;
     m_crBack = GetSysColor(COLOR_BTNFACE);
-    if (!m_strPicturePath.empty() && ui::GetImageFileType(m_strPicturePath) == 0) {
-        const QImage image = ui::LoadImageFile(m_strPicturePath, -1);
+    if (!m_strPicturePath.empty()) {
+        // A bitmap file only, whatever its name, at its own size.
+        QImageReader reader(QString::fromStdString(text::NativePath(m_strPicturePath)), "BMP");
+        reader.setDecideFormatFromContent(false);
+        const QImage image = reader.read();
         if (!image.isNull())
             m_bmpBack.Attach(CreateBitmapFromImage(image));
     }

@@ -169,6 +169,16 @@ TEST(LayoutCtrl, DropDownButtonPostsOnlyTheChosenCommand)
     win::CResourceRegistry::Unregister(nullptr);
 }
 
+TEST(LayoutCtrl, GridColoursFromTheProfile)
+{
+    ProgramDir dir;
+    EXPECT_EQ(ReadUiColor("DataGrid", "BackColor", kDataGridBackColor), RGB(200, 232, 240));
+    EXPECT_EQ(ReadUiColor("DataGrid", "FixedColor", kDataGridFixedColor), RGB(135, 196, 224));
+    dir.WriteProfile("[DataGrid]\r\nBackColor=65280\r\nFixedColor= 12abc\r\n");
+    EXPECT_EQ(ReadUiColor("DataGrid", "BackColor", kDataGridBackColor), RGB(0, 255, 0));
+    EXPECT_EQ(ReadUiColor("DataGrid", "FixedColor", kDataGridFixedColor), 12u);
+}
+
 TEST(LayoutCtrl, ProfileColourPaintsHostAndItsButtons)
 {
     struct Case { const char* profile; COLORREF back; };

@@ -8,6 +8,7 @@
 #include "platform/win/GdiConst.h"
 #include "platform/win/Hooks.h"
 #include "platform/win/SysMetrics.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QTest>
@@ -115,18 +116,32 @@ TEST(TemplateDlg, RefusingOkKeepsTheDialogOpen)
     EXPECT_GT(widthAfter, widthBefore);
 }
 
-TEST(TemplateDlg, MissingPictureKeepsTheButtonFace)
+TEST(TemplateDlg, BackgroundPictureOrTheButtonFace)
 {
-    NameDlg dlg;
-    dlg.m_strPicturePath = "/nonexistent/back.bmp";
-    ASSERT_TRUE(dlg.InitModalIndirect(nullptr));
-    win::ScopedHooks hooks;
-    QRgb background = 0;
-    hooks->modalDialog = [&](CDialog& d) {
-        background = d.GetClientWidget()->grab().toImage().pixel(2, 40);
-        return IDCANCEL;
-    };
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    testsupport::TempDir dir;
+    QImage red(2, 2, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(red.save(QString::fromStdString(dir.File("back.bmp")), "BMP"));
+    ASSERT_TRUE(red.save(QString::fromStdString(dir.File("back.png")), "PNG"));
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    EXPECT_EQ(background, qRgb(GetRValue(face), GetGValue(face), GetBValue(face)));
+    const QRgb faceRgb = qRgb(GetRValue(face), GetGValue(face), GetBValue(face));
+    struct Case { std::string path; QRgb background; };
+    const std::vector<Case> cases = {
+        {dir.File("missing.bmp"), faceRgb},
+        {dir.File("back.png"), faceRgb}, // only bitmap files
+        {dir.File("back.bmp"), qRgb(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        NameDlg dlg;
+        dlg.m_strPicturePath = c.path;
+        ASSERT_TRUE(dlg.InitModalIndirect(nullptr));
+        win::ScopedHooks hooks;
+        QRgb background = 0;
+        hooks->modalDialog = [&](CDialog& d) {
+            background = d.GetClientWidget()->grab().toImage().pixel(2, 40);
+            return IDCANCEL;
+        };
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(background, c.background) << c.path;
+    }
 }
