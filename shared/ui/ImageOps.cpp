@@ -1,6 +1,8 @@
 #include "shared/ui/ImageOps.h"
 
 #include "platform/text/Gbk.h"
+#include "platform/win/GdiConst.h"
+#include "platform/win/SysMetrics.h"
 
 #include <QImageReader>
 #include <QPainter>
@@ -109,6 +111,28 @@ ImagePlacement PlaceButtonImage(int itemLeft, int itemTop, int itemWidth, int it
     return p;
 }
 
+void Map3dColours(QImage& image)
+{
+    // The three greys of bitmap artwork take the 3-D colours of the user interface, so a
+    // bitmap file drawn on a button blends with the button face.
+    const struct { QRgb grey; int index; } map[] = {
+        {qRgb(128, 128, 128), COLOR_3DSHADOW},
+        {qRgb(192, 192, 192), COLOR_3DFACE},
+        {qRgb(223, 223, 223), COLOR_3DLIGHT},
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            for (const auto& m : map) {
+                if ((line[x] | 0xFF000000u) == m.grey && qAlpha(line[x]) == 255) {
+                    line[x] = ToQRgb(GetSysColor(m.index));
+                    break;
+                }
+            }
+        }
+    }
+}
+
 int GetImageFileType(const std::string& path)
 {
     // Upper-case ASCII letters only; a double-byte character passes whole, so a trail byte
@@ -151,6 +175,8 @@ QImage LoadImageFile(const std::string& path, std::int64_t background)
     // A converted image has every pixel set: areas a GIF leaves transparent carry alpha 0
     // rather than whatever the buffer held.
     image = image.convertToFormat(QImage::Format_ARGB32);
+    if (type == 0)
+        Map3dColours(image);
     if (background < 0)
         return image;
     QImage filled(image.size(), QImage::Format_ARGB32);

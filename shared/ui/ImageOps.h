@@ -42,10 +42,14 @@ ImagePlacement PlaceButtonImage(int itemLeft, int itemTop, int itemWidth, int it
 // 0 ".BMP" after the first character, 1 ".ICO", 2 ".JPG"/".JPEG", 3 ".GIF", 4 none.
 int GetImageFileType(const std::string& path);
 
+// The greys 128, 192 and 223 of an image become the 3-D shadow, face and light colours
+// (what loading a bitmap file with mapped 3-D colours does).
+void Map3dColours(QImage& image);
+
 // Loads a ".bmp", ".ico", ".jpg"/".jpeg" or ".gif" file (path in the system's form) as a
 // 32-bit image; a null image for other types or a file that does not load. With a
 // background colour (not -1) the picture is drawn over that colour, otherwise its
-// transparent areas stay transparent.
+// transparent areas stay transparent. Bitmap files have their 3-D greys mapped.
 QImage LoadImageFile(const std::string& path, std::int64_t background = -1);
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "shared/ui/ImageOps.h"
 
+#include "platform/win/GdiConst.h"
+#include "platform/win/SysMetrics.h"
 #include "tests/support/TestSupport.h"
 
 #include <QImage>
@@ -118,6 +120,19 @@ TEST(ImageOps, LoadImageFile)
     ASSERT_FALSE(bmp.isNull());
     EXPECT_EQ(bmp.size(), QSize(4, 2));
     EXPECT_EQ(qRed(bmp.pixel(0, 0)), 255);
+
+    // A bitmap file's greys take the 3-D colours; other images keep theirs.
+    QImage greys(3, 1, QImage::Format_RGB32);
+    greys.setPixel(0, 0, qRgb(128, 128, 128));
+    greys.setPixel(1, 0, qRgb(192, 192, 192));
+    greys.setPixel(2, 0, qRgb(193, 192, 192));
+    ASSERT_TRUE(greys.save(QString::fromStdString(dir.File("g.bmp")), "BMP"));
+    ASSERT_TRUE(greys.save(QString::fromStdString(dir.File("g.ico")), "BMP"));
+    const QImage mapped = ui::LoadImageFile(dir.File("g.bmp"));
+    EXPECT_EQ(mapped.pixel(0, 0), ui::ToQRgb(GetSysColor(COLOR_3DSHADOW)));
+    EXPECT_EQ(mapped.pixel(1, 0), ui::ToQRgb(GetSysColor(COLOR_3DFACE)));
+    EXPECT_EQ(mapped.pixel(2, 0), qRgb(193, 192, 192));
+    EXPECT_EQ(ui::LoadImageFile(dir.File("g.ico")).pixel(1, 0), qRgb(192, 192, 192));
 
     EXPECT_TRUE(ui::LoadImageFile(dir.File("t.png")).isNull());      // unknown type
     EXPECT_TRUE(ui::LoadImageFile(dir.File("missing.jpg")).isNull());
