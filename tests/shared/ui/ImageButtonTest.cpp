@@ -72,7 +72,16 @@ TEST(ImageButton, StateColoursAndFrames)
     EXPECT_EQ(img.pixel(0, 0), Rgb(hilite));       // raised frame
     EXPECT_EQ(img.pixel(79, 23), Rgb(shadow));
 
-    f.button.SendMessage(WM_MOUSELEAVE);
+    // The hover ends when the pointer leaves, the focus goes, a mode is cancelled or the
+    // button is disabled.
+    for (UINT message : {WM_MOUSELEAVE, WM_KILLFOCUS, WM_CANCELMODE, WM_ENABLE}) {
+        f.Hover();
+        ASSERT_TRUE(f.button.IsMouseOver());
+        f.button.SendMessage(message, 0, 0);
+        EXPECT_FALSE(f.button.IsMouseOver()) << message;
+    }
+    // Moving with the button held from outside does not start a hover.
+    f.button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 5));
     EXPECT_FALSE(f.button.IsMouseOver());
 
     QTest::mousePress(f.button.GetSafeHwnd(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 12));

@@ -79,6 +79,22 @@ TEST(Layout, CallerComboBoxKeepsTheRowHeightAtAdding)
     EXPECT_EQ(ChildRect(&combo).Width(), 300);
 }
 
+TEST(Layout, EmptyRowIsAGap)
+{
+    CWnd view;
+    ASSERT_TRUE(view.CreateEx(0, nullptr, "view", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, 0));
+    CWnd below;
+    ASSERT_TRUE(below.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &view, 1));
+    CLayout layout;
+    layout.m_nSpacing = 0;
+    layout.AddRow(5, 2);
+    CLayoutRow* row = layout.AddRow(20, 0);
+    row->m_nSpacing = 0;
+    row->AddItem(&below, 100, 0);
+    layout.Layout(300, 200);
+    EXPECT_EQ(ChildRect(&below), CRect(0, 5, 300, 200));
+}
+
 TEST(Layout, FactoryWithoutOwnerAndEmptyLayouts)
 {
     CLayout layout;
