@@ -1,6 +1,6 @@
 #include "shell/ViewFactory.h"
 
-
+#include "shell/QuilletListView.h"
 
 #include <functional>
 #include <map>
@@ -30,6 +30,7 @@ const std::map<std::string, Factory>& Factories()
 {
     // Views of the record lists join this table as they are built.
     static const std::map<std::string, Factory> factories = {
+        { "CQuilletListView", MakeListView<CQuilletListView> },
 
     };
     return factories;

@@ -4,6 +4,6 @@ add_library(test_plugin MODULE ${CMAKE_CURRENT_SOURCE_DIR}/shell/plugin_fixture/
 target_link_libraries(test_plugin PRIVATE brindo)
 set_target_properties(test_plugin PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/plugins
                       BUILD_RPATH "${BRINDO_APP_DIR}")
-add_dependencies(${TEST_NAME} test_plugin)
+add_dependencies(${TEST_NAME} test_plugin orvane)
 target_compile_definitions(${TEST_NAME} PRIVATE
   BRINDO_TEST_PLUGIN="${CMAKE_BINARY_DIR}/tests/plugins/test_plugin.so")

@@ -1,0 +1,45 @@
+#include "shell/MainApp.h"
+
+#include "platform/sys/SignalClose.h"
+#include "platform/win/ProfileStore.h"
+#include "platform/win/Styles.h"
+#include "shell/MainFrame.h"
+#include "shell/StartupProbe.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <clocale>
+
+CMainApp::CMainApp() = default;
+CMainApp::~CMainApp() = default;
+
+int CMainApp::InitInstance()
+{
+    // Number text in data and settings never follows the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The per-user profile under Quorvel/Brindo, one file named after the program.
+    win::CProfileStore::SetProgramName("orvane");
+
+    auto* pFrame = new CMainFrame;
+    m_pMainWnd = pFrame;
+    if (!pFrame->LoadFrame(128, WS_OVERLAPPEDWINDOW)) {
+        // Creation failed: the window (if any) is gone, so the frame is ours to free.
+        if (!pFrame->GetSafeHwnd())
+            delete pFrame;
+        m_pMainWnd = nullptr;
+        return 0;
+    }
+    // SIGTERM and SIGHUP close the frame as the exit command does: views save, the
+    // database closes.
+    QPointer<QWidget> window = pFrame->GetSafeHwnd();
+    sys::InstallSignalClose([pFrame, window](int) {
+        if (window)
+            CloseFrameOnSignal(pFrame);
+    });
+    InstallStartupProbes(pFrame);
+    pFrame->ShowWindow(SW_SHOWMAXIMIZED);
+    pFrame->UpdateWindow();
+    return 1;
+}

@@ -1,0 +1,85 @@
+#include "shell/StartupProbe.h"
+
+#include "platform/text/Gbk.h"
+#include "platform/win/Hooks.h"
+#include "shell/LoginDlg.h"
+#include "shell/MainFrame.h"
+
+#include <QMainWindow>
+#include <QPixmap>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Milliseconds since the process started, from the kernel's start time.
+long long MillisSinceProcessStart()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = content.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    // Field 22 (starttime) counted from the field after the command name (field 3).
+    size_t pos = close + 2;
+    for (int field = 3; field < 22 && pos != std::string::npos; ++field)
+        pos = content.find(' ', pos) + 1;
+    const unsigned long long start = std::strtoull(content.c_str() + pos, nullptr, 10);
+    timespec boot {};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const long long ticks = sysconf(_SC_CLK_TCK);
+    const long long nowMs = boot.tv_sec * 1000LL + boot.tv_nsec / 1000000;
+    return nowMs - static_cast<long long>(start) * 1000 / ticks;
+}
+
+} // namespace
+
+void InstallStartupProbes(CMainFrame* pFrame)
+{
+    const char* login = std::getenv("BRINDO_TEST_LOGIN");
+    const bool bench = std::getenv("BRINDO_BENCH_STARTUP") != nullptr;
+    if (!login && !bench)
+        return;
+    const std::string answer = login ? login : "";
+    win::GetHooks().modalDialog = [answer, bench, pFrame](CDialog& dialog) -> int {
+        auto* pLogin = dynamic_cast<CLoginDlg*>(&dialog);
+        if (!pLogin)
+            return IDCANCEL;
+        if (bench) {
+            std::printf("login dialog after %lld ms\n", MillisSinceProcessStart());
+            std::fflush(stdout);
+            return IDCANCEL;
+        }
+        const size_t colon = answer.find(':');
+        std::string name, password;
+        // The variable is UTF-8 like the rest of the environment; the dialog holds GBK.
+        text::Utf8ToGbk(answer.substr(0, colon), name);
+        if (colon != std::string::npos)
+            text::Utf8ToGbk(answer.substr(colon + 1), password);
+        pLogin->SetDlgItemText(CLoginDlg::kUserEdit, name);
+        pLogin->SetDlgItemText(CLoginDlg::kPassEdit, password);
+        pLogin->OnOK();
+        if (pLogin->GetModalResult() == IDOK) {
+            std::string utf8;
+            text::GbkToUtf8(pLogin->m_strUserName, utf8);
+            std::printf("login ok: %s\n", utf8.c_str());
+        } else {
+            std::printf("login refused\n");
+        }
+        std::fflush(stdout);
+        (void)pFrame;
+        return IDCANCEL;
+    };
+}
+
+void CloseFrameOnSignal(CMainFrame* pFrame)
+{
+    if (const char* shot = std::getenv("BRINDO_TEST_SCREENSHOT"); shot && pFrame->GetMainWindow())
+        pFrame->GetMainWindow()->grab().save(QString::fromLocal8Bit(shot));
+    pFrame->SendMessage(WM_CLOSE);
+}

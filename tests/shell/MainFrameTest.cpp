@@ -1,0 +1,199 @@
+#include "shell/MainFrame.h"
+
+#include "platform/sys/AppPath.h"
+#include "platform/sys/SecretProtect.h"
+#include "platform/win/Hooks.h"
+#include "platform/win/Styles.h"
+#include "shared/settings/IniDocument.h"
+#include "shell/LoginDlg.h"
+#include "shell/QuilletListView.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <dlfcn.h>
+#include <filesystem>
+
+namespace {
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sys::SetProgramDirForTesting(m_dir.Path());
+        sys::SetSecretKeyPathForTesting(m_dir.File("key/secret.key"));
+        testsupport::WriteFileBytes(m_dir.File("tovrel.ini"), "[.]\r\nProductName=Brindo\r\n");
+        m_hooks->messageBox = [this](const win::MessageBoxRequest& r) {
+            m_messages.push_back(r.text);
+            return IDOK;
+        };
+        m_hooks->modalDialog = [this](CDialog& dialog) {
+            ++m_dialogs;
+            if (m_login.empty())
+                return IDCANCEL;
+            dialog.SetDlgItemText(CLoginDlg::kUserEdit, m_login);
+            dialog.SetDlgItemText(CLoginDlg::kPassEdit, m_password);
+            dialog.OnOK();
+            return IDCANCEL;
+        };
+        m_hooks->startProcess = [this](const std::string& program, const std::vector<std::string>& args) {
+            m_started.push_back(program + (args.empty() ? "" : " " + args[0]));
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        m_frame.reset();
+        sys::SetProgramDirForTesting("");
+        sys::SetSecretKeyPathForTesting("");
+    }
+    void Start()
+    {
+        m_frame = std::make_unique<CMainFrame>();
+        m_frame->m_bAutoDelete = false;
+        m_frame->m_bQuitOnDestroy = false;
+        ASSERT_TRUE(m_frame->LoadFrame(128, WS_OVERLAPPEDWINDOW));
+        m_frame->ShowWindow(SW_SHOWMAXIMIZED);
+        Pump();
+    }
+    static void Pump()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    void InstallPlugin(const std::string& name)
+    {
+        std::filesystem::copy_file(BRINDO_TEST_PLUGIN, m_dir.File(name));
+    }
+
+    testsupport::TempDir m_dir;
+    win::ScopedHooks m_hooks;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::vector<std::string> m_messages;
+    std::vector<std::string> m_started;
+    std::string m_login;
+    std::string m_password;
+    int m_dialogs = 0;
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, FailedOpenShowsOneMessageAndNoLogin)
+{
+    Start();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], m_frame->m_Connection.m_strError);
+    EXPECT_FALSE(m_messages[0].empty());
+    EXPECT_EQ(m_dialogs, 0);
+    EXPECT_EQ(m_frame->GetWindowText(), "业务跟踪管理系统");
+    EXPECT_TRUE(m_frame->m_strProductName.empty());
+    EXPECT_FALSE(testsupport::FileExists(m_dir.File("database.ini")));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.File("data")));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.File("mailrecv")));
+    EXPECT_EQ(m_frame->m_wndViewHolder.GetView(), nullptr);
+    // A command before any login runs with an empty user: roded-only commands refuse.
+    m_frame->RunCommand(32806);
+    EXPECT_EQ(m_messages.back(), "权限不足");
+}
+
+TEST_F(MainFrameTest, StartUpLogsInStartsUpdaterAndPostsThePlanCalendar)
+{
+    ASSERT_TRUE(shelltest::MakeProgramDatabase(m_dir.Path()));
+    m_login = "RODED";
+    m_password = "roded";
+    Start();
+    EXPECT_EQ(m_dialogs, 1);
+    EXPECT_EQ(m_frame->m_strUserName, "roded");
+    EXPECT_EQ(m_frame->m_strProductName, "Brindo");
+    EXPECT_EQ(m_started, (std::vector<std::string> { m_dir.File("updater") + " auto" }));
+    // Quillet is not installed: the posted plan calendar reports the missing library.
+    EXPECT_EQ(m_messages, (std::vector<std::string> { "模块加载失败:\r\n" + m_dir.Path() + "Quillet.so" }));
+    CIniDocument ini;
+    ASSERT_EQ(ini.Load(m_dir.File("database.ini")), 1);
+    EXPECT_STREQ(ini.GetString("MailReceiver", "Connect"),
+                 ("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + m_dir.Path() + "brindo.mdb").c_str());
+    EXPECT_EQ(ini.GetString("Brindo", "Connect"), nullptr);
+
+    // A second login from the menu: no second updater start; cancelling keeps the user.
+    m_login = "li";
+    m_password = "li";
+    m_frame->RunCommand(32818);
+    Pump();
+    EXPECT_EQ(m_frame->m_strUserName, "li");
+    EXPECT_EQ(m_started.size(), 1u);
+    m_login.clear();
+    m_frame->RunCommand(32818);
+    Pump();
+    EXPECT_EQ(m_frame->m_strUserName, "li");
+    EXPECT_TRUE(m_frame->GetSafeHwnd());
+}
+
+TEST_F(MainFrameTest, CancellingTheFirstLoginEndsTheProgram)
+{
+    ASSERT_TRUE(shelltest::MakeProgramDatabase(m_dir.Path()));
+    Start();
+    EXPECT_EQ(m_dialogs, 1);
+    EXPECT_FALSE(m_frame->GetSafeHwnd()) << "the exit command closed the frame";
+    EXPECT_TRUE(m_started.empty());
+}
+
+TEST_F(MainFrameTest, CommandsByUser)
+{
+    ASSERT_TRUE(shelltest::MakeProgramDatabase(m_dir.Path()));
+    m_login = "li";
+    m_password = "li";
+    Start();
+    m_messages.clear();
+    m_frame->RunCommand(32820);
+    CWnd* pShown = m_frame->m_wndViewHolder.GetView();
+    ASSERT_NE(dynamic_cast<CQuilletListView*>(pShown), nullptr);
+    EXPECT_EQ(dynamic_cast<CQuilletListView*>(pShown)->m_pConnection, &m_frame->m_Connection);
+    for (UINT id : { 32806u, 32807u, 32797u, 32805u, 32846u, 32855u }) {
+        m_frame->RunCommand(id);
+        EXPECT_EQ(m_messages.back(), "权限不足") << id;
+        EXPECT_EQ(m_frame->m_wndViewHolder.GetView(), pShown) << id;
+    }
+    EXPECT_EQ(m_messages.size(), 6u);
+    // Choosing the placeholder again builds a new view.
+    m_frame->RunCommand(32820);
+    EXPECT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
+}
+
+TEST_F(MainFrameTest, PluginCommandsShowViewsAndSetTitles)
+{
+    ASSERT_TRUE(shelltest::MakeProgramDatabase(m_dir.Path()));
+    InstallPlugin("Tessarine.so");
+    InstallPlugin("Quillet.so");
+    m_login = "zhang";
+    m_password = "Pw1";
+    Start();
+    ASSERT_TRUE(m_messages.empty()) << m_messages[0];
+    // The login's plan calendar came from the plug-in, with the user parameter.
+    CWnd* pCalendar = m_frame->m_wndViewHolder.GetView();
+    ASSERT_NE(pCalendar, nullptr);
+    void* module = ::dlopen(m_dir.File("Quillet.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr);
+    auto lastParam = reinterpret_cast<const char* (*)()>(::dlsym(module, "testLastParam"));
+    auto deleted = reinterpret_cast<int (*)()>(::dlsym(module, "testViewsDeleted"));
+    EXPECT_STREQ(lastParam(), "UserName=zhang");
+    // The calendar names itself after its key: a second choice keeps it and frees the new one.
+    const int before = deleted();
+    m_frame->RunCommand(32857);
+    EXPECT_EQ(m_frame->m_wndViewHolder.GetView(), pCalendar);
+    EXPECT_EQ(deleted(), before + 1);
+
+    m_frame->RunCommand(32848);
+    EXPECT_EQ(m_frame->GetWindowText(), "群发短信 - Brindo");
+    EXPECT_NE(m_frame->m_wndViewHolder.GetView(), pCalendar);
+    m_frame->RunCommand(32820);
+    EXPECT_EQ(m_frame->GetWindowText(), "群发短信 - Brindo") << "own views keep the plug-in's title";
+
+    m_frame->RunCommand(32847);
+    EXPECT_EQ(m_messages, (std::vector<std::string> { "模块加载失败:\r\n" + m_dir.Path() + "Pelliton.so" }));
+    EXPECT_EQ(m_frame->GetWindowText(), "群发短信 - Brindo");
+}
