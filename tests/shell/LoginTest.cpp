@@ -26,8 +26,13 @@ protected:
         sys::SetProgramDirForTesting(m_dir.Path());
         sys::SetSecretKeyPathForTesting(m_dir.File("key/secret.key"));
         ::mkdir(m_dir.File("data").c_str(), 0755);
-        std::string hash;
-        ASSERT_TRUE(sys::HashPassword("roded", hash));
+        // Hashing is slow on purpose; one hash serves every test of the run.
+        static const std::string hash = [] {
+            std::string h;
+            sys::HashPassword("roded", h);
+            return h;
+        }();
+        ASSERT_FALSE(hash.empty());
         ASSERT_EQ(m_db.Open(dbtest::MakeDatabase(m_dir, dbtest::SchemaScript())), 1) << m_db.m_strError;
         // Rows through the connection: its SQL text is in the program's encoding.
         for (const std::string& sql : {

@@ -12,8 +12,13 @@ bool MakeProgramDatabase(const std::string& dir)
     std::string error;
     if (!db::CreateDatabaseFile(dir + "brindo.mdb", dbtest::SchemaScript(), error))
         return false;
-    std::string hash;
-    if (!sys::HashPassword("roded", hash))
+    // Hashing is slow on purpose; one hash serves every database of the run.
+    static const std::string hash = [] {
+        std::string h;
+        sys::HashPassword("roded", h);
+        return h;
+    }();
+    if (hash.empty())
         return false;
     CDbConnection connection;
     if (connection.Open("Provider=SQLite;Data Source=" + dir + "brindo.mdb") != 1)
