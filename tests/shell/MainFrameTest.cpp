@@ -197,3 +197,57 @@ TEST_F(MainFrameTest, PluginCommandsShowViewsAndSetTitles)
     EXPECT_EQ(m_messages, (std::vector<std::string> { "模块加载失败:\r\n" + m_dir.Path() + "Pelliton.so" }));
     EXPECT_EQ(m_frame->GetWindowText(), "群发短信 - Brindo");
 }
+
+TEST_F(MainFrameTest, ClosingDestroysTheViewBeforeTheConnectionCloses)
+{
+    ASSERT_TRUE(shelltest::MakeProgramDatabase(m_dir.Path()));
+    m_login = "li";
+    m_password = "li";
+    Start();
+    m_frame->RunCommand(32820);
+    ASSERT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
+    m_frame->RunCommand(57665); // exit
+    Pump();
+    EXPECT_FALSE(m_frame->GetSafeHwnd());
+    EXPECT_EQ(m_frame->m_wndViewHolder.GetView(), nullptr);
+    EXPECT_EQ(m_frame->m_Connection.m_nState, 1) << "the connection closes with the frame object, after the views";
+}
+
+TEST_F(MainFrameTest, HomePageOpensOnlyWebAddresses)
+{
+    std::vector<std::string> opened;
+    m_hooks->openUrl = [&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    };
+    Start();
+    m_messages.clear();
+    struct Case
+    {
+        const char* homepage; // null: no key
+        bool opens;
+        bool message;
+    };
+    const Case cases[] = {
+        { nullptr, false, true },
+        { "", false, true },
+        { "http://www.example.com/", true, false },
+        { "HTTPS://www.example.com/a?b=1", true, false },
+        { "file:///etc/passwd", false, false },
+        { "javascript:alert(1)", false, false },
+    };
+    for (const Case& c : cases) {
+        std::string ini = "[.]\r\nProductName=Brindo\r\n[Register]\r\n";
+        if (c.homepage)
+            ini += std::string("Homepage=") + c.homepage + "\r\n";
+        testsupport::WriteFileBytes(m_dir.File("tovrel.ini"), ini);
+        opened.clear();
+        m_messages.clear();
+        m_frame->RunCommand(32836);
+        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << (c.homepage ? c.homepage : "(none)");
+        EXPECT_EQ(m_messages.size(), c.message ? 1u : 0u) << (c.homepage ? c.homepage : "(none)");
+        if (c.message && !m_messages.empty()) {
+            EXPECT_EQ(m_messages[0], "未设置产品主页地址[Register/Homepage]");
+        }
+    }
+}

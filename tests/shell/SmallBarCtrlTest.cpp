@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QWidget>
 
 #include <vector>
@@ -108,4 +109,23 @@ TEST_F(SmallBarCtrlTest, LongFolderScrollsWithItsButtons)
     EXPECT_TRUE(m_owner.m_commands.empty());
     m_bar.GetSafeHwnd()->grab();
     EXPECT_TRUE(m_bar.Geometry().m_bUpShown);
+}
+
+TEST_F(SmallBarCtrlTest, AnimatedSwitchEndsOnTheNewFolderBothWays)
+{
+    m_bar.m_nAnimDelay = 0;
+    m_bar.SetActiveFolder(2);
+    EXPECT_EQ(m_bar.GetActiveFolder(), 2);
+    m_bar.SetActiveFolder(0);
+    EXPECT_EQ(m_bar.GetActiveFolder(), 0);
+    EXPECT_EQ(m_owner.m_notifies, (std::vector<UINT> { 5, 5 }));
+    // The bar paints the open folder again, not a picture left from the slide: folder 2's
+    // header is back at the bottom and the item area has its own colour.
+    const QImage shot = m_bar.GetSafeHwnd()->grab().toImage();
+    const CSmallBarGeometry g = m_bar.Geometry();
+    const BarRect header = g.HeaderRect(2);
+    const BarRect area = g.ItemArea();
+    auto Colour = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    EXPECT_EQ(shot.pixelColor(header.left + 3, header.top + 3), Colour(m_bar.m_crFace));
+    EXPECT_EQ(shot.pixelColor(area.left + 2, area.bottom - 3), Colour(m_bar.m_crBack));
 }
