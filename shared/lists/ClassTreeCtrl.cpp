@@ -1,0 +1,150 @@
+#include "shared/lists/ClassTreeCtrl.h"
+
+#include "shared/db/DbConnection.h"
+#include "shared/db/DbFunctions.h"
+#include "shared/db/DbRecordset.h"
+#include "shared/db/SqlInsert.h"
+
+#include <algorithm>
+#include <vector>
+
+CClassTreeCtrl::CClassTreeCtrl()
+    : m_pConnection(nullptr)
+    , m_strRootText("/")
+    , m_hRootItem(nullptr)
+{
+}
+
+CClassTreeCtrl::~CClassTreeCtrl() = default;
+
+int CClassTreeCtrl::BuildTree()
+{
+    DeleteAllItems();
+    m_hRootItem = nullptr;
+    if (m_strTable.empty())
+        return 0;
+    m_hRootItem = InsertItem(m_strRootText, 0, 0, TVI_ROOT, TVI_LAST);
+    SetItemData(m_hRootItem, 0);
+    LoadChildren(m_hRootItem);
+    Expand(m_hRootItem, TVE_EXPAND);
+    return 1;
+}
+
+int CClassTreeCtrl::LoadChildren(HTREEITEM hItem)
+{
+    if (!m_pConnection)
+        return 0;
+    // Keys already on the way down to this item: a damaged table whose parents form a loop
+    // would otherwise nest without end. Key 0 stands for the root and never for a category.
+    std::vector<int> onPath;
+    for (HTREEITEM h = hItem; h; h = GetParentItem(h))
+        onPath.push_back(int(GetItemData(h)));
+    int parentId = int(GetItemData(hItem));
+    std::string sql = "select keyid,name from  " + m_strTable + " where parentid=" + std::to_string(parentId)
+        + " order by keyid ";
+    CDbRecordset rs(m_pConnection);
+    if (!rs.Open(sql)) {
+        MessageBox(rs.m_strError);
+        return 0;
+    }
+    std::vector<HTREEITEM> children;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        int key = rs.GetFieldLong("keyid");
+        if (key == 0 || std::find(onPath.begin(), onPath.end(), key) != onPath.end())
+            continue;
+        const char* name = rs.GetFieldString("name");
+        HTREEITEM child = InsertItem(name ? name : "", 0, 0, hItem, TVI_LAST);
+        SetItemData(child, UINT_PTR(key));
+        children.push_back(child);
+    }
+    rs.Close();
+    for (HTREEITEM child : children)
+        LoadChildren(child);
+    return 1;
+}
+
+HTREEITEM CClassTreeCtrl::AddClass(HTREEITEM hParent, std::string_view name)
+{
+    if (!hParent || !m_pConnection)
+        return nullptr;
+    int parentId = int(GetItemData(hParent));
+    std::string path;
+    GetItemPath(hParent, path);
+    path.append(name);
+    int maxKey = GetMaxKeyId(m_pConnection, m_strTable);
+    if (maxKey < 0) {
+        // Without the largest key the new one would be 0, the root's.
+        MessageBox(m_pConnection->m_strError);
+        return nullptr;
+    }
+    int key = maxKey + 1;
+    CSqlInsert insert;
+    insert.SetTable(m_strTable);
+    insert.SetLong("KeyId", key);
+    insert.SetLong("ParentId", parentId);
+    insert.SetString("Name", name);
+    insert.SetString("ClassPath", path);
+    std::string sql = insert.Build();
+    if (!m_pConnection->Execute(sql)) {
+        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
+        return nullptr;
+    }
+    HTREEITEM item = InsertItem(name, 0, 0, hParent, TVI_LAST);
+    SetItemData(item, UINT_PTR(key));
+    return item;
+}
+
+int CClassTreeCtrl::CollectDeletes(HTREEITEM hItem, std::vector<std::string>& statements)
+{
+    for (HTREEITEM child = GetChildItem(hItem); child; child = GetNextSiblingItem(child))
+        CollectDeletes(child, statements);
+    statements.push_back("delete from " + m_strTable + " where keyid=" + std::to_string(int(GetItemData(hItem))));
+    return 1;
+}
+
+int CClassTreeCtrl::DeleteClass(HTREEITEM hItem)
+{
+    if (!hItem || !m_pConnection)
+        return -1;
+    // A category goes with its whole branch or not at all.
+    std::vector<std::string> statements;
+    CollectDeletes(hItem, statements);
+    if (!m_pConnection->BeginTrans()) {
+        MessageBox(m_pConnection->m_strError);
+        return -1;
+    }
+    for (const std::string& sql : statements) {
+        if (!m_pConnection->Execute(sql)) {
+            std::string error = m_pConnection->m_strError;
+            m_pConnection->RollbackTrans();
+            MessageBox(error);
+            return -1;
+        }
+    }
+    if (!m_pConnection->CommitTrans()) {
+        std::string error = m_pConnection->m_strError;
+        m_pConnection->RollbackTrans();
+        MessageBox(error);
+        return -1;
+    }
+    if (hItem == m_hRootItem)
+        m_hRootItem = nullptr;
+    DeleteItem(hItem);
+    return 1;
+}
+
+int CClassTreeCtrl::GetItemPath(HTREEITEM hItem, std::string& path)
+{
+    path.clear();
+    if (!hItem || hItem == TVI_ROOT)
+        return 1;
+    if (hItem == m_hRootItem) {
+        path = "/";
+        return 1;
+    }
+    path = GetItemText(hItem) + "/";
+    for (HTREEITEM parent = GetParentItem(hItem); parent && parent != m_hRootItem; parent = GetParentItem(parent))
+        path = GetItemText(parent) + "/" + path;
+    path = "/" + path;
+    return 1;
+}

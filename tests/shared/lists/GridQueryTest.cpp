@@ -1,0 +1,233 @@
+// The grid query binder on a real database and an offscreen grid: statements, pages of
+// 200 rows stepped from one statement, load failures, fields by name or caption, the
+// grid colours of "uiprofile.ini" and the stored column widths.
+#include "platform/win/GridCtrl.h"
+#include "shared/lists/ColumnWidths.h"
+#include "shared/lists/GridQuery.h"
+#include "shared/settings/IniDocument.h"
+#include "tests/support/DatabaseTest.h"
+
+#include <QApplication>
+
+#include <filesystem>
+
+namespace {
+
+class GridQueryTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        ASSERT_TRUE(m_host.CreateEx(0, nullptr, "list", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400), nullptr, 0));
+        ASSERT_TRUE(m_grid.Create(CRect(0, 0, 580, 380), &m_host, 8001));
+        m_grid.SetFixedColumnCount(1);
+        m_grid.SetListMode(TRUE);
+    }
+    void FillCustomers(int count)
+    {
+        Exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(count)
+             + ") insert into CustomerData (KeyId, CustomerName, Phone) select i, 'C' || i, case when i % 2 = 0 "
+               "then null else i * 10 end from n");
+    }
+    void BindCustomers()
+    {
+        m_query.SetTable("CustomerData");
+        m_query.AttachGrid(&m_grid);
+        m_query.AddField("KeyId", "编号");
+        m_query.AddField("CustomerName", "客户名称");
+        m_query.AddField("Phone", "电话");
+        m_query.SetOrderBy(" order by KeyId");
+        m_query.SetupColumns();
+    }
+
+    CWnd m_host;
+    CGridCtrl m_grid;
+    CGridQuery m_query;
+};
+
+} // namespace
+
+TEST(GridQueryStatement, StatementAndWhereText)
+{
+    CGridQuery q;
+    EXPECT_EQ(q.BuildSQL(), nullptr);
+    q.AddCondition("Handler='a'");
+    EXPECT_EQ(q.BuildWhere(), nullptr) << "conditions without fields";
+    EXPECT_EQ(q.LoadPage(nullptr), -1);
+
+    q.m_arrConditions.clear();
+    q.SetTable("PayMode");
+    q.AddField("KeyId");
+    q.AddField("Name");
+    EXPECT_STREQ(q.BuildSQL(), "select KeyId,Name from PayMode ");
+    EXPECT_STREQ(q.BuildWhere(), "");
+    q.SetOrderBy("order by KeyId");
+    EXPECT_STREQ(q.BuildSQL(), "select KeyId,Name from PayMode order by KeyId");
+    q.AddCondition("KeyId>3");
+    q.AddCondition("Name like 'A%'");
+    EXPECT_STREQ(q.BuildSQL(), "select KeyId,Name from PayMode where KeyId>3 and Name like 'A%' order by KeyId");
+    EXPECT_STREQ(q.BuildWhere(), " where KeyId>3 and Name like 'A%'");
+    EXPECT_EQ(q.m_strSQL, "select KeyId,Name from PayMode where KeyId>3 and Name like 'A%' order by KeyId");
+
+    CGridQuery trailing;
+    trailing.SetTable("T");
+    trailing.AddField("a");
+    trailing.AddField("");
+    EXPECT_STREQ(trailing.BuildSQL(), "select a from T ");
+}
+
+TEST(GridQueryStatement, FieldIndexByNameOrCaptionIgnoringCase)
+{
+    CGridQuery q;
+    q.AddField("KeyId", "编号");
+    q.AddField("CustomerName", "客户名称");
+    q.AddField("Contact", "");
+    q.AddField("Name", "customername");
+    EXPECT_EQ(q.FieldIndex("customername"), 1) << "a name match on an earlier field wins";
+    EXPECT_EQ(q.FieldIndex("客户名称"), 1);
+    EXPECT_EQ(q.FieldIndex("KEYID"), 0);
+    EXPECT_EQ(q.FieldIndex("contact"), 2);
+    EXPECT_EQ(q.FieldIndex(""), 2) << "an empty caption is stored and matches";
+    EXPECT_EQ(q.FieldIndex("missing"), -1);
+    EXPECT_EQ(q.GetCellText(1, "KeyId"), nullptr) << "no grid";
+    EXPECT_EQ(q.SetCellText(1, "KeyId", "x"), -1);
+}
+
+TEST_F(GridQueryTest, PagesOf200AreSteppedFromOneStatement)
+{
+    FillCustomers(450);
+    BindCustomers();
+    EXPECT_EQ(m_grid.GetItemText(0, 1), "客户名称");
+    std::string statement = m_query.BuildSQL();
+    struct Page
+    {
+        int page;
+        int rows;
+        std::string first;
+    };
+    for (const Page& p : { Page { 0, 200, "1" }, Page { 1, 200, "201" }, Page { 2, 50, "401" }, Page { 3, 0, "" } }) {
+        m_query.m_nPage = p.page;
+        ASSERT_EQ(m_query.LoadPage(&m_db), 1) << m_query.m_strError;
+        EXPECT_EQ(m_grid.GetRowCount() - 1, p.rows) << "page " << p.page;
+        EXPECT_EQ(m_grid.GetItemText(1, 0), p.first);
+        EXPECT_EQ(m_query.m_strSQL, statement) << "the statement is never changed for paging";
+    }
+    m_query.m_nPage = 0;
+    ASSERT_EQ(m_query.LoadPage(&m_db), 1);
+    EXPECT_EQ(m_grid.GetItemText(200, 0), "200");
+    EXPECT_EQ(m_grid.GetItemText(1, 2), "10") << "numbers in plain text";
+    EXPECT_EQ(m_grid.GetItemText(2, 2), "") << "NULL is an empty cell";
+    EXPECT_EQ(m_grid.GetRowHeight(1), 20);
+    EXPECT_EQ(m_grid.GetDefaultCell(FALSE, FALSE)->GetMargin(), 2u);
+
+    EXPECT_EQ(m_query.PrevPage(), 0);
+    EXPECT_EQ(m_query.NextPage(), 1);
+    EXPECT_EQ(m_grid.GetItemText(1, 0), "201");
+    EXPECT_EQ(m_query.PrevPage(), 1);
+    EXPECT_EQ(m_grid.GetItemText(1, 0), "1");
+    EXPECT_STREQ(m_query.GetCellText(3, "客户名称"), "C3");
+    EXPECT_EQ(m_query.SetCellText(3, "customername", "改名"), 1);
+    EXPECT_EQ(m_grid.GetItemText(3, 1), "改名");
+    EXPECT_EQ(m_query.SetCellText(3, "Nope", "x"), -1);
+
+    // The shared text buffer: a cell read overwrites the WHERE text.
+    m_query.AddCondition("KeyId>0");
+    const char* where = m_query.BuildWhere();
+    EXPECT_STREQ(where, " where KeyId>0");
+    m_query.GetCellText(1, "KeyId");
+    EXPECT_STREQ(where, "1");
+}
+
+TEST_F(GridQueryTest, LoadFailuresLeaveTheGridAsItWas)
+{
+    FillCustomers(3);
+    BindCustomers();
+    ASSERT_EQ(m_query.LoadPage(&m_db), 1);
+    ASSERT_EQ(m_grid.GetRowCount(), 4);
+
+    m_query.AddCondition("NoSuchColumn = 1");
+    EXPECT_EQ(m_query.LoadPage(&m_db), -3);
+    EXPECT_FALSE(m_query.m_strError.empty());
+    EXPECT_EQ(m_grid.GetRowCount(), 4) << "a refused statement leaves the grid";
+    EXPECT_EQ(m_grid.GetItemText(3, 1), "C3");
+
+    EXPECT_EQ(m_query.LoadPage(nullptr), -1);
+    EXPECT_EQ(m_query.m_pConnection, nullptr) << "kept even when null";
+    CGridQuery noGrid;
+    noGrid.AddField("KeyId");
+    EXPECT_EQ(noGrid.LoadPage(&m_db), -1);
+    CGridQuery noFields;
+    noFields.AttachGrid(&m_grid);
+    noFields.AddCondition("1=1");
+    EXPECT_EQ(noFields.LoadPage(&m_db), -2);
+}
+
+TEST_F(GridQueryTest, ColoursComeFromTheUiProfile)
+{
+    BindCustomers();
+    EXPECT_EQ(m_grid.GetBkColor(), 15788232u);
+    EXPECT_EQ(m_grid.GetFixedBkColor(), 14730375u);
+
+    struct Case
+    {
+        const char* ini;
+        COLORREF back;
+        COLORREF fixed;
+    };
+    for (const Case& c : { Case { "[DataGrid]\r\nBackColor=\r\nFixedColor=255\r\n", 15788232, 255 },
+                           Case { "[DataGrid]\r\nBackColor=abc\r\n", 0, 14730375 },
+                           Case { "[DataGrid]\r\nBackColor=65280\r\nFixedColor=11584734\r\n", 65280, 11584734 } }) {
+        testsupport::WriteFileBytes(m_dir.File("uiprofile.ini"), c.ini);
+        m_grid.SetFixedBkColor(11584734);
+        m_query.AttachGrid(&m_grid);
+        EXPECT_EQ(m_grid.GetBkColor(), c.back) << c.ini;
+        EXPECT_EQ(m_grid.GetFixedBkColor(), c.fixed) << c.ini;
+    }
+}
+
+TEST_F(GridQueryTest, StoredWidthsRoundTripAndKeepOtherLists)
+{
+    BindCustomers();
+    std::filesystem::create_directories(m_dir.File("res"));
+    testsupport::WriteFileBytes(m_dir.File("res/gridpos.ini"),
+                                "[ListOrder]\r\nColumnWidth=10,20\r\n[ListCustomer]\r\nColumnWidth=0,500,abc,120\r\n");
+    LoadColumnWidths(&m_grid, "ListCustomer");
+    EXPECT_EQ(m_grid.GetColumnWidth(0), 80);
+    EXPECT_EQ(m_grid.GetColumnWidth(1), 400);
+    EXPECT_EQ(m_grid.GetColumnWidth(2), 80);
+
+    m_grid.SetColumnWidth(0, 0);
+    m_grid.SetColumnWidth(2, 555);
+    SaveColumnWidths(&m_grid, "ListCustomer");
+    CIniDocument doc;
+    ASSERT_EQ(doc.Load(m_dir.File("res/gridpos.ini")), 1);
+    EXPECT_STREQ(doc.GetString("ListCustomer", "ColumnWidth"), "0,400,555") << "no clamping on save";
+    EXPECT_STREQ(doc.GetString("ListOrder", "ColumnWidth"), "10,20");
+    LoadColumnWidths(&m_grid, "ListCustomer");
+    EXPECT_EQ(m_grid.GetColumnWidth(0), 80) << "a hidden column comes back 80 wide";
+    EXPECT_EQ(m_grid.GetColumnWidth(2), 400);
+
+    // A missing file or key changes nothing; saving makes the folder.
+    testsupport::TempDir other;
+    sys::SetProgramDirForTesting(other.Path());
+    LoadColumnWidths(&m_grid, "ListCustomer");
+    EXPECT_EQ(m_grid.GetColumnWidth(0), 80);
+    SaveColumnWidths(&m_grid, "CCustomerListView");
+    EXPECT_TRUE(testsupport::FileExists(other.File("res/gridpos.ini")));
+    sys::SetProgramDirForTesting(m_dir.Path());
+}
+
+TEST_F(GridQueryTest, PictureOfALoadedPage)
+{
+    FillCustomers(30);
+    BindCustomers();
+    ASSERT_EQ(m_query.LoadPage(&m_db), 1);
+    m_grid.SetSelectedRange(3, 1, 4, 2);
+    m_host.ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    QImage shot = m_grid.GetSafeHwnd()->grab().toImage();
+    if (const char* dir = std::getenv("BRINDO_SHOTS"))
+        shot.save(QString::fromLocal8Bit(dir) + "/page.png");
+    EXPECT_EQ(shot.pixelColor(shot.width() - 60, shot.height() / 2), QColor(200, 232, 240));
+}
