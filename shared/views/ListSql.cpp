@@ -37,7 +37,7 @@ std::string ClassPathCondition(std::string_view path)
     return "classpath like " + QuoteSqlText(pattern) + " escape '\\' ";
 }
 
-std::string TotalStatement(std::string_view listSql, std::string_view sumExpr)
+std::string FromClause(std::string_view listSql)
 {
     size_t from = listSql.find(" from ");
     if (from == std::string_view::npos)
@@ -46,7 +46,15 @@ std::string TotalStatement(std::string_view listSql, std::string_view sumExpr)
     size_t order = rest.find(" order ");
     if (order != std::string_view::npos)
         rest = rest.substr(0, order);
-    return "select sum(" + std::string(sumExpr) + ") as asSumup" + std::string(rest);
+    return std::string(rest);
+}
+
+std::string TotalStatement(std::string_view listSql, std::string_view sumExpr)
+{
+    std::string from = FromClause(listSql);
+    if (from.empty())
+        return {};
+    return "select sum(" + std::string(sumExpr) + ") as asSumup" + from;
 }
 
 } // namespace listsql

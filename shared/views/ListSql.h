@@ -16,6 +16,10 @@ int ParseRowKey(const char* cellText);
 // matched literally and single quotes doubled. Empty for an empty path.
 std::string ClassPathCondition(std::string_view path);
 
+// The " from ..." part of a list's statement, without its order clause; empty when the
+// statement holds no " from ".
+std::string FromClause(std::string_view listSql);
+
 // The sum statement over a list's statement: everything before the first " from "
 // becomes "select sum(<expr>) as asSumup" and the text is cut at the first " order "
 // after it. Empty when the statement holds no " from ".

@@ -32,6 +32,9 @@ TEST(ListSql, TotalStatement)
     };
     for (const Case& c : cases)
         EXPECT_EQ(listsql::TotalStatement(c.sql), c.total) << c.sql;
+    EXPECT_EQ(listsql::FromClause("select KeyId,Name from CustomerData where a=1 order by LastTime desc"),
+              " from CustomerData where a=1");
+    EXPECT_EQ(listsql::FromClause("select 1"), "");
 }
 
 class ClassPathConditionTest : public DatabaseTest
