@@ -25,10 +25,16 @@ public:
         m_bar->move(2, 2);
     }
     QTabBar* Bar() const { return m_bar; }
-    int BarHeight() const { return m_bar->sizeHint().height(); }
+    // The tab row is as high as the font needs even before the first tab is added.
+    int BarHeight() const { return std::max(m_bar->sizeHint().height(), m_bar->fontMetrics().height() + 10); }
+    void Relayout()
+    {
+        m_bar->resize(std::max(0, width() - 4), BarHeight());
+        update();
+    }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { m_bar->resize(std::max(0, width() - 4), BarHeight()); }
+    void resizeEvent(QResizeEvent*) override { Relayout(); }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -84,6 +90,7 @@ LONG CTabCtrl::InsertItem(UINT nMask, int nItem, std::string_view text, int nIma
     bar->setTabData(at, QVariant::fromValue<qlonglong>((nMask & TCIF_PARAM) ? lParam : 0));
     if ((nMask & TCIF_IMAGE) && m_pImageList && nImage >= 0)
         bar->setTabIcon(at, QIcon(QPixmap::fromImage(m_pImageList->GetImage(nImage))));
+    static_cast<TabWidget*>(m_hWnd.data())->Relayout();
     return at;
 }
 
@@ -135,6 +142,7 @@ BOOL CTabCtrl::DeleteItem(int nItem)
         return FALSE;
     QSignalBlocker block(bar);
     bar->removeTab(nItem);
+    static_cast<TabWidget*>(m_hWnd.data())->Relayout();
     return TRUE;
 }
 
