@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <functional>
@@ -257,4 +258,48 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
     if (chosen && pWnd)
         pWnd->PostMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
     return chosen != 0;
+}
+
+void CMenu::FillQtMenu(QWidget* target, const std::function<void(UINT)>& onCommand,
+                       const std::function<void(CMenu*)>& onInitPopup)
+{
+    auto* menu = qobject_cast<QMenu*>(target);
+    auto* bar = qobject_cast<QMenuBar*>(target);
+    if (!menu && !bar)
+        return;
+    if (menu)
+        menu->clear();
+    else
+        bar->clear();
+    for (Item& it : m_items) {
+        QString label = text::ToQString(it.text);
+        if (it.flags & MF_SEPARATOR) {
+            if (menu)
+                menu->addSeparator();
+            else
+                bar->addSeparator();
+        } else if (it.popup) {
+            QMenu* sub = menu ? menu->addMenu(label) : bar->addMenu(label);
+            CMenu* popup = it.popup.get();
+            popup->FillQtMenu(sub, onCommand, onInitPopup);
+            QObject::connect(sub, &QMenu::aboutToShow, sub, [popup, sub, onCommand, onInitPopup] {
+                if (onInitPopup)
+                    onInitPopup(popup);
+                popup->FillQtMenu(sub, onCommand, onInitPopup);
+            });
+        } else {
+            QAction* a = menu ? menu->addAction(label) : bar->addAction(label);
+            a->setData(it.id);
+            a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+            if (it.flags & MF_CHECKED) {
+                a->setCheckable(true);
+                a->setChecked(true);
+            }
+            UINT id = it.id;
+            QObject::connect(a, &QAction::triggered, a, [onCommand, id] {
+                if (onCommand)
+                    onCommand(id);
+            });
+        }
+    }
 }

@@ -6,6 +6,7 @@
 
 #include "platform/win/WinTypes.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,11 @@ public:
 
     // A Qt menu for showing; each action carries its command id as data.
     QMenu* ToQMenu(QWidget* parent) const;
+    // Fills a Qt menu (or menu bar) from this menu: a chosen command calls onCommand; a
+    // popup about to open first calls onInitPopup with its menu (which may change states),
+    // then shows them.
+    void FillQtMenu(QWidget* qmenuOrBar, const std::function<void(UINT)>& onCommand,
+                    const std::function<void(CMenu*)>& onInitPopup);
 
 private:
     struct Item

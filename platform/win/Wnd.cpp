@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -216,6 +217,7 @@ void CWnd::DetachWidget()
     m_timers.clear();
     m_hWnd = nullptr;
     m_pClient = nullptr;
+    m_pMenu.reset();
     m_lastSize = CSize(-1, -1);
     m_scrollShown[0] = m_scrollShown[1] = false;
     std::memset(m_scroll, 0, sizeof(m_scroll));
@@ -1445,6 +1447,49 @@ CPoint CWnd::GetLastMessagePos() { return g_lastMousePos; }
 int CWnd::MessageBox(std::string_view text, const char* lpszCaption, UINT nType)
 {
     return win::ShowMessageBox(this, text, lpszCaption, nType);
+}
+
+// ---------------------------------------------------------------- menu bar
+
+BOOL CWnd::SetMenu(CMenu* pMenu)
+{
+    auto* ww = dynamic_cast<WndWidget*>(m_hWnd.data());
+    if (!ww || !m_hWnd->isWindow())
+        return FALSE;
+    m_pMenu = pMenu ? std::make_unique<CMenu>(*pMenu) : nullptr;
+    DrawMenuBar();
+    return TRUE;
+}
+
+void CWnd::DrawMenuBar()
+{
+    auto* ww = dynamic_cast<WndWidget*>(m_hWnd.data());
+    if (!ww)
+        return;
+    if (!m_pMenu) {
+        ww->SetMenuBar(nullptr);
+        SendSizeIfChanged();
+        return;
+    }
+    auto* bar = qobject_cast<QMenuBar*>(ww->MenuBar());
+    if (!bar)
+        bar = new QMenuBar;
+    QWidget* owner = m_hWnd.data();
+    m_pMenu->FillQtMenu(
+        bar,
+        [owner](UINT id) {
+            if (CWnd* wnd = CWnd::FromHandle(owner))
+                wnd->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        },
+        [owner](CMenu* popup) {
+            if (CWnd* wnd = CWnd::FromHandle(owner))
+                wnd->SendMessage(WM_INITMENUPOPUP, WPARAM(popup), 0);
+        });
+    if (ww->MenuBar() != bar)
+        ww->SetMenuBar(bar);
+    else
+        ww->Relayout();
+    SendSizeIfChanged();
 }
 
 // ---------------------------------------------------------------- free functions

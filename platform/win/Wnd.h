@@ -27,6 +27,7 @@
 // - Coordinates are pixels; child positions are relative to the parent's client area.
 //   Rectangles have exclusive right and bottom edges.
 
+#include "platform/win/Menu.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Styles.h"
 #include "platform/win/WinTypes.h"
@@ -280,6 +281,12 @@ public:
     CWnd* SetCapture();
     static CWnd* GetCapture();
 
+    // ---- the menu bar of a top-level window: a chosen command is sent as WM_COMMAND (id,
+    // 0, 0); a popup about to open is first sent WM_INITMENUPOPUP (its CMenu*, index 0).
+    BOOL SetMenu(CMenu* pMenu);
+    CMenu* GetMenu() const { return m_pMenu.get(); }
+    void DrawMenuBar();
+
     // ---- message boxes with this window as owner (caption: the application title)
     int MessageBox(std::string_view text, const char* lpszCaption = nullptr, UINT nType = 0);
 
@@ -341,6 +348,7 @@ private:
     SCROLLINFO m_scroll[2];
     bool m_scrollShown[2] = { false, false };
     std::shared_ptr<bool> m_alive;
+    std::unique_ptr<CMenu> m_pMenu;
     CWndBridge* m_pBridge = nullptr;
 };
 

@@ -52,18 +52,34 @@ void WndWidget::SetBarVisible(int nBar, bool visible)
     Relayout();
 }
 
+void WndWidget::SetMenuBar(QWidget* bar)
+{
+    delete m_pMenuBar;
+    m_pMenuBar = bar;
+    if (bar) {
+        bar->setParent(this);
+        bar->show();
+    }
+    Relayout();
+}
+
 void WndWidget::Relayout()
 {
     int b = m_nBorder;
+    int menu = 0;
+    if (m_pMenuBar) {
+        menu = m_pMenuBar->sizeHint().height();
+        m_pMenuBar->setGeometry(0, 0, width(), menu);
+    }
     int vw = m_bBarVisible[1] ? GetSystemMetrics(SM_CXVSCROLL) : 0;
     int hh = m_bBarVisible[0] ? GetSystemMetrics(SM_CYHSCROLL) : 0;
     int cw = std::max(0, width() - 2 * b - vw);
-    int ch = std::max(0, height() - 2 * b - hh);
-    m_pClient->setGeometry(b, b, cw, ch);
+    int ch = std::max(0, height() - 2 * b - hh - menu);
+    m_pClient->setGeometry(b, b + menu, cw, ch);
     if (m_pBars[0])
-        m_pBars[0]->setGeometry(b, b + ch, cw, hh);
+        m_pBars[0]->setGeometry(b, b + menu + ch, cw, hh);
     if (m_pBars[1])
-        m_pBars[1]->setGeometry(b + cw, b, vw, ch);
+        m_pBars[1]->setGeometry(b + cw, b + menu, vw, ch);
 }
 
 void WndWidget::resizeEvent(QResizeEvent*) { Relayout(); }

@@ -18,6 +18,9 @@ public:
     void SetBarVisible(int nBar, bool visible);
     bool IsBarVisible(int nBar) const { return m_bBarVisible[nBar]; }
     void Relayout();
+    // A menu bar above the client part (top-level windows).
+    void SetMenuBar(QWidget* bar);
+    QWidget* MenuBar() const { return m_pMenuBar; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -27,6 +30,7 @@ private:
     QWidget* m_pClient;
     QScrollBar* m_pBars[2] = { nullptr, nullptr };
     bool m_bBarVisible[2] = { false, false };
+    QWidget* m_pMenuBar = nullptr;
     int m_nBorder = 0;
     bool m_bSunken = false;
 };

@@ -17,6 +17,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
@@ -370,4 +372,60 @@ TEST(ScrollBars, WindowBarsFollowRangePageAndPosition)
     EXPECT_FALSE(bar->isVisible());
     w.GetClientRect(&rc);
     EXPECT_EQ(rc.Width(), 200);
+}
+
+namespace {
+
+class Frame : public CWnd
+{
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        m_commands.push_back(LOWORD(wParam));
+        EXPECT_EQ(lParam, 0);
+        return TRUE;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_INITMENUPOPUP) {
+            // A command the user may not use is greyed before the popup opens.
+            reinterpret_cast<CMenu*>(wParam)->EnableMenuItem(32802, MF_BYCOMMAND | MF_GRAYED);
+            ++m_inits;
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<UINT> m_commands;
+    int m_inits = 0;
+};
+
+} // namespace
+
+TEST(Menus, FrameMenuBarSendsCommandsAndInitialisesPopups)
+{
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+    CRect before;
+    frame.GetClientRect(&before);
+    CMenu menu;
+    menu.LoadMenuTable({ { 0, MF_POPUP, 0, "客户管理(&M)" },
+                         { 1, MF_STRING, 32773, "客户管理" },
+                         { 1, MF_STRING, 32802, "供应商" } });
+    ASSERT_TRUE(frame.SetMenu(&menu));
+    CRect after;
+    frame.GetClientRect(&after);
+    EXPECT_LT(after.Height(), before.Height()); // the bar takes its room from the client area
+    auto* bar = frame.GetSafeHwnd()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 1);
+    QMenu* popup = bar->actions()[0]->menu();
+    ASSERT_NE(popup, nullptr);
+    emit popup->aboutToShow();
+    EXPECT_EQ(frame.m_inits, 1);
+    QList<QAction*> items = popup->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(items[0]->isEnabled());
+    EXPECT_FALSE(items[1]->isEnabled());
+    items[0]->trigger();
+    EXPECT_EQ(frame.m_commands, std::vector<UINT> { 32773 });
 }
