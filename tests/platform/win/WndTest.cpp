@@ -222,3 +222,33 @@ TEST_F(Fixture, MouseMessagesCarryKeyFlagsAndClientPoints)
     EXPECT_EQ(child.m_downFlags, MK_LBUTTON | MK_CONTROL);
     QTest::mouseRelease(child.GetClientWidget(), Qt::LeftButton, Qt::ControlModifier, QPoint(7, 9));
 }
+
+namespace {
+
+class SelfClosing : public CWnd
+{
+public:
+    BOOL OnCommand(WPARAM, LPARAM) override
+    {
+        DestroyWindow(); // from inside the button's own click
+        return TRUE;
+    }
+};
+
+} // namespace
+
+TEST_F(Fixture, WindowDestroyedInsideItsChildsClick)
+{
+    SelfClosing top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    auto* button = new CButton;
+    ASSERT_TRUE(button->Create("关闭", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 24), &top, 1));
+    QPointer<QWidget> widget = button->GetSafeHwnd();
+    QTest::mouseClick(widget, Qt::LeftButton);
+    EXPECT_EQ(top.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(button->GetSafeHwnd(), nullptr);
+    delete button;
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(widget.isNull());
+}
