@@ -294,7 +294,9 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case CB_FINDSTRINGEXACT:
         return FindStringExact(int(wParam), lParam ? reinterpret_cast<const char*>(lParam) : "");
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE:
+        // An open list keeps Enter and Escape for itself.
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (GetDroppedState() ? DLGC_WANTALLKEYS : 0);
     default: break;
     }
     LRESULT r = CWnd::DefWindowProc(message, wParam, lParam);

@@ -261,7 +261,8 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_GETDLGCODE: {
         UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (IsMultiLine() && (m_dwStyle & ES_WANTRETURN))
+        // Only Enter is kept from the dialog, so Escape still cancels it.
+        if (IsMultiLine() && (m_dwStyle & ES_WANTRETURN) && wParam == VK_RETURN)
             code |= DLGC_WANTALLKEYS;
         return code;
     }

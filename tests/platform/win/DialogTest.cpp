@@ -108,6 +108,30 @@ TEST(Dialog, EnterEscapeAndCloseBox)
     }
 }
 
+TEST(Dialog, MultiLineEditKeepsEnterButNotEscape)
+{
+    win::ScopedHooks hooks;
+    std::string text;
+    hooks->modalDialog = [&](CDialog& dlg) {
+        auto& d = static_cast<NameDialog&>(dlg);
+        d.m_edit.DestroyWindow();
+        d.m_edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, CRect(0, 0, 100, 60), &d, 6001);
+        d.m_edit.SetFocus();
+        QWidget* w = d.m_edit.GetSafeHwnd();
+        QTest::keyClicks(w, "ab");
+        QTest::keyClick(w, Qt::Key_Return);
+        QTest::keyClicks(w, "c");
+        text = d.m_edit.GetWindowText();
+        QTest::keyClick(w, Qt::Key_Escape);
+        return -1;
+    };
+    NameDialog dlg;
+    dlg.InitModalIndirect(kTemplate, nullptr, sizeof(kTemplate));
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(text, "ab\r\nc");
+    EXPECT_EQ(dlg.m_okTries, 0);
+}
+
 TEST(Dialog, EnterWithEmptyEditIsRefusedByOnOk)
 {
     win::ScopedHooks hooks;
