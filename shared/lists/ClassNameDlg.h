@@ -1,0 +1,26 @@
+#pragma once
+// Asks for a category name when the user adds or renames a category. The caller fills
+// m_strName (empty to add, the current name to rename), runs the dialog modally and reads
+// m_strName after OK; the name is taken as typed, and an empty one is refused.
+
+#include "shared/ui/Layout.h"
+#include "shared/ui/TemplateDlg.h"
+
+#include <string>
+
+class CClassNameDlg : public CTemplateDlg
+{
+public:
+    explicit CClassNameDlg(CWnd* pParent = nullptr);
+    ~CClassNameDlg() override;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+
+    CLayout m_Layout;
+    std::string m_strName;
+
+private:
+    void BuildForm();
+};
