@@ -198,6 +198,31 @@ bool Recordset::MoveNext()
     return Step();
 }
 
+bool Recordset::Skip(long long n)
+{
+    if (n <= 0)
+        return true;
+    if (!m_bOpen)
+        return Fail(kNoConnectionText);
+    if (!CheckConnection())
+        return false;
+    if (!m_bOnRow)
+        return Fail("当前记录不存在：已经到达记录集的末尾。");
+    m_mode = Mode::None;
+    m_edits.clear();
+    for (; n > 1; --n) {
+        int rc = sqlite3_step(m_pStmt->Get());
+        if (rc == SQLITE_ROW) {
+            ++m_nStepped;
+            continue;
+        }
+        m_bOnRow = false;
+        m_row.clear();
+        return rc == SQLITE_DONE ? true : Fail(EngineMessage(m_pDb));
+    }
+    return Step();
+}
+
 int Recordset::FindField(std::string_view name) const
 {
     for (size_t i = 0; i < m_columns.size(); ++i)

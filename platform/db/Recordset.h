@@ -36,6 +36,9 @@ public:
     bool IsEOF() const { return !m_bOnRow; }
     bool IsEmpty() const { return !m_bOnRow && !m_bHadRow; }
     bool MoveNext();
+    // Moves n rows on, stepping the statement without reading the rows passed over (a list
+    // page passes over every row before it); at the end it stops there. False on an error.
+    bool Skip(long long n);
 
     int FieldCount() const { return static_cast<int>(m_columns.size()); }
     int FindField(std::string_view name) const; // without regard to case; -1 when none

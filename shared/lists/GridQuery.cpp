@@ -122,9 +122,8 @@ int CGridQuery::LoadPage(CDbConnection* pConnection)
         return -3;
     };
     long long skip = m_nPage > 0 ? static_cast<long long>(m_nPage) * m_nPageSize : 0;
-    for (long long i = 0; i < skip && !records.IsEOF(); ++i)
-        if (!records.MoveNext())
-            return fail();
+    if (skip > 0 && !records.IsEOF() && !records.Skip(skip))
+        return fail();
     int fields = records.FieldCount();
     std::string value;
     for (int shown = 0; shown < m_nPageSize && !records.IsEOF(); ++shown) {

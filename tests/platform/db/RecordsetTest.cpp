@@ -196,3 +196,32 @@ TEST_F(RecordsetTest, AClosedConnectionFailsCleanly)
     db::Recordset none(nullptr);
     EXPECT_FALSE(none.Open("select 1"));
 }
+
+TEST_F(RecordsetTest, SkipStepsOverRowsAndStopsAtTheEnd)
+{
+    db::Recordset rs(m_conn);
+    ASSERT_TRUE(rs.Open("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10) select i from n"));
+    struct Case
+    {
+        long long n;
+        const char* value; // null: at the end
+    };
+    for (const Case& c : { Case { 0, "1" }, Case { 1, "2" }, Case { 5, "7" }, Case { 3, "10" }, Case { 1, nullptr } }) {
+        ASSERT_TRUE(rs.Skip(c.n)) << rs.LastError();
+        if (!c.value) {
+            EXPECT_TRUE(rs.IsEOF());
+            continue;
+        }
+        std::string v;
+        bool isNull = false;
+        ASSERT_TRUE(rs.GetText(0, v, isNull));
+        EXPECT_EQ(v, c.value);
+    }
+    EXPECT_FALSE(rs.Skip(1)) << "nothing to move on from at the end";
+
+    db::Recordset past(m_conn);
+    ASSERT_TRUE(past.Open("select 1 union all select 2"));
+    ASSERT_TRUE(past.Skip(5));
+    EXPECT_TRUE(past.IsEOF());
+    EXPECT_EQ(past.RowsStepped(), 2);
+}
