@@ -330,3 +330,19 @@ TEST(UpdateEnginePlainNameTest, PlainFileNames)
     for (const char* bad : {"", ".", "..", "../pkg.zip", "sub/pkg.zip", "sub\\pkg.zip", "/pkg.zip", "a\nb", "\xff\xff"})
         EXPECT_FALSE(CUpdateEngine::IsPlainFileName(bad)) << bad;
 }
+
+// A description served with a type that is neither text nor XML goes to a file, and is
+// still read.
+TEST_F(UpdateEngineTest, ADescriptionServedAsBinaryIsStillRead)
+{
+    std::filesystem::copy_file(m_web + "update.xml", m_web + "update.dat");
+    WriteSettings("");
+    std::string settings = ReadFileBytes(m_app + "settings.ini");
+    std::string from = Url("update.xml");
+    settings.replace(settings.find(from), from.size(), Url("update.dat"));
+    WriteFileBytes(m_app + "settings.ini", settings);
+    CUpdateEngine engine(m_app);
+    engine.Load();
+    EXPECT_EQ(1, engine.CheckVersion()) << engine.GetMessage();
+    EXPECT_EQ("2.0", engine.GetNewVersion());
+}
