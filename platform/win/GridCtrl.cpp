@@ -501,7 +501,7 @@ CGridCtrl::~CGridCtrl()
 
 BOOL CGridCtrl::Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwStyle)
 {
-    return CWnd::CreateEx(0, "MFCGridCtrl", "", dwStyle, rect, pParentWnd, nID, nullptr);
+    return CWnd::CreateEx(0, "GridCtrl", "", dwStyle, rect, pParentWnd, nID, nullptr);
 }
 
 QWidget* CGridCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parent)

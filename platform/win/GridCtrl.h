@@ -163,7 +163,7 @@ public:
     BOOL RedrawColumn(int nCol);
     void Refresh();
 
-    const char* GetWindowClassName() const override { return "MFCGridCtrl"; }
+    const char* GetWindowClassName() const override { return "GridCtrl"; }
     BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

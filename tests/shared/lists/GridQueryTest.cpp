@@ -5,9 +5,11 @@
 #include "shared/lists/ColumnWidths.h"
 #include "shared/lists/GridQuery.h"
 #include "shared/settings/IniDocument.h"
+#include "shared/ui/SplitterCtrl.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <QApplication>
+#include <QTest>
 
 #include <filesystem>
 
@@ -230,4 +232,41 @@ TEST_F(GridQueryTest, PictureOfALoadedPage)
     if (const char* dir = std::getenv("BRINDO_SHOTS"))
         shot.save(QString::fromLocal8Bit(dir) + "/page.png");
     EXPECT_EQ(shot.pixelColor(shot.width() - 60, shot.height() / 2), QColor(200, 232, 240));
+}
+
+TEST_F(GridQueryTest, GridNotificationsReachTheViewThroughASplitter)
+{
+    // A view holding its grid in a splitter pane, as the list views do.
+    struct View : CWnd
+    {
+        BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) override
+        {
+            auto* nm = reinterpret_cast<NM_GRIDVIEW*>(lParam);
+            if (nm->hdr.idFrom == 8001)
+                m_rows.push_back(nm->iRow);
+            *pResult = 0;
+            return TRUE;
+        }
+        std::vector<int> m_rows;
+    } view;
+    ASSERT_TRUE(view.CreateEx(0, nullptr, "view", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 300), nullptr, 0));
+    CSplitterCtrl splitter;
+    ASSERT_TRUE(splitter.Create(&view, 1, 2, 0xE900));
+    splitter.MoveWindow(0, 0, 500, 300);
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.Create(CRect(0, 0, 10, 10), &splitter, 8001));
+    splitter.SetPane(1, &grid);
+    splitter.SetPaneSize(0, 100);
+    grid.SetFixedRowCount(1);
+    grid.SetColumnCount(2);
+    grid.SetListMode(TRUE);
+    grid.InsertRow("1");
+    grid.InsertRow("2");
+    QApplication::processEvents();
+    CRect r;
+    ASSERT_TRUE(grid.GetCellRect(2, 1, &r));
+    QPoint p = grid.GetCellWidget()->mapFrom(grid.GetSafeHwnd(), QPoint(r.CenterPoint().x, r.CenterPoint().y));
+    QTest::mouseClick(grid.GetCellWidget(), Qt::LeftButton, {}, p);
+    ASSERT_FALSE(view.m_rows.empty());
+    EXPECT_EQ(view.m_rows.back(), 2);
 }
