@@ -7,6 +7,7 @@
 #include "platform/win/Font.h"
 #include "platform/win/GdiConst.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/ScrollBar.h"
 #include "platform/win/SysMetrics.h"
 #include "platform/win/WndBridge.h"
 #include "platform/win/WndWidget.h"
@@ -487,7 +488,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     case WM_CHAR: OnChar(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return TRUE;
     case WM_HSCROLL:
     case WM_VSCROLL: {
-        CScrollBar* bar = reinterpret_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
+        CScrollBar* bar = dynamic_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
         if (message == WM_HSCROLL)
             OnHScroll(LOWORD(wParam), HIWORD(wParam), bar);
         else

@@ -9,6 +9,7 @@
 #include "platform/win/ProfileStore.h"
 #include "platform/win/ProgressCtrl.h"
 #include "platform/win/ResourceRegistry.h"
+#include "platform/win/ScrollBar.h"
 #include "platform/win/Shell.h"
 #include "platform/win/SysMetrics.h"
 #include "platform/win/TabCtrl.h"
@@ -428,4 +429,25 @@ TEST(Menus, FrameMenuBarSendsCommandsAndInitialisesPopups)
     EXPECT_FALSE(items[1]->isEnabled());
     items[0]->trigger();
     EXPECT_EQ(frame.m_commands, std::vector<UINT> { 32773 });
+}
+
+TEST(ScrollBars, ScrollBarControlReportsToItsParent)
+{
+    Listener top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(80, 0, 97, 100), &top, 9));
+    EXPECT_EQ(bar.GetClassName(), "ScrollBar");
+    SCROLLINFO si {};
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = 99;
+    si.nPage = 10;
+    si.nPos = 95;
+    bar.SetScrollInfo(&si);
+    EXPECT_EQ(bar.GetScrollPos(), 90);
+    auto* widget = qobject_cast<QScrollBar*>(bar.GetSafeHwnd());
+    ASSERT_NE(widget, nullptr);
+    widget->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(top.m_scrollCodes, std::vector<UINT> { SB_PAGEUP });
+    EXPECT_EQ(bar.GetScrollPos(), 90);
 }
