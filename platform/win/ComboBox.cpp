@@ -44,7 +44,6 @@ QWidget* CComboBox::CreateWidget(const CREATESTRUCT& cs, QWidget* parent)
     m_nDroppedHeight = cs.cy;
     QObject::connect(combo, &QComboBox::activated, combo, [combo](int) {
         if (CWnd* wnd = CWnd::FromHandle(combo)) {
-            std::weak_ptr<bool> guard;
             wnd->NotifyParentCommand(CBN_SELCHANGE);
             if (CWnd* again = CWnd::FromHandle(combo))
                 again->NotifyParentCommand(CBN_SELENDOK);
