@@ -1,5 +1,6 @@
 #include "shell/ViewFactory.h"
 
+#include "records/CustomerListView.h"
 #include "shell/QuilletListView.h"
 
 #include <functional>
@@ -30,6 +31,7 @@ const std::map<std::string, Factory>& Factories()
 {
     // Views of the record lists join this table as they are built.
     static const std::map<std::string, Factory> factories = {
+        { "CCustomerListView", MakeListView<CCustomerListView> },
         { "CQuilletListView", MakeListView<CQuilletListView> },
 
     };

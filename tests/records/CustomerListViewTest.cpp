@@ -1,0 +1,302 @@
+// The customer list on a real database and real widgets: loading by category, adding,
+// editing and deleting customers, the category commands, and a picture of the list.
+#include "records/CustomerListView.h"
+
+#include "platform/win/Dialog.h"
+#include "platform/win/Hooks.h"
+#include "shared/lists/ClassSelectDlg.h"
+#include "tests/support/DatabaseTest.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CustomerListViewTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 960, 600), nullptr, 0));
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        DatabaseTest::TearDown();
+    }
+    // Categories A > B, "O'Neil" and "50%_" at the top; customers in each, a provider in A.
+    void FillCategories()
+    {
+        Exec("insert into CustomerClass values (1, 0, 'A', '/A'), (2, 1, 'B', '/A/B'), (3, 0, 'O''Neil', '/O''Neil'), "
+             "(4, 0, '50%_', '/50%_'), (5, 0, '50xy', '/50xy')");
+        Exec("insert into CustomerData(KeyId, CustomerName, CustomerClass, ClassPath, LastTime, IsProvider, Phone) values "
+             "(1, '华东贸易', 1, '/A/', '2024-01-01 10:00:00', 0, '021-1'), "
+             "(2, '江南机电', 2, '/A/B/', '2024-01-02 10:00:00', 0, '021-2'), "
+             "(3, '奥尼尔', 3, '/O''Neil/', '2024-01-03 10:00:00', 0, '010-3'), "
+             "(4, '百分', 4, '/50%_/', '2024-01-04 10:00:00', 0, '020-4'), "
+             "(5, '五十', 5, '/50xy/', '2024-01-05 10:00:00', 0, '020-5'), "
+             "(6, '供货商', 1, '/A/', '2024-01-06 10:00:00', 1, '021-6'), "
+             "(7, '未分类客户', 0, '未分类/', '2024-01-07 10:00:00', 0, '')");
+    }
+    CCustomerListView& Open(const std::string& filter = " IsProvider<1 ", const std::string& user = "张三")
+    {
+        m_view = std::make_unique<CCustomerListView>();
+        m_view->m_pConnection = &m_db;
+        m_view->m_strFilter = filter;
+        m_view->m_strUserName = user;
+        EXPECT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 960, 600), &m_frame, 100));
+        return *m_view;
+    }
+    // Column 0 of every record row, joined by ";".
+    std::string Keys()
+    {
+        std::string out;
+        CGridCtrl& grid = m_view->GetGrid();
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            out += (row > 1 ? ";" : "") + grid.GetItemText(row, 0);
+        return out;
+    }
+    HTREEITEM FindItem(const std::string& text)
+    {
+        CClassTreeCtrl& tree = m_view->GetTree();
+        std::vector<HTREEITEM> todo { tree.GetRootItem() };
+        while (!todo.empty()) {
+            HTREEITEM item = todo.back();
+            todo.pop_back();
+            if (tree.GetItemText(item) == text)
+                return item;
+            for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child))
+                todo.push_back(child);
+        }
+        return nullptr;
+    }
+    void Select(const std::string& text) { m_view->GetTree().SelectItem(FindItem(text)); }
+    void SelectRows(int first, int last)
+    {
+        CGridCtrl& grid = m_view->GetGrid();
+        grid.SetSelectedRange(first, 1, last, grid.GetColumnCount() - 1);
+    }
+    void Command(UINT id) { m_view->SendMessage(WM_COMMAND, id, 0); }
+
+    CWnd m_frame;
+    std::unique_ptr<CCustomerListView> m_view;
+};
+
+TEST_F(CustomerListViewTest, OpensOnTheFirstCategoryWithItsBranch)
+{
+    FillCategories();
+    Open();
+    EXPECT_EQ(m_view->GetTree().GetItemText(m_view->GetTree().GetRootItem()), "客户分类");
+    EXPECT_EQ(Keys(), "2;1"); // most recently changed first; the provider stays out
+    EXPECT_EQ(m_view->GetGrid().GetItemText(0, 1), "客户名称");
+}
+
+TEST_F(CustomerListViewTest, AnEmptyCategoryTableLeavesTheGridEmpty)
+{
+    Exec("insert into CustomerData(KeyId, CustomerName, ClassPath) values (1, 'a', '/A/')");
+    Open();
+    EXPECT_EQ(m_view->GetGrid().GetRowCount(), 1);
+    EXPECT_EQ(m_view->GetTree().GetChildItem(m_view->GetTree().GetRootItem()), nullptr);
+}
+
+TEST_F(CustomerListViewTest, TheTreeSelectsByPathPrefixTakingNamesLiterally)
+{
+    FillCategories();
+    Open();
+    struct Case
+    {
+        const char* item;
+        const char* keys;
+    } cases[] = {
+        { "客户分类", "5;4;3;2;1" }, { "B", "2" }, { "O'Neil", "3" }, { "50%_", "4" }, { "A", "2;1" },
+    };
+    for (const Case& c : cases) {
+        Select(c.item);
+        EXPECT_EQ(Keys(), c.keys) << c.item;
+    }
+    // The provider list sees only providers.
+    Open(" IsProvider=1 ", "");
+    EXPECT_EQ(Keys(), "6");
+}
+
+TEST_F(CustomerListViewTest, AddingNeedsACategoryAndPutsTheNewRowOnTop)
+{
+    FillCategories();
+    Open();
+    bool dialogShown = false;
+    m_hooks->modalDialog = [&](CDialog&) {
+        dialogShown = true;
+        return IDCANCEL;
+    };
+    Select("客户分类");
+    Command(CRecordListView::ID_LIST_ADD);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "请选择分类!" });
+    EXPECT_FALSE(dialogShown);
+
+    Select("B");
+    std::string handler;
+    m_hooks->modalDialog = [&](CDialog& dlg) {
+        handler = dlg.GetDlgItemText(1001);
+        dlg.GetDlgItem(1012)->SetWindowText("新客户");
+        QTest::mouseClick(dlg.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+        return IDCANCEL;
+    };
+    Command(CRecordListView::ID_LIST_ADD);
+    EXPECT_EQ(handler, "张三");
+    EXPECT_EQ(Keys(), "8;2");
+    EXPECT_EQ(m_view->GetGrid().GetItemText(1, 1), "新客户");
+    EXPECT_EQ(m_view->GetGrid().GetItemText(1, 3), "张三");
+    EXPECT_EQ(Column("select CustomerClass||'|'||ClassPath||'|'||Handler from CustomerData where KeyId=8"),
+              "2|/A/B/|张三");
+}
+
+TEST_F(CustomerListViewTest, EditRefreshesTheRowAndADoubleClickEdits)
+{
+    FillCategories();
+    Open();
+    SelectRows(2, 2); // customer 1
+    std::string key;
+    m_hooks->modalDialog = [&](CDialog& dlg) {
+        key = dlg.GetDlgItemText(1005);
+        dlg.GetDlgItem(1012)->SetWindowText("华东贸易公司");
+        QTest::mouseClick(dlg.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+        return IDCANCEL;
+    };
+    Command(CRecordListView::ID_LIST_EDIT);
+    EXPECT_EQ(key, "1");
+    EXPECT_EQ(m_view->GetGrid().GetItemText(2, 1), "华东贸易公司");
+    EXPECT_EQ(Column("select CustomerName from CustomerData where KeyId=1"), "华东贸易公司");
+
+    key.clear();
+    NMHDR hdr { m_view->GetGrid().GetSafeHwnd(), CCustomerListView::IDC_GRID, NM_DBLCLK };
+    m_view->SendMessage(WM_NOTIFY, CCustomerListView::IDC_GRID, reinterpret_cast<LPARAM>(&hdr));
+    QApplication::processEvents();
+    EXPECT_EQ(key, "1");
+
+    m_view->GetGrid().ResetSelectedRange();
+    m_messages.clear();
+    Command(CRecordListView::ID_LIST_EDIT);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "请选择要修改的信息!" });
+}
+
+TEST_F(CustomerListViewTest, DeleteRemovesCustomersWithTheirRecordsAndAsksOnFailure)
+{
+    FillCategories();
+    Exec("insert into ContactData(CustomerId) values (3), (4), (5)");
+    Exec("create trigger refuse before delete on CustomerData when old.KeyId=4 "
+         "begin select raise(abort, 'customer 4 is locked'); end");
+    for (int answer : { IDNO, IDYES }) {
+        Open();
+        Select("客户分类"); // 5;4;3;2;1
+        SelectRows(1, 3);
+        m_messages.clear();
+        m_answers = { IDOK, answer };
+        Command(CRecordListView::ID_LIST_DELETE);
+        ASSERT_EQ(m_messages.size(), 2u);
+        EXPECT_EQ(m_messages[0], "确定要删除选择的信息吗?");
+        EXPECT_NE(m_messages[1].find("customer 4 is locked"), std::string::npos);
+        // Bottom-up: the bottom row goes first, 4 fails, the top row goes only on Yes; the
+        // page is reloaded. No: 3 goes, 5 stays. Then Yes over 5;4;2: 2 and 5 go.
+        EXPECT_EQ(Keys(), answer == IDYES ? "4;1" : "5;4;2;1");
+        EXPECT_EQ(Column("select CustomerId from ContactData order by CustomerId"), answer == IDYES ? "4" : "4;5");
+    }
+    m_view->GetGrid().ResetSelectedRange();
+    m_messages.clear();
+    Command(CRecordListView::ID_LIST_DELETE);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "请选择要删除的信息" });
+}
+
+TEST_F(CustomerListViewTest, CategoryDeleteRefusesInOrder)
+{
+    FillCategories();
+    Exec("insert into CustomerClass values (9, 0, '空', '/空')");
+    Open();
+    struct Case
+    {
+        const char* item;
+        std::vector<std::string> messages;
+    } cases[] = {
+        { "客户分类", { "请选择分类!" } },
+        { "A", { "目录非空，请先删除子目录" } },
+        { "B", { "目录非空，请先删除客户资料" } },
+        { "空", { "确定要删除选择的分类信息吗?" } },
+    };
+    for (const Case& c : cases) {
+        Select(c.item);
+        m_messages.clear();
+        Command(CRecordListView::ID_CLASS_DELETE);
+        EXPECT_EQ(m_messages, c.messages) << c.item;
+    }
+    EXPECT_EQ(FindItem("空"), nullptr);
+    EXPECT_EQ(Column("select count(*) from CustomerClass where KeyId=9"), "0");
+}
+
+TEST_F(CustomerListViewTest, RenameCarriesTheNameDownTheBranch)
+{
+    FillCategories();
+    Open();
+    Select("A");
+    std::string preset;
+    m_hooks->modalDialog = [&](CDialog& dlg) {
+        preset = dlg.GetDlgItemText(6001);
+        dlg.GetDlgItem(6001)->SetWindowText("甲");
+        QTest::mouseClick(dlg.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+        return IDCANCEL;
+    };
+    Command(CRecordListView::ID_CLASS_RENAME);
+    EXPECT_EQ(preset, "A");
+    EXPECT_NE(FindItem("甲"), nullptr);
+    EXPECT_EQ(Column("select ClassPath from CustomerData where KeyId in (1, 2, 6) order by KeyId"), "/甲/;/甲/B/;/甲/");
+    Select("B");
+    EXPECT_EQ(Keys(), "2");
+}
+
+TEST_F(CustomerListViewTest, TotalSumsTheOrdersOfTheListedCustomers)
+{
+    FillCategories();
+    Exec("insert into OrderData(CustomerId, FDTotal) values (1, 100.5), (2, 20), (3, 1000), (6, 7)");
+    Open();
+    Command(CRecordListView::ID_LIST_TOTAL);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "累计总额 120.5" });
+}
+
+TEST_F(CustomerListViewTest, MoveFilesTheSelectedCustomersUnderTheChosenCategory)
+{
+    FillCategories();
+    Open();
+    Command(CRecordListView::ID_LIST_MOVE);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "请选择要变更的站点" });
+
+    SelectRows(1, 2); // customers 2 and 1 of category A
+    m_hooks->modalDialog = [&](CDialog& dlg) {
+        auto& chooser = dynamic_cast<CClassSelectDlg&>(dlg);
+        for (HTREEITEM item = chooser.m_Tree.GetChildItem(chooser.m_Tree.GetRootItem()); item;
+             item = chooser.m_Tree.GetNextSiblingItem(item))
+            if (chooser.m_Tree.GetItemText(item) == "O'Neil")
+                chooser.m_Tree.SelectItem(item);
+        chooser.OnOK();
+        return IDCANCEL;
+    };
+    Command(CRecordListView::ID_LIST_MOVE);
+    EXPECT_EQ(Column("select KeyId||'|'||CustomerClass||'|'||ClassPath from CustomerData where KeyId in (1, 2)"),
+              "1|3|/O'Neil/;2|3|/O'Neil/");
+    EXPECT_EQ(Keys(), ""); // the page of category A is reloaded
+}
+
+TEST_F(CustomerListViewTest, AFirstRecordInAnEmptyGridFollowsTheHeadingRow)
+{
+    Exec("insert into CustomerClass values (1, 0, '空', '/空')");
+    Open();
+    ASSERT_EQ(m_view->GetGrid().GetRowCount(), 1);
+    m_hooks->modalDialog = [&](CDialog& dlg) {
+        dlg.GetDlgItem(1012)->SetWindowText("第一位");
+        QTest::mouseClick(dlg.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+        return IDCANCEL;
+    };
+    Command(CRecordListView::ID_LIST_ADD);
+    EXPECT_EQ(Keys(), "1");
+    EXPECT_EQ(m_view->GetGrid().GetItemText(1, 1), "第一位");
+}

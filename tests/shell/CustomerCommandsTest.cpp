@@ -1,0 +1,78 @@
+// The three customer list commands show the customer list with their own condition and
+// user name, on the frame's connection.
+#include "records/CustomerListView.h"
+#include "shell/LoginDlg.h"
+#include "shell/MainFrame.h"
+
+#include "platform/sys/AppPath.h"
+#include "platform/sys/SecretProtect.h"
+#include "platform/win/Hooks.h"
+#include "platform/win/Styles.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
+
+TEST(CustomerCommands, ShowTheCustomerListWithTheirCondition)
+{
+    testsupport::TempDir dir;
+    sys::SetProgramDirForTesting(dir.Path());
+    sys::SetSecretKeyPathForTesting(dir.File("key/secret.key"));
+    ASSERT_TRUE(shelltest::MakeProgramDatabase(dir.Path()));
+    win::ScopedHooks hooks;
+    std::vector<std::string> messages;
+    hooks->messageBox = [&](const win::MessageBoxRequest& r) {
+        messages.push_back(r.text);
+        return IDOK;
+    };
+    hooks->modalDialog = [](CDialog& dialog) {
+        dialog.SetDlgItemText(CLoginDlg::kUserEdit, "roded");
+        dialog.SetDlgItemText(CLoginDlg::kPassEdit, "roded");
+        dialog.OnOK();
+        return IDCANCEL;
+    };
+    hooks->startProcess = [](const std::string&, const std::vector<std::string>&) { return true; };
+
+    auto frame = std::make_unique<CMainFrame>();
+    frame->m_bAutoDelete = false;
+    frame->m_bQuitOnDestroy = false;
+    ASSERT_TRUE(frame->LoadFrame(128, WS_OVERLAPPEDWINDOW));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(frame->m_strUserName, "roded");
+    ASSERT_EQ(frame->m_Connection.Execute("insert into CustomerClass values (1, 0, 'A', '/A')"), 1);
+    ASSERT_EQ(frame->m_Connection.Execute(
+                  "insert into CustomerData(KeyId, CustomerName, ClassPath, IsProvider, IsReseller, Category, LastTime) values "
+                  "(1, 'c', '/A/', 0, 0, '直接客户', '2024-02'), (2, 'r', '/A/', 0, 0, '代理商', '2024-01'), (3, 'p', '/A/', 1, 0, '供应商', '2024-03')"),
+              1);
+
+    struct Case
+    {
+        UINT id;
+        const char* filter;
+        const char* user;
+        const char* keys;
+    } cases[] = {
+        { 32773, " IsProvider<1 ", "roded", "1;2" },
+        { 32802, " (IsReseller=1 or Category='代理商')", "roded", "2" },
+        { 32806, " IsProvider=1 ", "", "3" },
+    };
+    for (const Case& c : cases) {
+        frame->RunCommand(c.id);
+        auto* pView = dynamic_cast<CCustomerListView*>(frame->m_wndViewHolder.GetView());
+        ASSERT_NE(pView, nullptr) << c.id;
+        EXPECT_EQ(pView->m_pConnection, &frame->m_Connection);
+        EXPECT_EQ(pView->m_strFilter, c.filter) << c.id;
+        EXPECT_EQ(pView->m_strUserName, c.user) << c.id;
+        std::string keys;
+        for (int row = 1; row < pView->GetGrid().GetRowCount(); ++row)
+            keys += (row > 1 ? ";" : "") + pView->GetGrid().GetItemText(row, 0);
+        EXPECT_EQ(keys, c.keys) << c.id;
+    }
+    frame.reset();
+    sys::SetProgramDirForTesting("");
+    sys::SetSecretKeyPathForTesting("");
+}
