@@ -25,6 +25,10 @@ protected:
     void TearDown() override
     {
         m_view.reset();
+        m_frame.DestroyWindow();
+        // Windows are deleted later; without an event loop that is now, before a later
+        // test's event processing lets their timers reach objects already gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DatabaseTest::TearDown();
     }
     // Categories A > B, "O'Neil" and "50%_" at the top; customers in each, a provider in A.

@@ -73,6 +73,8 @@ TEST(CustomerCommands, ShowTheCustomerListWithTheirCondition)
         EXPECT_EQ(keys, c.keys) << c.id;
     }
     frame.reset();
+    // Windows are deleted later; make it now, before another test processes events.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     sys::SetProgramDirForTesting("");
     sys::SetSecretKeyPathForTesting("");
 }
