@@ -38,7 +38,7 @@ int CMainApp::InitInstance()
         if (window)
             CloseFrameOnSignal(pFrame);
     });
-    InstallStartupProbes(pFrame);
+    InstallStartupProbes();
     pFrame->ShowWindow(SW_SHOWMAXIMIZED);
     pFrame->UpdateWindow();
     return 1;

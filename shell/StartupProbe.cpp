@@ -39,14 +39,14 @@ long long MillisSinceProcessStart()
 
 } // namespace
 
-void InstallStartupProbes(CMainFrame* pFrame)
+void InstallStartupProbes()
 {
     const char* login = std::getenv("BRINDO_TEST_LOGIN");
     const bool bench = std::getenv("BRINDO_BENCH_STARTUP") != nullptr;
     if (!login && !bench)
         return;
     const std::string answer = login ? login : "";
-    win::GetHooks().modalDialog = [answer, bench, pFrame](CDialog& dialog) -> int {
+    win::GetHooks().modalDialog = [answer, bench](CDialog& dialog) -> int {
         auto* pLogin = dynamic_cast<CLoginDlg*>(&dialog);
         if (!pLogin)
             return IDCANCEL;
@@ -72,7 +72,6 @@ void InstallStartupProbes(CMainFrame* pFrame)
             std::printf("login refused\n");
         }
         std::fflush(stdout);
-        (void)pFrame;
         return IDCANCEL;
     };
 }

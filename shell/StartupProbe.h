@@ -9,6 +9,6 @@
 
 class CMainFrame;
 
-void InstallStartupProbes(CMainFrame* pFrame);
+void InstallStartupProbes();
 // The signal-close routine, with the screenshot probe in front when it is set.
 void CloseFrameOnSignal(CMainFrame* pFrame);
