@@ -102,16 +102,25 @@ public:
         , m_grid(grid)
     {
     }
+    // The grid object is going away while its window may still be painted once more.
+    void Detach()
+    {
+        beginResetModel();
+        m_grid = nullptr;
+        endResetModel();
+    }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : std::max(0, m_grid->GetRowCount() - m_grid->GetFixedRowCount());
+        return parent.isValid() || !m_grid ? 0 : std::max(0, m_grid->GetRowCount() - m_grid->GetFixedRowCount());
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : m_grid->GetColumnCount();
+        return parent.isValid() || !m_grid ? 0 : m_grid->GetColumnCount();
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
+        if (!m_grid)
+            return {};
         int row = index.row() + m_grid->GetFixedRowCount();
         CGridCell* cell = m_grid->GetCell(row, index.column());
         if (!cell)
@@ -124,14 +133,14 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && m_grid->GetFixedRowCount() > 0)
+        if (m_grid && orientation == Qt::Horizontal && role == Qt::DisplayRole && m_grid->GetFixedRowCount() > 0)
             if (CGridCell* cell = m_grid->GetCell(0, section))
                 return DisplayText(cell->Text());
         return {};
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
-        if (!index.isValid())
+        if (!index.isValid() || !m_grid)
             return Qt::NoItemFlags;
         int row = index.row() + m_grid->GetFixedRowCount();
         if (m_grid->IsCellFixed(row, index.column()))
@@ -152,6 +161,8 @@ public:
     void EndRemove() { endRemoveRows(); }
     void CellChanged(int row, int col)
     {
+        if (!m_grid)
+            return;
         int fixed = m_grid->GetFixedRowCount();
         if (row < fixed) {
             if (row == 0)
@@ -176,18 +187,19 @@ public:
     }
 
 protected:
+public:
+    CGridCtrl* m_grid;
+
+protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
     {
-        if (!rect.isValid())
+        if (!rect.isValid() || !m_grid)
             return;
         painter->save();
         painter->setFont(font());
         PaintCell(painter, *m_grid, 0, logicalIndex, rect, false, palette());
         painter->restore();
     }
-
-private:
-    CGridCtrl* m_grid;
 };
 
 class GridDelegate : public QStyledItemDelegate
@@ -201,6 +213,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        if (!m_grid)
+            return;
         int row = index.row() + m_grid->GetFixedRowCount();
         painter->save();
         bool selected = (option.state & QStyle::State_Selected) != 0;
@@ -214,6 +228,8 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
+        if (!m_grid)
+            return nullptr;
         int row = index.row() + m_grid->GetFixedRowCount();
         CGridCell* cell = m_grid->GetCell(row, index.column());
         QWidget* editor = nullptr;
@@ -238,6 +254,8 @@ public:
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
+        if (!m_grid)
+            return;
         int row = index.row() + m_grid->GetFixedRowCount();
         QString text = text::ToQString(m_grid->GetItemText(row, index.column()));
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
@@ -254,7 +272,7 @@ public:
 
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
-        if (editor == m_editor && m_committed)
+        if (!m_grid || (editor == m_editor && m_committed))
             return;
         if (editor == m_editor)
             m_committed = true;
@@ -268,9 +286,9 @@ public:
 
     QWidget* Editor() const { return m_editor; }
     void Forget() const { m_editor = nullptr; }
+    CGridCtrl* m_grid;
 
 private:
-    CGridCtrl* m_grid;
     mutable QPointer<QWidget> m_editor;
     mutable int m_row = -1;
     mutable int m_col = -1;
@@ -291,7 +309,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::MouseButtonPress)
+        if (event->type() != QEvent::MouseButtonPress || !m_delegate->m_grid)
             return false;
         QWidget* editor = m_delegate->Editor();
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -338,7 +356,7 @@ public:
                         | QAbstractItemView::AnyKeyPressed);
         setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int newSize) {
-            if (!m_applying && newSize > 0)
+            if (!m_applying && newSize > 0 && m_grid)
                 m_grid->m_colWidths[size_t(logical)] = newSize;
         });
         connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, [this] {
@@ -348,6 +366,15 @@ public:
 
     GridModel* Model() const { return m_model; }
     GridDelegate* Delegate() const { return m_delegate; }
+    // Cuts every link back to the grid object, which is being deleted.
+    void Detach()
+    {
+        qApp->removeEventFilter(m_filter);
+        m_grid = nullptr;
+        m_delegate->m_grid = nullptr;
+        static_cast<GridHeader*>(horizontalHeader())->m_grid = nullptr;
+        m_model->Detach();
+    }
     bool m_applying = false;
 
     // Starts an edit as the user would; the owner may refuse it or change the cell first.
@@ -356,7 +383,7 @@ public:
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
     {
-        if (!index.isValid() || state() == QAbstractItemView::EditingState)
+        if (!m_grid || !index.isValid() || state() == QAbstractItemView::EditingState)
             return QTableView::edit(index, trigger, event);
         bool wanted = trigger == QAbstractItemView::AllEditTriggers || (editTriggers() & trigger);
         if (!wanted || !(m_model->flags(index) & Qt::ItemIsEditable))
@@ -376,6 +403,10 @@ protected:
 
     void mousePressEvent(QMouseEvent* e) override
     {
+        if (!m_grid) {
+            QTableView::mousePressEvent(e);
+            return;
+        }
         CCellID cell = CellAt(e->position().toPoint());
         Snapshot before = Take();
         std::weak_ptr<bool> alive = m_grid->AliveToken();
@@ -391,6 +422,10 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* e) override
     {
+        if (!m_grid) {
+            QTableView::mouseReleaseEvent(e);
+            return;
+        }
         std::weak_ptr<bool> alive = m_grid->AliveToken();
         QTableView::mouseReleaseEvent(e);
         if (alive.expired())
@@ -404,6 +439,10 @@ protected:
 
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
+        if (!m_grid) {
+            QTableView::mouseDoubleClickEvent(e);
+            return;
+        }
         if (e->button() != Qt::LeftButton) {
             QTableView::mouseDoubleClickEvent(e);
             return;
@@ -417,6 +456,10 @@ protected:
 
     void keyPressEvent(QKeyEvent* e) override
     {
+        if (!m_grid) {
+            QTableView::keyPressEvent(e);
+            return;
+        }
         Snapshot before = Take();
         std::weak_ptr<bool> alive = m_grid->AliveToken();
         QTableView::keyPressEvent(e);
@@ -495,7 +538,9 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
 
 CGridCtrl::~CGridCtrl()
 {
-    // The view's model and painting read the cell store: take the window down first.
+    // The window may be deleted later than this object: it must not read the cells.
+    if (GridView* view = View())
+        view->Detach();
     DestroyWindow();
 }
 
