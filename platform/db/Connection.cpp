@@ -577,7 +577,7 @@ bool Connection::BeginTrans()
     return true;
 }
 
-bool Connection::CommitTrans()
+bool Connection::CheckOpenTransaction()
 {
     if (!m_pDb) {
         m_strError = kClosedText;
@@ -588,6 +588,13 @@ bool Connection::CommitTrans()
         m_strError = "没有进行中的事务。";
         return false;
     }
+    return true;
+}
+
+bool Connection::CommitTrans()
+{
+    if (!CheckOpenTransaction())
+        return false;
     std::string sql = m_nTransDepth == 1 ? std::string("COMMIT") : "RELEASE brindo_" + std::to_string(m_nTransDepth - 1);
     if (!ExecUtf8(m_pDb, sql.c_str(), m_strError))
         return false;
@@ -597,15 +604,8 @@ bool Connection::CommitTrans()
 
 bool Connection::RollbackTrans()
 {
-    if (!m_pDb) {
-        m_strError = kClosedText;
+    if (!CheckOpenTransaction())
         return false;
-    }
-    if (sqlite3_get_autocommit(m_pDb) || m_nTransDepth == 0) {
-        m_nTransDepth = 0;
-        m_strError = "没有进行中的事务。";
-        return false;
-    }
     if (m_nTransDepth == 1) {
         if (!ExecUtf8(m_pDb, "ROLLBACK", m_strError))
             return false;

@@ -56,6 +56,8 @@ public:
 private:
     bool RunUtf8(const std::string& utf8, long long* affected);
     bool AlterColumn(const std::string& table, const std::string& column, const std::string& type);
+    // True when a transaction of ours is open; else false with the error text set.
+    bool CheckOpenTransaction();
 
     sqlite3* m_pDb = nullptr;
     int m_nTransDepth = 0;

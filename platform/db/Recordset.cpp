@@ -186,16 +186,7 @@ bool Recordset::Step()
 
 bool Recordset::MoveNext()
 {
-    if (!m_bOpen)
-        return Fail(kNoConnectionText);
-    if (!CheckConnection())
-        return false;
-    if (!m_bOnRow)
-        return Fail("当前记录不存在：已经到达记录集的末尾。");
-    // A pending add or change that was not written is dropped, never written implicitly.
-    m_mode = Mode::None;
-    m_edits.clear();
-    return Step();
+    return Skip(1);
 }
 
 bool Recordset::Skip(long long n)
@@ -208,6 +199,7 @@ bool Recordset::Skip(long long n)
         return false;
     if (!m_bOnRow)
         return Fail("当前记录不存在：已经到达记录集的末尾。");
+    // A pending add or change that was not written is dropped, never written implicitly.
     m_mode = Mode::None;
     m_edits.clear();
     for (; n > 1; --n) {

@@ -2,6 +2,20 @@
 
 #include <QScrollBar>
 
+bool win::ScrollCodeFromSliderAction(int action, UINT& code)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; return true;
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; return true;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; return true;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; return true;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; return true;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; return true;
+    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; return true;
+    default: return false;
+    }
+}
+
 BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
     return CWnd::CreateEx(0, "ScrollBar", "", dwStyle | WS_CHILD, rect, pParentWnd, nID, nullptr);
@@ -22,16 +36,8 @@ QWidget* CScrollBar::CreateWidget(const CREATESTRUCT& cs, QWidget* parent)
     };
     QObject::connect(bar, &QScrollBar::actionTriggered, bar, [bar, send](int action) {
         UINT code;
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-        case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-        case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-        case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-        default: return;
-        }
+        if (!win::ScrollCodeFromSliderAction(action, code))
+            return;
         int track = bar->sliderPosition();
         if (code != SB_THUMBTRACK)
             bar->setSliderPosition(bar->value());

@@ -8,6 +8,12 @@
 constexpr DWORD SBS_HORZ = 0x0000;
 constexpr DWORD SBS_VERT = 0x0001;
 
+namespace win {
+// The SB_ code of a Qt slider action (QAbstractSlider::SliderAction); false for actions
+// the system has no code for. Shared by scroll-bar controls and windows' own bars.
+bool ScrollCodeFromSliderAction(int action, UINT& code);
+} // namespace win
+
 class CScrollBar : public CWnd
 {
 public:

@@ -1261,16 +1261,8 @@ void CWnd::UpdateScrollBar(int nBar)
                 if (!wnd)
                     return;
                 UINT code;
-                switch (action) {
-                case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-                case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-                case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-                case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-                case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-                case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-                case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-                default: return;
-                }
+                if (!win::ScrollCodeFromSliderAction(action, code))
+                    return;
                 int track = bar->sliderPosition();
                 wnd->m_scroll[nBar].nTrackPos = track;
                 // The window moves the thumb itself, as the system leaves it to do.
