@@ -386,5 +386,8 @@ void CMainFrame::OnDataSource()
     doc.Save(GetAppDir() + "base.ini");
     CWaitCursor wait;
     m_Connection.Close();
-    m_Connection.Open(connect); // a failure here is not reported
+    // A failed open leaves the program without a database; say why rather than going on
+    // silently with a closed connection.
+    if (m_Connection.Open(connect) < 1)
+        MessageBox(m_Connection.m_strError);
 }

@@ -1,7 +1,9 @@
 #include "shell/MainFrame.h"
 
+#include "platform/db/DataLink.h"
 #include "platform/sys/AppPath.h"
 #include "platform/sys/SecretProtect.h"
+#include "platform/win/DatabaseFileChooser.h"
 #include "platform/win/Hooks.h"
 #include "platform/win/Styles.h"
 #include "shared/settings/IniDocument.h"
@@ -250,4 +252,35 @@ TEST_F(MainFrameTest, HomePageOpensOnlyWebAddresses)
             EXPECT_EQ(m_messages[0], "未设置产品主页地址[Register/Homepage]");
         }
     }
+}
+
+TEST_F(MainFrameTest, DataSourceWritesBaseIniAndReportsAFailedOpen)
+{
+    ASSERT_TRUE(shelltest::MakeProgramDatabase(m_dir.Path()));
+    m_login = "roded";
+    m_password = "roded";
+    Start();
+    m_messages.clear();
+    win::InstallDatabaseFileChooser(); // the application object does this at start-up
+
+    // A chosen file that is no database: the string is kept, the failure is shown.
+    testsupport::WriteFileBytes(m_dir.File("notes.txt"), "plain text\r\n");
+    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
+        return m_dir.File("notes.txt");
+    };
+    m_frame->RunCommand(32775);
+    CIniDocument base;
+    ASSERT_EQ(base.Load(m_dir.File("base.ini")), 1);
+    EXPECT_NE(std::string(base.GetString("Database", "Connect")).find("notes.txt"), std::string::npos);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], m_frame->m_Connection.m_strError);
+
+    // The real database again: reopened without a message.
+    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
+        return m_dir.File("brindo.mdb");
+    };
+    m_frame->RunCommand(32775);
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_frame->m_Connection.m_nState, 1);
+    db::SetChooseDatabaseFileHook(nullptr);
 }
