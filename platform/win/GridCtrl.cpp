@@ -544,6 +544,15 @@ CGridCtrl::~CGridCtrl()
     DestroyWindow();
 }
 
+void CGridCtrl::OnDestroy()
+{
+    // The window is deleted later, maybe after this object: an open cell editor's click
+    // filter and the view must not reach the grid from then on.
+    if (GridView* view = View())
+        view->Detach();
+    CWnd::OnDestroy();
+}
+
 BOOL CGridCtrl::Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwStyle)
 {
     return CWnd::CreateEx(0, "GridCtrl", "", dwStyle, rect, pParentWnd, nID, nullptr);

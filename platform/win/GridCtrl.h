@@ -165,6 +165,7 @@ public:
 
     const char* GetWindowClassName() const override { return "GridCtrl"; }
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnDestroy() override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -302,6 +303,21 @@ TEST_F(GridTest, TheBeginNotificationMayTurnTheCellIntoAComboCell)
     m_grid.EndEditing();
     EXPECT_EQ(m_grid.GetItemText(1, 2), "整数");
     EXPECT_EQ(dynamic_cast<CGridCellCombo*>(m_grid.GetCell(1, 2)), nullptr);
+}
+
+TEST_F(GridTest, AGridClosedWhileEditingLeavesNothingBehindThatClicksReach)
+{
+    // A dialog closed by its close box with a cell editor open: its grid object goes with
+    // the dialog while the window waits for the event loop.
+    auto grid = std::make_unique<CGridCtrl>(3, 2, 1, 0);
+    ASSERT_TRUE(grid->Create(CRect(0, 0, 200, 100), &m_host, 8002));
+    grid->SetEditable(TRUE);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->EditCell(1, 1));
+    grid->DestroyWindow();
+    grid.reset();
+    QTest::mouseClick(m_grid.GetCellWidget(), Qt::LeftButton, {}, CellCentre(1, 1));
+    EXPECT_FALSE(m_grid.IsEditing());
 }
 
 TEST_F(GridTest, AClickOutsideCommitsTheOpenEditorBeforeTheButtonActs)
