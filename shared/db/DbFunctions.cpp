@@ -28,7 +28,7 @@ int GetMaxKeyId(CDbConnection* pDb, std::string_view table)
     return result;
 }
 
-int QueryFirstColumn(CDbConnection* pDb, std::string_view sql, std::string& out)
+int QueryFirstColumn(CDbConnection* pDb, std::string_view sql, std::vector<std::string>& out)
 {
     out.clear();
     if (!pDb)
@@ -38,24 +38,34 @@ int QueryFirstColumn(CDbConnection* pDb, std::string_view sql, std::string& out)
         pDb->m_strError = rs.LastError();
         return -1;
     }
-    int rows = 0;
     std::string value;
     bool isNull = false;
     while (!rs.IsEOF()) {
-        if (rows > 0)
-            out += ';';
+        value.clear();
         if (rs.FieldCount() > 0 && !rs.GetText(0, value, isNull)) {
             pDb->m_strError = rs.LastError();
             out.clear();
             return -1;
         }
-        out += value;
-        ++rows;
+        out.push_back(value);
         if (!rs.MoveNext()) {
             pDb->m_strError = rs.LastError();
             out.clear();
             return -1;
         }
+    }
+    return static_cast<int>(out.size());
+}
+
+int QueryFirstColumn(CDbConnection* pDb, std::string_view sql, std::string& out)
+{
+    out.clear();
+    std::vector<std::string> values;
+    int rows = QueryFirstColumn(pDb, sql, values);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += ';';
+        out += values[i];
     }
     return rows;
 }

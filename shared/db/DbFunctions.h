@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CDbConnection;
 
@@ -15,6 +16,8 @@ int GetMaxKeyId(CDbConnection* pDb, std::string_view table);
 // item). The number of rows; -1 when the query fails or is not a single read-only SELECT
 // (choice lists come from stored data, so nothing else may run from here).
 int QueryFirstColumn(CDbConnection* pDb, std::string_view sql, std::string& out);
+// The same rows as separate values, so a value holding ";" stays whole.
+int QueryFirstColumn(CDbConnection* pDb, std::string_view sql, std::vector<std::string>& out);
 
 // How a value of the type code is written into SQL or CSV: text quoted, float as a
 // floating number, anything else as an integer.

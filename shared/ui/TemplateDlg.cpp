@@ -42,6 +42,12 @@ BOOL CTemplateDlg::InitModalIndirect(CWnd* pParent)
     return CDialog::InitModalIndirect(m_template, pParent, kTemplateSize);
 }
 
+void CTemplateDlg::AddTemplateStyle(DWORD style)
+{
+    for (int i = 0; i < 4; ++i)
+        m_template[i] |= static_cast<unsigned char>(style >> (8 * i));
+}
+
 BOOL CTemplateDlg::SetSize(int width, int height)
 {
     if (!GetSafeHwnd())

@@ -17,6 +17,9 @@ public:
     ~CTemplateDlg() override;
 
     BOOL InitModalIndirect(CWnd* pParent);
+    // Adds window styles (scroll bars, minimise and maximise boxes) to the template; call
+    // before the dialog is created.
+    void AddTemplateStyle(DWORD style);
     BOOL SetSize(int width, int height);
 
     // The 28 bytes of the in-memory template: a DLGTEMPLATE and its empty menu, class and

@@ -1,0 +1,297 @@
+#include "shared/lists/CustomizeFieldPanel.h"
+
+#include "platform/text/Gbk.h"
+#include "platform/text/Numbers.h"
+#include "platform/win/ComboBox.h"
+#include "platform/win/Edit.h"
+#include "platform/win/Styles.h"
+#include "shared/db/DbConnection.h"
+#include "shared/db/DbFunctions.h"
+#include "shared/db/DbRecordset.h"
+#include "shared/db/FieldDefList.h"
+#include "shared/db/RecordTable.h"
+#include "shared/db/SqlText.h"
+#include "shared/db/SqlUpdate.h"
+#include "shared/lists/UserFieldNames.h"
+#include "shared/settings/TextHelpers.h"
+
+#include <QToolTip>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFixed = 3;
+constexpr int kStretch = 0;
+constexpr const char* kNotFound = "指定的数据不存在!";
+
+// The user-defined fields of the table whose names may enter a statement, in stored order.
+bool LoadDefinitions(CDbConnection* pDb, std::string_view table, CRecordTable& rows,
+                     std::vector<std::string>& columns)
+{
+    if (!pDb || !userfields::IsTableName(table) || !userfields::ReadColumnNames(pDb, table, columns))
+        return false;
+    rows.m_pConnection = pDb->m_pConnection;
+    return rows.Load("select * from CustomizeField where tablename=" + QuoteSqlText(table)) == 1;
+}
+
+bool IsUsable(const char* fieldName, const std::vector<std::string>& columns)
+{
+    return fieldName && userfields::IsUserFieldName(fieldName) && userfields::ContainsName(columns, fieldName);
+}
+
+std::string Text(const char* value) { return value ? value : ""; }
+
+} // namespace
+
+CCustomizeFieldPanel::CCustomizeFieldPanel(CWnd* pParent)
+{
+    AddTemplateStyle(WS_VSCROLL | WS_HSCROLL | WS_MAXIMIZEBOX);
+    InitModalIndirect(pParent);
+    m_Scroll.AttachWnd(this);
+}
+
+CCustomizeFieldPanel::~CCustomizeFieldPanel() { m_Scroll.Detach(); }
+
+BOOL CCustomizeFieldPanel::OnInitDialog()
+{
+    CTemplateDlg::OnInitDialog();
+    m_ToolTip.Create(this);
+    return TRUE;
+}
+
+BOOL CCustomizeFieldPanel::PreTranslateMessage(MSG* pMsg)
+{
+    m_ToolTip.RelayEvent(pMsg);
+    return CTemplateDlg::PreTranslateMessage(pMsg);
+}
+
+void CCustomizeFieldPanel::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    m_Scroll.OnHScroll(nSBCode, nPos, pScrollBar);
+}
+
+void CCustomizeFieldPanel::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    m_Scroll.OnVScroll(nSBCode, nPos, pScrollBar);
+}
+
+BOOL CCustomizeFieldPanel::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    return m_Scroll.OnMouseWheel(nFlags, zDelta, pt);
+}
+
+void CCustomizeFieldPanel::OnSize(UINT nType, int cx, int cy)
+{
+    CTemplateDlg::OnSize(nType, cx, cy);
+    CSize min;
+    m_Layout.GetMinSize(&min);
+    m_Layout.Layout(std::max<int>(min.cx + 40, cx), std::max<int>(min.cy + 40, cy));
+    m_Scroll.OnSize(nType, cx, cy);
+}
+
+void CCustomizeFieldPanel::LoadFields(std::string_view table)
+{
+    CRecordTable rows;
+    std::vector<std::string> columns;
+    if (!LoadDefinitions(m_pConnection, table, rows, columns))
+        return;
+    UINT id = IDC_FIRST_FIELD;
+    for (; !rows.IsEOF(); rows.MoveNext()) {
+        const char* fieldName = rows.GetValue("FieldName");
+        if (!IsUsable(fieldName, columns))
+            continue;
+        std::string section = "Field" + std::to_string(id);
+        std::string caption = Text(rows.GetValue("Caption"));
+        std::string foreignKey = Text(rows.GetValue("ForeignKey"));
+        m_Params.SetInt(section, "id", int(id));
+        m_Params.SetString(section, "FieldName", fieldName);
+        m_Params.SetString(section, "Nullable", Text(rows.GetValue("Nullable")));
+        m_Params.SetString(section, "Caption", caption);
+        m_Params.SetString(section, "DataType", Text(rows.GetValue("DataType")));
+        m_Params.SetString(section, "ForeignKey", foreignKey);
+
+        CLayoutRow* row = m_Layout.AddRow(24, kFixed);
+        m_Layout.AddLabel(row, caption.c_str(), IDC_FIELD_LABEL, 80, kFixed);
+        CWnd* control = nullptr;
+        if (!foreignKey.empty()) {
+            // A list of choices, or a stored query giving them; the query runs only as one
+            // read-only SELECT, and a failing one gives an empty list.
+            std::vector<std::string> choices;
+            if (foreignKey.find(';') != std::string::npos)
+                SplitString(foreignKey, ';', choices);
+            else if (QueryFirstColumn(m_pConnection, foreignKey, choices) < 0)
+                choices.clear();
+            CComboBox* combo = m_Layout.AddCombo(row, nullptr, id, 100, kStretch);
+            if (combo)
+                for (const std::string& choice : choices)
+                    combo->AddString(choice);
+            control = combo;
+        } else {
+            CEdit* edit = m_Layout.AddEdit(row, id, 100, kStretch);
+            if (edit)
+                edit->SetWindowText(Text(rows.GetValue("DefaultValue")));
+            control = edit;
+        }
+        const char* description = rows.GetValue("Description");
+        if (control && description && *description)
+            m_ToolTip.AddTool(control, description);
+        ++id;
+    }
+}
+
+std::vector<CCustomizeFieldPanel::FieldSection> CCustomizeFieldPanel::ReadSections()
+{
+    std::vector<FieldSection> fields;
+    std::vector<std::string> names;
+    m_Params.GetSectionNames(names);
+    for (const std::string& name : names) {
+        if (name.find("Field") == std::string::npos)
+            continue;
+        FieldSection f;
+        f.id = UINT(m_Params.GetInt(name, "id"));
+        f.fieldName = Text(m_Params.GetString(name, "FieldName"));
+        // A definition without a Nullable value may be empty, as the editor shows it.
+        const char* nullable = m_Params.GetString(name, "Nullable");
+        f.nullable = nullable && *nullable ? m_Params.GetInt(name, "Nullable") : 1;
+        f.caption = Text(m_Params.GetString(name, "Caption"));
+        f.dataType = m_Params.GetInt(name, "DataType");
+        f.foreignKey = Text(m_Params.GetString(name, "ForeignKey"));
+        // The sections are public: check again what enters the statement.
+        if (userfields::IsUserFieldName(f.fieldName))
+            fields.push_back(std::move(f));
+    }
+    return fields;
+}
+
+int CCustomizeFieldPanel::LoadValues(std::string_view table)
+{
+    const char* keyText = m_Params.GetString(".", "KeyId");
+    int key = userfields::ParseKey(keyText ? keyText : "");
+    if (key < 1 || !m_pConnection || !userfields::IsTableName(table))
+        return 0;
+    CDbRecordset rs(m_pConnection);
+    if (!rs.Open("select * from " + std::string(table) + " where keyid=" + std::to_string(key)) || rs.IsEOF())
+        return 0;
+    for (const FieldSection& f : ReadSections()) {
+        std::string value = Text(rs.GetFieldString(f.fieldName));
+        if (f.foreignKey.empty()) {
+            SetDlgItemText(f.id, value);
+            continue;
+        }
+        auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(f.id));
+        if (!combo)
+            continue;
+        if (value.empty()) {
+            combo->SetCurSel(-1);
+            continue;
+        }
+        // The exact choice first, then the first that begins with the value; a stored
+        // value that is no longer a choice is added, so OK keeps it rather than blanking
+        // or lengthening it.
+        int index = combo->FindStringExact(-1, value);
+        if (index < 0)
+            index = combo->FindString(-1, value);
+        if (index < 0)
+            index = combo->AddString(value);
+        combo->SetCurSel(index);
+    }
+    return 1;
+}
+
+std::string CCustomizeFieldPanel::ControlText(const FieldSection& field)
+{
+    if (field.foreignKey.empty())
+        return GetDlgItemText(field.id);
+    auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(field.id));
+    if (!combo || combo->GetCurSel() < 0)
+        return std::string();
+    return combo->GetLBText(combo->GetCurSel());
+}
+
+void CCustomizeFieldPanel::ShowWarning(UINT id, const std::string& text)
+{
+    m_arrLastWarnings.push_back(text);
+    CWnd* control = GetDlgItem(id);
+    QWidget* widget = control ? control->GetSafeHwnd() : nullptr;
+    if (widget)
+        QToolTip::showText(widget->mapToGlobal(QPoint(widget->width() / 2, widget->height())),
+                           text::ToQString(text), widget);
+}
+
+int CCustomizeFieldPanel::CollectValues(const std::vector<FieldSection>& fields)
+{
+    m_arrLastWarnings.clear();
+    int ok = 1;
+    for (const FieldSection& f : fields) {
+        std::string value = ControlText(f);
+        m_Params.SetString(".", f.fieldName, value);
+        if (value.empty() && f.nullable == 0) {
+            ShowWarning(f.id, f.caption + "不能为空\r\n");
+            ok = 0;
+        }
+    }
+    return ok;
+}
+
+int CCustomizeFieldPanel::ValidateValues(std::string_view)
+{
+    return CollectValues(ReadSections());
+}
+
+int CCustomizeFieldPanel::SaveValues(std::string_view table)
+{
+    std::vector<FieldSection> fields = ReadSections();
+    if (fields.empty())
+        return 1;
+    if (!CollectValues(fields))
+        return 0;
+    const char* keyText = m_Params.GetString(".", "KeyId");
+    int key = userfields::ParseKey(keyText ? keyText : "");
+    if (key < 1 || !m_pConnection || !userfields::IsTableName(table)) {
+        MessageBox(kNotFound);
+        return 0;
+    }
+    CSqlUpdate update;
+    update.SetTable(table);
+    update.AddCondition(" Keyid=" + std::to_string(key) + " ");
+    for (const FieldSection& f : fields) {
+        const char* value = m_Params.GetString(".", f.fieldName);
+        std::string text = value ? value : "";
+        if (f.dataType == 3)
+            update.SetLong(f.fieldName, text::AtoiPrefix(text));
+        else if (f.dataType == 4 || f.dataType == 5)
+            update.SetDouble(f.fieldName, text::AtofPrefix(text));
+        else
+            update.SetString(f.fieldName, text);
+    }
+    std::string sql = update.Build();
+    int affected = 0;
+    if (!m_pConnection->Execute(sql, &affected)) {
+        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
+        return 0;
+    }
+    if (affected < 1) {
+        MessageBox(kNotFound);
+        return 0;
+    }
+    return 1;
+}
+
+int AppendCustomFields(CFieldDefList* pList, CDbConnection* pConnection, std::string_view table)
+{
+    CRecordTable rows;
+    std::vector<std::string> columns;
+    if (!pList || !LoadDefinitions(pConnection, table, rows, columns))
+        return 0;
+    int added = 0;
+    for (; !rows.IsEOF(); rows.MoveNext()) {
+        const char* fieldName = rows.GetValue("FieldName");
+        if (!IsUsable(fieldName, columns))
+            continue;
+        pList->Add(fieldName, Text(rows.GetValue("Caption")), rows.GetInt("DataType"));
+        ++added;
+    }
+    return added > 0 ? 1 : 0;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The dialog base that brings a table's user-defined fields (rows of CustomizeField, real
+// columns d1..d64) into a record form: one labelled edit or choice list per field, filled
+// from a record, required fields checked, all written back with one update. A derived
+// dialog builds its own controls on m_Layout, calls LoadFields where the user-defined rows
+// belong, LoadValues for an existing record ([.] KeyId in m_Params), and in its OK handling
+// ValidateValues before it writes anything, then SaveValues (inside its own transaction
+// when the record and its fields must be kept together). Lives on the caller's stack.
+
+#include "platform/win/ToolTipCtrl.h"
+#include "shared/settings/IniDocument.h"
+#include "shared/ui/Layout.h"
+#include "shared/ui/ScrollHelper.h"
+#include "shared/ui/TemplateDlg.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CDbConnection;
+class CFieldDefList;
+
+class CCustomizeFieldPanel : public CTemplateDlg
+{
+public:
+    enum : UINT {
+        IDC_FIELD_LABEL = 60,
+        IDC_FIRST_FIELD = 7001,
+    };
+
+    explicit CCustomizeFieldPanel(CWnd* pParent = nullptr);
+    ~CCustomizeFieldPanel() override;
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnInitDialog() override;
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+
+    // Adds the rows of the table's user-defined fields to m_Layout and describes them in
+    // m_Params. A stored field name that is not d1..d64 or not a column of the table is
+    // skipped: it would otherwise enter a statement.
+    void LoadFields(std::string_view table);
+    // Fills the controls from the record [.] KeyId; 1, or 0 when there is no such record
+    // or the query fails.
+    int LoadValues(std::string_view table);
+    // The required-field check alone, with its warnings; 1 when every required field is
+    // filled. Writes nothing.
+    int ValidateValues(std::string_view table);
+    // Checks and writes the values with one update; 1 on success or without user-defined
+    // fields; 0 when a required field is empty (nothing written), the update fails or the
+    // record is gone.
+    int SaveValues(std::string_view table);
+
+    CLayout m_Layout;
+    CDbConnection* m_pConnection = nullptr;
+    CIniDocument m_Params;
+    CScrollHelper m_Scroll;
+    CToolTipCtrl m_ToolTip;
+    // The warnings the last check showed, in field order.
+    std::vector<std::string> m_arrLastWarnings;
+
+private:
+    struct FieldSection
+    {
+        UINT id;
+        std::string fieldName;
+        int nullable;
+        std::string caption;
+        int dataType;
+        std::string foreignKey;
+    };
+    std::vector<FieldSection> ReadSections();
+    std::string ControlText(const FieldSection& field);
+    // Stores the values under [.] and warns at every empty required field; 1 when none.
+    int CollectValues(const std::vector<FieldSection>& fields);
+    void ShowWarning(UINT id, const std::string& text);
+};
+
+// Appends {FieldName, Caption, DataType} of each user-defined field of the table to the
+// list (checked as LoadFields checks them); 0 when the table has none, else 1.
+int AppendCustomFields(CFieldDefList* pList, CDbConnection* pConnection, std::string_view table);
