@@ -236,7 +236,7 @@ BOOL CRecordListView::OnCommand(WPARAM wParam, LPARAM lParam)
         case ID_LIST_PREVPAGE: m_query.PrevPage(); return TRUE;
         case ID_LIST_NEXTPAGE: m_query.NextPage(); return TRUE;
         case ID_LIST_MOVE:
-            if (HasTree()) {
+            if (HasTree() || !m_desc.moveClassTable.empty()) {
                 MoveSelected();
                 return TRUE;
             }
@@ -356,7 +356,7 @@ void CRecordListView::MoveSelected()
     }
     CClassSelectDlg dlg(this);
     dlg.m_pConnection = m_pConnection;
-    dlg.m_strTable = m_desc.treeTable;
+    dlg.m_strTable = m_desc.moveClassTable.empty() ? m_desc.treeTable : m_desc.moveClassTable;
     if (dlg.DoModal() != IDOK)
         return;
     std::vector<int> rows;

@@ -96,6 +96,7 @@ protected:
         std::string treeTable;
         std::string treeRoot;
         std::string classField;
+        std::string moveClassTable; // category table used by "move" (empty: treeTable)
         UINT popupMenu = 0; // grid right click
         bool filterAtStart = true; // m_strFilter is a condition of the first load
         const char* noSelectionToDelete = "请选择要删除的信息";
