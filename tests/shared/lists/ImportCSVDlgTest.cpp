@@ -1,0 +1,116 @@
+// The CSV column mapping dialog: presets from the heading line, the options offered, the
+// choices handed back (one per source column), an unreadable file, and the stored widths.
+#include "platform/text/Gbk.h"
+#include "shared/db/FieldDefList.h"
+#include "shared/lists/ImportCSVDlg.h"
+#include "tests/support/DatabaseTest.h"
+
+#include <QComboBox>
+
+#include <functional>
+
+namespace {
+
+class ImportCSVDlgTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        ASSERT_TRUE(m_owner.CreateEx(0, nullptr, "view", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 800, 600),
+                                     nullptr, 0));
+        m_targets.Add("CustomerName", "客户名称", 200);
+        m_targets.Add("Phone", "电话", 200);
+        m_targets.Add("Email", "电子邮件", 200);
+        m_targets.Add("Category", "类别", 200);
+        m_targets.GetAt(3)->m_strDefault = "直接客户";
+        m_path = m_dir.File("in.csv");
+        testsupport::WriteFileBytes(m_path, "客户名称,PHONE,category,无关\r\nA,1,x,y\r\n");
+    }
+
+    int Run(const std::function<void(CImportCSVDlg&)>& body, std::vector<std::string>* chosen = nullptr)
+    {
+        CImportCSVDlg dlg;
+        dlg.SetTargetFields(&m_targets);
+        dlg.m_strSourceFile = m_path;
+        dlg.InitModalIndirect(&m_owner);
+        m_hooks->modalDialog = [&](CDialog& d) {
+            body(static_cast<CImportCSVDlg&>(d));
+            return IDCANCEL;
+        };
+        int result = dlg.DoModal();
+        if (chosen)
+            dlg.GetChosenFields(*chosen);
+        return result;
+    }
+
+    CWnd m_owner;
+    CFieldDefList m_targets;
+    std::string m_path;
+};
+
+} // namespace
+
+TEST_F(ImportCSVDlgTest, PresetsAndOptionsFollowTheTargets)
+{
+    std::vector<std::string> rows;
+    std::vector<std::string> options;
+    std::vector<std::string> chosen;
+    EXPECT_EQ(Run([&](CImportCSVDlg& dlg) {
+        EXPECT_EQ(dlg.GetWindowText(), "导入数据");
+        EXPECT_EQ(dlg.GetDlgItemText(CImportCSVDlg::IDC_SOURCE), m_path);
+        EXPECT_FALSE(dlg.GetDlgItem(CImportCSVDlg::IDC_SOURCE)->IsWindowEnabled());
+        CGridCtrl& grid = dlg.m_Grid;
+        EXPECT_EQ(grid.GetItemText(0, 0) + "|" + grid.GetItemText(0, 1), "源字段|目标字段");
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            rows.push_back(grid.GetItemText(row, 0) + "=" + grid.GetItemText(row, 1));
+        EXPECT_FALSE(grid.IsCellEditable(1, 0));
+        if (auto* combo = dynamic_cast<CGridCellCombo*>(grid.GetCell(4, 1)))
+            options = combo->GetOptions();
+
+        // The user picks a target for the unmatched column from the drop-down.
+        ASSERT_TRUE(grid.EditCell(4, 1));
+        QComboBox* box = nullptr;
+        for (QComboBox* b : grid.GetSafeHwnd()->findChildren<QComboBox*>())
+            if (b->isVisible())
+                box = b;
+        ASSERT_NE(box, nullptr);
+        box->setCurrentIndex(box->findText(text::ToQString("电子邮件")));
+        dlg.OnOK();
+    }, &chosen), IDOK);
+    // By caption, by name in other case, a default-valued target by name, and none.
+    EXPECT_EQ(rows, (std::vector<std::string> { "客户名称=客户名称", "PHONE=电话", "category=类别", "无关=" }));
+    EXPECT_EQ(options, (std::vector<std::string> { "客户名称", "电话", "电子邮件" }));
+    EXPECT_EQ(chosen, (std::vector<std::string> { "客户名称", "电话", "类别", "电子邮件" }));
+
+    // Cancel hands back nothing.
+    EXPECT_EQ(Run([&](CImportCSVDlg&) {}, &chosen), IDCANCEL);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(ImportCSVDlgTest, AnUnreadableFileLeavesAnEmptyMapping)
+{
+    m_path = m_dir.File("missing.csv");
+    std::vector<std::string> chosen { "x" };
+    int rows = -1;
+    EXPECT_EQ(Run([&](CImportCSVDlg& dlg) {
+        rows = dlg.m_Grid.GetRowCount();
+        dlg.OnOK();
+    }, &chosen), IDOK);
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_EQ(m_messages, std::vector<std::string> { "打开源文件失败!" });
+}
+
+TEST_F(ImportCSVDlgTest, ColumnWidthsComeBack)
+{
+    Run([&](CImportCSVDlg& dlg) { dlg.m_Grid.SetColumnWidth(1, 177); });
+    int width = 0;
+    Run([&](CImportCSVDlg& dlg) {
+        width = dlg.m_Grid.GetColumnWidth(1);
+        if (const char* dir = std::getenv("BRINDO_SHOTS"))
+            dlg.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/import_csv_mapping.png");
+    });
+    EXPECT_EQ(width, 177);
+}
