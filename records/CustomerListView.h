@@ -13,7 +13,7 @@ public:
     enum : UINT {
         IDC_GRID = 8001,
         IDM_CLASS_MENU = 136,
-        IDM_GRID_POPUP = 137,
+        IDM_GRID_POPUP = 137, // registered with the other record menus
     };
 
     CCustomerListView();

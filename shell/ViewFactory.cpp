@@ -1,6 +1,7 @@
 #include "shell/ViewFactory.h"
 
 #include "records/CustomerListView.h"
+#include "records/CustomerSearchView.h"
 #include "shell/QuilletListView.h"
 
 #include <functional>
@@ -32,6 +33,7 @@ const std::map<std::string, Factory>& Factories()
     // Views of the record lists join this table as they are built.
     static const std::map<std::string, Factory> factories = {
         { "CCustomerListView", MakeListView<CCustomerListView> },
+        { "CCustomerSearchView", MakeListView<CCustomerSearchView> },
         { "CQuilletListView", MakeListView<CQuilletListView> },
 
     };
