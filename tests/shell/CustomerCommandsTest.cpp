@@ -1,6 +1,7 @@
-// The three customer list commands show the customer list with their own condition and
-// user name, on the frame's connection.
+// The customer list and search commands show their view with their own condition and user
+// name, on the frame's connection.
 #include "records/CustomerListView.h"
+#include "records/CustomerSearchView.h"
 #include "shell/LoginDlg.h"
 #include "shell/MainFrame.h"
 
@@ -16,7 +17,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-TEST(CustomerCommands, ShowTheCustomerListWithTheirCondition)
+TEST(CustomerCommands, ShowTheCustomerListOrSearchWithTheirCondition)
 {
     testsupport::TempDir dir;
     sys::SetProgramDirForTesting(dir.Path());
@@ -55,15 +56,20 @@ TEST(CustomerCommands, ShowTheCustomerListWithTheirCondition)
         const char* filter;
         const char* user;
         const char* keys;
+        bool search;
     } cases[] = {
-        { 32773, " IsProvider<1 ", "roded", "1;2" },
-        { 32802, " (IsReseller=1 or Category='代理商')", "roded", "2" },
-        { 32806, " IsProvider=1 ", "", "3" },
+        { 32773, " IsProvider<1 ", "roded", "1;2", false },
+        { 32802, " (IsReseller=1 or Category='代理商')", "roded", "2", false },
+        { 32806, " IsProvider=1 ", "", "3", false },
+        { 32815, " IsProvider < 1 ", "roded", "1;2", true },
+        { 32804, " (IsReseller=1 or Category='代理商') ", "roded", "2", true },
+        { 32807, " IsProvider=1 ", "", "3", true },
     };
     for (const Case& c : cases) {
         frame->RunCommand(c.id);
-        auto* pView = dynamic_cast<CCustomerListView*>(frame->m_wndViewHolder.GetView());
+        auto* pView = dynamic_cast<CRecordListView*>(frame->m_wndViewHolder.GetView());
         ASSERT_NE(pView, nullptr) << c.id;
+        EXPECT_EQ(dynamic_cast<CCustomerSearchView*>(pView) != nullptr, c.search) << c.id;
         EXPECT_EQ(pView->m_pConnection, &frame->m_Connection);
         EXPECT_EQ(pView->m_strFilter, c.filter) << c.id;
         EXPECT_EQ(pView->m_strUserName, c.user) << c.id;
