@@ -81,6 +81,21 @@ void CCustomizeDefineDlg::ShowFailure(const std::string& sql)
     MessageBox(sql + "\r\n\r\n" + (m_pConnection ? m_pConnection->m_strError : std::string()));
 }
 
+bool CCustomizeDefineDlg::UpdateDefinition(const std::string& sql)
+{
+    int affected = 0;
+    if (!m_pConnection->Execute(sql, &affected)) {
+        ShowFailure(sql);
+        return false;
+    }
+    // A definition removed meanwhile: the change was not kept, whatever the engine says.
+    if (affected < 1) {
+        MessageBox(kNotFound);
+        return false;
+    }
+    return true;
+}
+
 BOOL CCustomizeDefineDlg::OnInitDialog()
 {
     CTemplateDlg::OnInitDialog();
@@ -335,16 +350,7 @@ bool CCustomizeDefineDlg::SaveCell(int nRow, int nCol)
     }
     std::string sql = std::string("update customizefield set ") + column + "=" +
         QuoteSqlText(m_Grid.GetItemText(nRow, nCol)) + " where keyid= " + std::to_string(key);
-    int affected = 0;
-    if (!m_pConnection->Execute(sql, &affected)) {
-        ShowFailure(sql);
-        return false;
-    }
-    if (affected < 1) {
-        MessageBox(kNotFound);
-        return false;
-    }
-    return true;
+    return UpdateDefinition(sql);
 }
 
 void CCustomizeDefineDlg::ToggleNullable(int nRow)
@@ -355,15 +361,8 @@ void CCustomizeDefineDlg::ToggleNullable(int nRow)
     int key = RowKey(nRow);
     std::string sql = "update customizefield set nullable=" + std::to_string(nowNullable ? 1 : 0) +
         " where keyid=" + std::to_string(key);
-    int affected = 0;
-    if (!m_pConnection->Execute(sql, &affected)) {
-        ShowFailure(sql);
+    if (!UpdateDefinition(sql))
         return;
-    }
-    if (affected < 1) {
-        MessageBox(kNotFound);
-        return;
-    }
     m_Grid.SetItemText(nRow, COL_NULLABLE, nowNullable ? "√" : "");
     m_Grid.RedrawRow(nRow);
 }
@@ -392,15 +391,8 @@ bool CCustomizeDefineDlg::ChangeDataType(int nRow)
         return false;
     }
     sql = "update customizefield set datatype=" + std::to_string(type) + " where keyid=" + std::to_string(key);
-    int affected = 0;
-    if (!m_pConnection->Execute(sql, &affected)) {
-        ShowFailure(sql);
+    if (!UpdateDefinition(sql))
         return false;
-    }
-    if (affected < 1) {
-        MessageBox(kNotFound);
-        return false;
-    }
     if (!trans.Commit()) {
         ShowFailure(sql);
         return false;

@@ -64,6 +64,8 @@ private:
     std::string ColumnType(int type) const;
     int RowKey(int nRow) const;
     void ShowFailure(const std::string& sql);
+    // Runs an update of one definition; false (and says why) when it failed or changed no row.
+    bool UpdateDefinition(const std::string& sql);
 
     std::string m_strTypeBefore; // the type name when the type edit began
 };
