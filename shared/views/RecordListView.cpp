@@ -202,7 +202,8 @@ BOOL CRecordListView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     if (pHdr && pHdr->idFrom == m_desc.gridId) {
         switch (pHdr->code) {
         case NM_DBLCLK:
-            PostMessage(WM_COMMAND, ID_LIST_EDIT, 0);
+            if (m_desc.dblClickCommand)
+                PostMessage(WM_COMMAND, m_desc.dblClickCommand, 0);
             return TRUE;
         case NM_RCLICK:
             if (m_desc.popupMenu)

@@ -87,6 +87,7 @@ protected:
         std::string orderBy;
         std::string widthKey; // section of "res\gridpos.ini"
         UINT gridId = 10001;
+        UINT dblClickCommand = ID_LIST_EDIT; // command a grid double click sends (0: none)
         int toolbarHeight = 24;
         std::vector<ToolButton> buttons;
         bool buttonImageFromFile = false; // "images\item.gif" instead of bitmap 135

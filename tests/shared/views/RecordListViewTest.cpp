@@ -1,0 +1,96 @@
+// The list skeleton's description options, each against its default, on a small view of
+// the product tables.
+#include "shared/views/RecordListView.h"
+
+#include "platform/win/Dialog.h"
+#include "tests/support/DatabaseTest.h"
+
+#include <QApplication>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class ProbeView : public CRecordListView
+{
+public:
+    explicit ProbeView(std::function<void(Description&)> describe)
+    {
+        m_desc.table = "ProductData";
+        m_desc.columns = { { "KeyId", "编号" }, { "Name", "产品名称" }, { "ClassPath", "产品分类" } };
+        m_desc.widthKey = "ProbeView";
+        m_desc.buttons = { { "删除", ID_LIST_DELETE, 50 } };
+        m_desc.treeTable = "ProductClass";
+        m_desc.treeRoot = "产品分类";
+        m_desc.classField = "ProductClass";
+        describe(m_desc);
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        commands.push_back(LOWORD(wParam));
+        return CRecordListView::OnCommand(wParam, lParam);
+    }
+    using CRecordListView::m_desc;
+    std::vector<UINT> commands;
+};
+
+} // namespace
+
+class RecordListViewTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Exec("insert into ProductClass values (1, 0, 'A', '/A'), (2, 0, 'B', '/B')");
+        Exec("insert into ProductData(KeyId, Name, ProductClass, ClassPath) values (1, 'a1', 1, '/A/'), "
+             "(2, 'a2', 1, '/A/'), (3, 'b1', 2, '/B/')");
+        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 500), nullptr, 0));
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        m_frame.DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DatabaseTest::TearDown();
+    }
+    ProbeView& Open(std::function<void(CRecordListView::Description&)> describe = [](auto&) { })
+    {
+        m_view = std::make_unique<ProbeView>(std::move(describe));
+        m_view->m_pConnection = &m_db;
+        EXPECT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 500), &m_frame, 100));
+        return *m_view;
+    }
+    void DoubleClickGrid()
+    {
+        const UINT id = m_view->m_desc.gridId;
+        NMHDR hdr { m_view->GetGrid().GetSafeHwnd(), id, NM_DBLCLK };
+        m_view->SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&hdr));
+        QApplication::processEvents();
+    }
+
+    CWnd m_frame;
+    std::unique_ptr<ProbeView> m_view;
+};
+
+TEST_F(RecordListViewTest, ADoubleClickSendsTheDescribedCommand)
+{
+    struct Case
+    {
+        UINT command;
+        std::vector<UINT> sent;
+    } cases[] = {
+        { CRecordListView::ID_LIST_EDIT, { CRecordListView::ID_LIST_EDIT } }, // the default
+        { 32772, { 32772 } },
+        { 0, {} },
+    };
+    for (const Case& c : cases) {
+        Open([&](auto& d) {
+            if (c.command != CRecordListView::ID_LIST_EDIT)
+                d.dblClickCommand = c.command;
+        });
+        DoubleClickGrid();
+        EXPECT_EQ(m_view->commands, c.sent) << c.command;
+    }
+}
