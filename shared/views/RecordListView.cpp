@@ -95,8 +95,7 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
     if (HasTree()) {
         m_imgTree.Create(win::IDB_TREE_IMAGES, 16, 1, kWhite);
-        m_wndTree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, none,
-                         &m_wndInnerSplitter, IDC_CLASS_TREE);
+        m_wndTree.Create(m_desc.treeStyle, none, &m_wndInnerSplitter, m_desc.treeId);
         m_wndInnerSplitter.SetPane(0, &m_wndTree);
         m_wndInnerSplitter.SetPaneSize(0, 150);
         m_wndTree.SetImageList(&m_imgTree, TVSIL_NORMAL);
@@ -217,7 +216,7 @@ BOOL CRecordListView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         default:
             break;
         }
-    } else if (pHdr && pHdr->idFrom == IDC_CLASS_TREE && pHdr->code == TVN_SELCHANGED && HasTree()) {
+    } else if (pHdr && pHdr->idFrom == m_desc.treeId && pHdr->code == TVN_SELCHANGED && HasTree()) {
         *pResult = 0;
         if (m_bSelectingByCode)
             return TRUE;

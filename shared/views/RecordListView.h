@@ -97,6 +97,8 @@ protected:
         std::string treeTable;
         std::string treeRoot;
         std::string classField;
+        UINT treeId = IDC_CLASS_TREE;
+        DWORD treeStyle = WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
         UINT popupMenu = 0; // grid right click
         bool filterAtStart = true; // m_strFilter is a condition of the first load
         const char* noSelectionToDelete = "请选择要删除的信息";

@@ -94,3 +94,24 @@ TEST_F(RecordListViewTest, ADoubleClickSendsTheDescribedCommand)
         EXPECT_EQ(m_view->commands, c.sent) << c.command;
     }
 }
+
+TEST_F(RecordListViewTest, TheTreeTakesTheDescribedIdAndStyleAndStillFilters)
+{
+    Open();
+    EXPECT_EQ(m_view->GetTree().GetDlgCtrlID(), int(CRecordListView::IDC_CLASS_TREE));
+    EXPECT_FALSE(m_view->GetTree().GetStyle() & TVS_SHOWSELALWAYS);
+
+    Open([](auto& d) {
+        d.treeId = 8001;
+        d.treeStyle |= WS_BORDER | TVS_SHOWSELALWAYS;
+    });
+    CClassTreeCtrl& tree = m_view->GetTree();
+    EXPECT_EQ(tree.GetDlgCtrlID(), 8001);
+    EXPECT_TRUE(tree.GetStyle() & TVS_SHOWSELALWAYS);
+    EXPECT_TRUE(tree.GetStyle() & TVS_HASLINES);
+    EXPECT_EQ(m_view->GetGrid().GetItemText(1, 0), "1"); // the first category, A
+    HTREEITEM b = tree.GetNextSiblingItem(tree.GetChildItem(tree.GetRootItem()));
+    tree.SelectItem(b);
+    EXPECT_EQ(m_view->GetGrid().GetRowCount(), 2);
+    EXPECT_EQ(m_view->GetGrid().GetItemText(1, 1), "b1");
+}
