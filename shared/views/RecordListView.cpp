@@ -327,7 +327,7 @@ void CRecordListView::DeleteSelected()
         MessageBox(m_desc.noSelectionToDelete);
         return;
     }
-    if (MessageBox("确定要删除选择的信息吗?", nullptr, MB_OKCANCEL) != IDOK)
+    if (MessageBox(m_desc.deleteQuestion, nullptr, MB_OKCANCEL) != IDOK)
         return;
     rowcmd::ForEachKey(this, m_pConnection, GetSelectedKeys(), [this](int key) { return DeleteRecord(key); });
     CWaitCursor wait;
@@ -357,6 +357,8 @@ void CRecordListView::MoveSelected()
     CClassSelectDlg dlg(this);
     dlg.m_pConnection = m_pConnection;
     dlg.m_strTable = m_desc.treeTable;
+    if (m_desc.moveTitle)
+        dlg.m_strTitle = m_desc.moveTitle;
     if (dlg.DoModal() != IDOK)
         return;
     std::vector<int> rows;

@@ -102,7 +102,9 @@ protected:
         UINT popupMenu = 0; // grid right click
         bool filterAtStart = true; // m_strFilter is a condition of the first load
         const char* noSelectionToDelete = "请选择要删除的信息";
+        const char* deleteQuestion = "确定要删除选择的信息吗?";
         const char* noSelectionToMove = "请选择要变更的站点";
+        const char* moveTitle = nullptr; // the category chooser's title (null: its own)
         const char* classHasRecords = "目录非空，请先删除客户资料";
     };
     Description m_desc;

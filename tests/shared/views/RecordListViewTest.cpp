@@ -115,3 +115,39 @@ TEST_F(RecordListViewTest, TheTreeTakesTheDescribedIdAndStyleAndStillFilters)
     EXPECT_EQ(m_view->GetGrid().GetRowCount(), 2);
     EXPECT_EQ(m_view->GetGrid().GetItemText(1, 1), "b1");
 }
+
+TEST_F(RecordListViewTest, DeleteAndMoveSpeakTheDescribedTexts)
+{
+    struct Case
+    {
+        const char* question;
+        const char* title;
+        std::string askedQuestion;
+        std::string shownTitle;
+    } cases[] = {
+        { nullptr, nullptr, "确定要删除选择的信息吗?", "分类" }, // the defaults
+        { "确定要删除选择的职员信息吗?", "选择分类", "确定要删除选择的职员信息吗?", "选择分类" },
+    };
+    for (const Case& c : cases) {
+        Open([&](auto& d) {
+            if (c.question)
+                d.deleteQuestion = c.question;
+            if (c.title)
+                d.moveTitle = c.title;
+        });
+        m_view->GetGrid().SetSelectedRange(1, 1, 1, 2);
+        m_messages.clear();
+        m_answers = { IDCANCEL };
+        m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_DELETE, 0);
+        EXPECT_EQ(m_messages, std::vector<std::string> { c.askedQuestion });
+        std::string title;
+        m_hooks->modalDialog = [&](CDialog& dlg) {
+            title = dlg.GetWindowText();
+            return IDCANCEL;
+        };
+        m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_MOVE, 0);
+        EXPECT_EQ(title, c.shownTitle);
+        m_hooks->modalDialog = nullptr;
+    }
+    EXPECT_EQ(Column("select count(*) from ProductData"), "3");
+}
