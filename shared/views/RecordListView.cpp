@@ -304,6 +304,9 @@ int CRecordListView::LoadCurrentPage()
     CWaitCursor wait;
     if (m_query.LoadPage(m_pConnection) == 1)
         return 1;
+    // Rows of the page before would pass for the result of this load.
+    m_wndGrid.DeleteNonFixedRows();
+    m_wndGrid.Invalidate();
     const char* sql = m_query.BuildSQL();
     MessageBox(m_query.m_strError + (sql ? sql : ""));
     return 0;

@@ -135,7 +135,7 @@ protected:
     std::vector<int> GetSelectedKeys() const;
 
     // ---- loads
-    // Page m_nPage under the wait cursor; the failure is shown. 1 on success.
+    // Page m_nPage under the wait cursor; a failure is shown and leaves no rows. 1 on success.
     int LoadCurrentPage();
     // The filter and the category path as conditions, page 0.
     void LoadByClassPath(const std::string& path);

@@ -151,3 +151,15 @@ TEST_F(RecordListViewTest, DeleteAndMoveSpeakTheDescribedTexts)
     }
     EXPECT_EQ(Column("select count(*) from ProductData"), "3");
 }
+
+TEST_F(RecordListViewTest, AFailedLoadIsShownAndLeavesNoRowsBehind)
+{
+    Open();
+    ASSERT_EQ(m_view->GetGrid().GetRowCount(), 3); // category A
+    Exec("alter table ProductData rename to ProductGone");
+    HTREEITEM b = m_view->GetTree().GetNextSiblingItem(m_view->GetTree().GetChildItem(m_view->GetTree().GetRootItem()));
+    m_view->GetTree().SelectItem(b);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("ProductData"), std::string::npos) << m_messages[0];
+    EXPECT_EQ(m_view->GetGrid().GetRowCount(), 1);
+}
