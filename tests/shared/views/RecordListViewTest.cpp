@@ -15,6 +15,7 @@ namespace {
 class ProbeView : public CRecordListView
 {
 public:
+    using Description = CRecordListView::Description;
     explicit ProbeView(std::function<void(Description&)> describe)
     {
         m_desc.table = "ProductData";
@@ -55,7 +56,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DatabaseTest::TearDown();
     }
-    ProbeView& Open(std::function<void(CRecordListView::Description&)> describe = [](auto&) { })
+    ProbeView& Open(std::function<void(ProbeView::Description&)> describe = [](auto&) { })
     {
         m_view = std::make_unique<ProbeView>(std::move(describe));
         m_view->m_pConnection = &m_db;
