@@ -10,21 +10,21 @@ constexpr UINT kLabelId = 60;
 
 CApplianceEditDlg::CApplianceEditDlg()
     : CCatalogueEditDlg({
-          "Appliance",
-          "ApplianceClass",
-          IDC_KEYID,
-          IDC_CLASSPATH,
-          IDC_NAME,
-          "用品名称不能为空!",
-          {
-              { IDC_NAME, "Name" },
-              { IDC_PROVIDER, "Provider" },
-              { IDC_MODEL, "Model" },
-              { IDC_SERIAL, "SerialCode" },
-              { IDC_CLAIMER, "Claimer" },
-              { IDC_COMMENT, "Comment" },
-          },
-      })
+        "Appliance",
+        "ApplianceClass",
+        IDC_KEYID,
+        IDC_CLASSPATH,
+        IDC_NAME,
+        "用品名称不能为空!",
+        {
+            { IDC_NAME, "Name" },
+            { IDC_PROVIDER, "Provider" },
+            { IDC_MODEL, "Model" },
+            { IDC_SERIAL, "SerialCode" },
+            { IDC_CLAIMER, "Claimer" },
+            { IDC_COMMENT, "Comment" },
+        },
+    })
 {
 }
 

@@ -73,7 +73,8 @@ void CCatalogueEditDlg::LoadRecord(int nKeyId)
         EndDialog(IDCANCEL);
         return;
     }
-    std::string sql = std::string("select * from ") + m_record.table + " where keyid=" + std::to_string(nKeyId);
+    std::string sql
+        = std::string("select * from ") + m_record.table + " where keyid=" + std::to_string(nKeyId);
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sql)) {
         MessageBox(sql + "\r\n" + rs.m_strError);
@@ -146,10 +147,12 @@ void CCatalogueEditDlg::InsertRecord()
     bool ok = newKey == 0 || rs.SetFieldLong("KeyId", newKey);
     for (const Field& field : m_record.fields) {
         std::string value = FieldValue(field);
-        ok = ok && (field.number ? rs.SetFieldDouble(field.name, text::AtofPrefix(value))
-                                 : rs.SetFieldString(field.name, value));
+        ok = ok
+            && (field.number ? rs.SetFieldDouble(field.name, text::AtofPrefix(value))
+                             : rs.SetFieldString(field.name, value));
     }
-    ok = ok && rs.SetFieldLong(m_record.classField, m_nClassId) && rs.SetFieldString("ClassPath", m_strClassPath);
+    ok = ok && rs.SetFieldLong(m_record.classField, m_nClassId)
+        && rs.SetFieldString("ClassPath", m_strClassPath);
     std::string now;
     if (m_record.stampLastTime) {
         now = timetext::Now();

@@ -53,7 +53,8 @@ void CCatalogueListView::OnClassMenu()
     CRect rc(0, 0, 0, 0);
     if (CWnd* pButton = m_wndToolbar.GetDlgItem(int(m_commands.classMenu)))
         pButton->GetWindowRect(&rc);
-    UINT chosen = UINT(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, rc.left, rc.bottom, this));
+    UINT chosen
+        = UINT(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, rc.left, rc.bottom, this));
     menu.DestroyMenu();
     if (chosen)
         PostMessage(WM_COMMAND, chosen, 0);

@@ -11,23 +11,23 @@ constexpr UINT kLabelId = 60;
 
 CProductEditDlg::CProductEditDlg()
     : CCatalogueEditDlg({
-          "ProductData",
-          "ProductClass",
-          IDC_KEYID,
-          IDC_CLASSPATH,
-          IDC_NAME,
-          "产品名称不能为空!",
-          {
-              { IDC_NAME, "Name" },
-              { IDC_PROVIDER, "Provider" },
-              { IDC_MODEL, "Model" },
-              { IDC_PRICE, "Price", true },
-              { IDC_URL, "URL" },
-              { IDC_COMMENT, "Comment" },
-          },
-          false,
-          true,
-      })
+        "ProductData",
+        "ProductClass",
+        IDC_KEYID,
+        IDC_CLASSPATH,
+        IDC_NAME,
+        "产品名称不能为空!",
+        {
+            { IDC_NAME, "Name" },
+            { IDC_PROVIDER, "Provider" },
+            { IDC_MODEL, "Model" },
+            { IDC_PRICE, "Price", true },
+            { IDC_URL, "URL" },
+            { IDC_COMMENT, "Comment" },
+        },
+        false,
+        true,
+    })
 {
 }
 
@@ -76,9 +76,9 @@ void CProductEditDlg::BuildLayout()
     label(row(), "备注");
     r = l.AddRow(100, kFixed);
     auto* comment = new CEdit;
-    comment->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL
-                        | ES_WANTRETURN,
-                    CRect(0, 0, 0, 0), this, IDC_COMMENT);
+    comment->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE
+            | ES_AUTOVSCROLL | ES_WANTRETURN,
+        CRect(0, 0, 0, 0), this, IDC_COMMENT);
     r->AddOwnedItem(comment, 400, kFixed);
 
     r = row();

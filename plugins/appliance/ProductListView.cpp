@@ -4,20 +4,28 @@
 #include "plugins/appliance/ProductEditDlg.h"
 
 CProductListView::CProductListView()
-    : CCatalogueListView({ ID_CLASS_MENU, ID_ADD, ID_EDIT, ID_RELOAD, ID_DELETE, ID_CHANGE_CLASS, ID_ADD_CLASS,
-                           ID_RENAME_CLASS, ID_DELETE_CLASS })
+    : CCatalogueListView({ ID_CLASS_MENU, ID_ADD, ID_EDIT, ID_RELOAD, ID_DELETE, ID_CHANGE_CLASS,
+        ID_ADD_CLASS, ID_RENAME_CLASS, ID_DELETE_CLASS })
 {
     m_desc.table = "ProductData";
     m_desc.columns = {
-        { "KeyId", "编号" },     { "Name", "产品名称" }, { "Provider", "供应商" },
-        { "Model", "规格型号" }, { "Price", "价格" },    { "ClassPath", "产品分类" },
+        { "KeyId", "编号" },
+        { "Name", "产品名称" },
+        { "Provider", "供应商" },
+        { "Model", "规格型号" },
+        { "Price", "价格" },
+        { "ClassPath", "产品分类" },
     };
     m_desc.widthKey = "CProductListView";
     m_desc.gridId = IDC_GRID;
     m_desc.dblClickCommand = ID_EDIT;
     m_desc.buttons = {
-        { "产品分类", ID_CLASS_MENU, 80 }, { "添加", ID_ADD, 50 },       { "编辑", ID_EDIT, 50 },
-        { "查询", ID_RELOAD, 50 },         { "删除", ID_DELETE, 50 }, { "变更分类", ID_CHANGE_CLASS, 100 },
+        { "产品分类", ID_CLASS_MENU, 80 },
+        { "添加", ID_ADD, 50 },
+        { "编辑", ID_EDIT, 50 },
+        { "查询", ID_RELOAD, 50 },
+        { "删除", ID_DELETE, 50 },
+        { "变更分类", ID_CHANGE_CLASS, 100 },
     };
     m_desc.spacerRow = true;
     m_desc.treeTable = "ProductClass";

@@ -121,8 +121,11 @@ void CProductSelectDlg::FillFromRow()
         const char* field;
         UINT id;
     } const cells[] = {
-        { "KeyId", IDC_KEYID }, { "Name", IDC_NAME }, { "Provider", IDC_PROVIDER },
-        { "Model", IDC_MODEL }, { "ClassPath", IDC_CLASSPATH },
+        { "KeyId", IDC_KEYID },
+        { "Name", IDC_NAME },
+        { "Provider", IDC_PROVIDER },
+        { "Model", IDC_MODEL },
+        { "ClassPath", IDC_CLASSPATH },
     };
     for (const auto& cell : cells) {
         const char* text = m_query.GetCellText(row, cell.field);
@@ -142,12 +145,16 @@ void CProductSelectDlg::OnSearch()
         UINT id;
         const char* column;
     } const contains[] = {
-        { IDC_NAME, "name" }, { IDC_PROVIDER, "provider" }, { IDC_MODEL, "model" }, { IDC_CLASSPATH, "classpath" },
+        { IDC_NAME, "name" },
+        { IDC_PROVIDER, "provider" },
+        { IDC_MODEL, "model" },
+        { IDC_CLASSPATH, "classpath" },
     };
     for (const auto& c : contains) {
         std::string value = GetDlgItemText(c.id);
         if (!value.empty())
-            m_query.AddCondition(std::string(" ") + c.column + " like " + QuoteSqlText("%" + value + "%") + " ");
+            m_query.AddCondition(
+                std::string(" ") + c.column + " like " + QuoteSqlText("%" + value + "%") + " ");
     }
     m_query.m_nPage = 0;
     m_query.LoadPage(m_pConnection);

@@ -22,8 +22,12 @@ protected:
         return dlg.DoModal();
     }
     const std::map<UINT, std::string> m_item = {
-        { D::IDC_NAME, "O'Brien 打印机" }, { D::IDC_PROVIDER, "惠明" }, { D::IDC_MODEL, "LJ-100" },
-        { D::IDC_SERIAL, "SN-1" },         { D::IDC_CLAIMER, "张三" }, { D::IDC_COMMENT, "三楼" },
+        { D::IDC_NAME, "O'Brien 打印机" },
+        { D::IDC_PROVIDER, "惠明" },
+        { D::IDC_MODEL, "LJ-100" },
+        { D::IDC_SERIAL, "SN-1" },
+        { D::IDC_CLAIMER, "张三" },
+        { D::IDC_COMMENT, "三楼" },
     };
 };
 
@@ -43,16 +47,24 @@ TEST_F(ApplianceEditDlgTest, AddStoresEveryFieldInOneInsertAndReturnsTheKey)
     ASSERT_EQ(Run(dlg), IDOK);
     EXPECT_EQ(shownPath, "/A/B/");
     EXPECT_TRUE(m_messages.empty());
-    EXPECT_EQ(Column("select KeyId||'|'||Name||'|'||Provider||'|'||Model||'|'||SerialCode||'|'||Claimer||'|'||Comment"
-                     "||'|'||ApplianceClass||'|'||ClassPath from Appliance where KeyId=42"),
-              "42|O'Brien 打印机|惠明|LJ-100|SN-1|张三|三楼|3|/A/B/");
+    EXPECT_EQ(
+        Column(
+            "select KeyId||'|'||Name||'|'||Provider||'|'||Model||'|'||SerialCode||'|'||Claimer||'|'||Comment"
+            "||'|'||ApplianceClass||'|'||ClassPath from Appliance where KeyId=42"),
+        "42|O'Brien 打印机|惠明|LJ-100|SN-1|张三|三楼|3|/A/B/");
     struct
     {
         const char* key;
         const char* value;
     } const expected[] = {
-        { "KeyId", "42" },        { "Name", "O'Brien 打印机" }, { "Provider", "惠明" },         { "Model", "LJ-100" },
-        { "SerialCode", "SN-1" }, { "Claimer", "张三" },         { "Comment", "三楼" },         { "ApplianceClass", "3" },
+        { "KeyId", "42" },
+        { "Name", "O'Brien 打印机" },
+        { "Provider", "惠明" },
+        { "Model", "LJ-100" },
+        { "SerialCode", "SN-1" },
+        { "Claimer", "张三" },
+        { "Comment", "三楼" },
+        { "ApplianceClass", "3" },
         { "ClassPath", "/A/B/" },
     };
     for (const auto& e : expected) {
@@ -63,7 +75,8 @@ TEST_F(ApplianceEditDlgTest, AddStoresEveryFieldInOneInsertAndReturnsTheKey)
 
 TEST_F(ApplianceEditDlgTest, ANewItemNeedsANameAndAFailedInsertKeepsNothing)
 {
-    Exec("create trigger refuse before insert on Appliance when new.Name='坏' begin select raise(abort, 'refused'); end");
+    Exec("create trigger refuse before insert on Appliance when new.Name='坏' begin select raise(abort, "
+         "'refused'); end");
     struct Case
     {
         const char* name;
@@ -91,14 +104,15 @@ TEST_F(ApplianceEditDlgTest, ANewItemNeedsANameAndAFailedInsertKeepsNothing)
 
 TEST_F(ApplianceEditDlgTest, EditLoadsAndSavesByKeyKeepingTheCategory)
 {
-    Exec("insert into Appliance(KeyId, Name, Provider, Model, SerialCode, Claimer, Comment, ApplianceClass, ClassPath) "
+    Exec("insert into Appliance(KeyId, Name, Provider, Model, SerialCode, Claimer, Comment, ApplianceClass, "
+         "ClassPath) "
          "values (5, '白板', '得力', 'W1', 'S5', '李四', '会议室', 2, '/A/B/')");
     D dlg;
     dlg.m_Params.SetInt(".", "KeyId", 5);
     std::map<UINT, std::string> shown;
     m_hooks->modalDialog = [&](CDialog& d) {
-        for (UINT id : { D::IDC_KEYID, D::IDC_NAME, D::IDC_PROVIDER, D::IDC_MODEL, D::IDC_SERIAL, D::IDC_CLASSPATH,
-                         D::IDC_CLAIMER, D::IDC_COMMENT })
+        for (UINT id : { D::IDC_KEYID, D::IDC_NAME, D::IDC_PROVIDER, D::IDC_MODEL, D::IDC_SERIAL,
+                 D::IDC_CLASSPATH, D::IDC_CLAIMER, D::IDC_COMMENT })
             shown[id] = d.GetDlgItemText(id);
         // An edit may clear the name: only a new item must have one.
         d.SetDlgItemText(D::IDC_NAME, "");
@@ -107,11 +121,12 @@ TEST_F(ApplianceEditDlgTest, EditLoadsAndSavesByKeyKeepingTheCategory)
         return IDCANCEL;
     };
     ASSERT_EQ(Run(dlg), IDOK);
-    EXPECT_EQ(shown, (std::map<UINT, std::string> { { 6001, "5" }, { 6002, "白板" }, { 6003, "得力" }, { 6004, "W1" },
-                                                     { 6005, "S5" }, { 6006, "/A/B/" }, { 6007, "李四" },
-                                                     { 6008, "会议室" } }));
-    EXPECT_EQ(Column("select Name||'|'||Claimer||'|'||ApplianceClass||'|'||ClassPath from Appliance where KeyId=5"),
-              "|王'五|2|/A/B/");
+    EXPECT_EQ(shown,
+        (std::map<UINT, std::string> { { 6001, "5" }, { 6002, "白板" }, { 6003, "得力" }, { 6004, "W1" },
+            { 6005, "S5" }, { 6006, "/A/B/" }, { 6007, "李四" }, { 6008, "会议室" } }));
+    EXPECT_EQ(
+        Column("select Name||'|'||Claimer||'|'||ApplianceClass||'|'||ClassPath from Appliance where KeyId=5"),
+        "|王'五|2|/A/B/");
     EXPECT_STREQ(dlg.m_Params.GetString(".", "ApplianceClass"), "2");
     EXPECT_STREQ(dlg.m_Params.GetString(".", "ClassPath"), "/A/B/");
 }
@@ -143,7 +158,8 @@ TEST_F(ApplianceEditDlgTest, AVanishedItemIsNeitherShownBlankNorReportedSaved)
 
 TEST_F(ApplianceEditDlgTest, Picture)
 {
-    Exec("insert into Appliance(KeyId, Name, Provider, Model, SerialCode, Claimer, Comment, ApplianceClass, ClassPath) "
+    Exec("insert into Appliance(KeyId, Name, Provider, Model, SerialCode, Claimer, Comment, ApplianceClass, "
+         "ClassPath) "
          "values (5, '白板', '得力', 'W-120', 'SN20240105', '李四', '三楼会议室', 2, '/办公设备/展示/')");
     D dlg;
     dlg.m_Params.SetInt(".", "KeyId", 5);

@@ -27,7 +27,8 @@ protected:
     // Categories A > B and "50%_" beside A; items in each.
     void Fill()
     {
-        Exec("insert into ApplianceClass values (1, 0, 'A', '/A/'), (2, 1, 'B', '/A/B/'), (3, 0, '50%_', '/50%_/'), "
+        Exec("insert into ApplianceClass values (1, 0, 'A', '/A/'), (2, 1, 'B', '/A/B/'), (3, 0, '50%_', "
+             "'/50%_/'), "
              "(4, 0, '50xy', '/50xy/')");
         Exec("insert into Appliance(KeyId, Name, Provider, Claimer, ApplianceClass, ClassPath) values "
              "(1, '打印机', '惠明', '张三', 1, '/A/'), (2, '硒鼓', '惠明', '李四', 2, '/A/B/'), "
@@ -93,7 +94,8 @@ TEST_F(ApplianceListViewTest, AnEmptyCatalogueAddsItsFirstCategoryUnderTheRoot)
     EXPECT_EQ(m_menu, (std::vector<std::string> { "添加分类", "修改分类名称", "删除分类" }));
     EXPECT_EQ(m_menuFlags & (TPM_RETURNCMD | TPM_NONOTIFY), UINT(TPM_RETURNCMD | TPM_NONOTIFY));
     EXPECT_NE(Item("办公设备"), nullptr);
-    EXPECT_EQ(Column("select ParentId||'|'||Name||'|'||ClassPath from ApplianceClass"), "0|办公设备|/办公设备");
+    EXPECT_EQ(
+        Column("select ParentId||'|'||Name||'|'||ClassPath from ApplianceClass"), "0|办公设备|/办公设备");
 }
 
 TEST_F(ApplianceListViewTest, ACategoryShowsItsBranchTakingNamesLiterally)
@@ -133,7 +135,7 @@ TEST_F(ApplianceListViewTest, AddFilesTheItemUnderTheSelectedCategory)
     EXPECT_EQ(grid.GetItemText(1, 5), "赵六");
     EXPECT_EQ(grid.GetItemText(1, 6), "/A/B/");
     EXPECT_EQ(Column("select ApplianceClass||'|'||ClassPath||'|'||Claimer from Appliance where KeyId=5"),
-              "2|/A/B/|赵六");
+        "2|/A/B/|赵六");
 
     m_messages.clear();
     Select("用品分类");
@@ -208,7 +210,7 @@ TEST_F(ApplianceListViewTest, MoveFilesTheItemsUnderTheChosenCategory)
     Command(V::ID_CHANGE_CLASS);
     EXPECT_EQ(title, "选择分类");
     EXPECT_EQ(Column("select KeyId||'|'||ApplianceClass||'|'||ClassPath from Appliance where KeyId < 3"),
-              "1|4|/50xy/;2|4|/50xy/");
+        "1|4|/50xy/;2|4|/50xy/");
     EXPECT_EQ(Keys(), ""); // category A's page again
 }
 
@@ -227,8 +229,10 @@ TEST_F(ApplianceListViewTest, RenameCarriesTheNewPathDownTheBranch)
     ClassMenu(V::ID_RENAME_CLASS);
     EXPECT_EQ(preset, "A");
     EXPECT_NE(Item("设备'甲"), nullptr);
-    EXPECT_EQ(Column("select ClassPath from ApplianceClass where KeyId < 3 order by KeyId"), "/设备'甲/;/设备'甲/B/");
-    EXPECT_EQ(Column("select ClassPath from Appliance where KeyId < 3 order by KeyId"), "/设备'甲/;/设备'甲/B/");
+    EXPECT_EQ(Column("select ClassPath from ApplianceClass where KeyId < 3 order by KeyId"),
+        "/设备'甲/;/设备'甲/B/");
+    EXPECT_EQ(
+        Column("select ClassPath from Appliance where KeyId < 3 order by KeyId"), "/设备'甲/;/设备'甲/B/");
     Select("设备'甲");
     EXPECT_EQ(Keys(), "1;2"); // the sub-category's item stays in the branch
 }

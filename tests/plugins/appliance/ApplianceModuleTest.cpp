@@ -24,7 +24,10 @@ void* Module()
     return module;
 }
 
-template <class Proc> Proc Entry(const char* name) { return reinterpret_cast<Proc>(::dlsym(Module(), name)); }
+template <class Proc> Proc Entry(const char* name)
+{
+    return reinterpret_cast<Proc>(::dlsym(Module(), name));
+}
 
 std::string Shell(const std::string& command)
 {
@@ -67,17 +70,18 @@ TEST_F(ApplianceModuleTest, ExportsItsTwoEntriesByNameAndNeedsOnlyTheSharedLibra
     // Nothing else of the module is reachable from outside (the linker's own section
     // markers aside).
     const std::string symbols = Shell(std::string("nm -D --defined-only ") + BRINDO_APPLIANCE_MODULE
-                                    + " | awk '$2 ~ /[TDBVW]/ && $3 !~ /^_/ {print $3}' | sort");
+        + " | awk '$2 ~ /[TDBVW]/ && $3 !~ /^_/ {print $3}' | sort");
     EXPECT_EQ(symbols, "listAppliance\nselectProduct\n");
     const std::string needed = Shell(std::string("readelf -d ") + BRINDO_APPLIANCE_MODULE
-                                   + " | sed -n 's/.*(NEEDED).*\\[\\(.*\\)\\]/\\1/p' | grep -v -e '^libc\\.' "
-                                     "-e '^libstdc++' -e '^libgcc_s' -e '^libm\\.'");
+        + " | sed -n 's/.*(NEEDED).*\\[\\(.*\\)\\]/\\1/p' | grep -v -e '^libc\\.' "
+          "-e '^libstdc++' -e '^libgcc_s' -e '^libm\\.'");
     EXPECT_EQ(needed, "libbrindo.so\n");
 }
 
 TEST_F(ApplianceModuleTest, TheLoaderGetsAnUncreatedCatalogueOnTheHostsConnection)
 {
-    PluginLoadResult r = LoadPluginFromPath(BRINDO_APPLIANCE_MODULE, "listAppliance", "UserName=zhang", &m_db);
+    PluginLoadResult r
+        = LoadPluginFromPath(BRINDO_APPLIANCE_MODULE, "listAppliance", "UserName=zhang", &m_db);
     ASSERT_TRUE(r.message.empty()) << r.message;
     ASSERT_NE(r.pView, nullptr);
     EXPECT_EQ(r.pView->GetSafeHwnd(), nullptr);
@@ -141,7 +145,7 @@ TEST_F(ApplianceModuleTest, ThePickerReturnsTheChosenProduct)
     } cases[] = {
         { "12", 12, {} },
         { "99", 0, { "无效的产品编号" } }, // stays open; the hook then cancels
-        { "", 0, {} },                     // stays open silently
+        { "", 0, {} }, // stays open silently
         { "x", 0, {} },
     };
     for (const Case& c : cases) {
@@ -187,8 +191,9 @@ TEST_F(ApplianceModuleTest, RowsFillTheFormSearchesNarrowAndADoubleClickChooses)
         QApplication::processEvents();
         return IDCANCEL;
     });
-    EXPECT_EQ(filled, (std::map<UINT, std::string> { { 6003, "13" }, { 6004, "纸" }, { 6005, "晨光" }, { 6006, "A4" },
-                                                      { 6007, "/耗材/" } }));
+    EXPECT_EQ(filled,
+        (std::map<UINT, std::string> {
+            { 6003, "13" }, { 6004, "纸" }, { 6005, "晨光" }, { 6006, "A4" }, { 6007, "/耗材/" } }));
     EXPECT_EQ(afterSearch, "12;14");
     EXPECT_EQ(afterClear, "12;13;14");
     EXPECT_EQ(result, 14);

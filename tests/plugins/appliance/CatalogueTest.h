@@ -55,7 +55,10 @@ protected:
     {
         grid.SetSelectedRange(first, 1, last, grid.GetColumnCount() - 1);
     }
-    static void Click(CDialog& dlg, UINT id) { QTest::mouseClick(dlg.GetDlgItem(id)->GetSafeHwnd(), Qt::LeftButton); }
+    static void Click(CDialog& dlg, UINT id)
+    {
+        QTest::mouseClick(dlg.GetDlgItem(id)->GetSafeHwnd(), Qt::LeftButton);
+    }
     // A dialog hook that types the texts into their edits and presses OK.
     static std::function<int(CDialog&)> TypeAndOk(std::map<UINT, std::string> texts)
     {

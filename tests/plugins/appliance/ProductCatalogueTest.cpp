@@ -51,18 +51,17 @@ TEST_F(ProductCatalogueTest, AddNumbersStampsAndShowsTheProduct)
     Command(V::ID_ADD);
     EXPECT_EQ(m_messages, std::vector<std::string> { "产品名称不能为空!" });
 
-    m_hooks->modalDialog = TypeAndOk({ { D::IDC_NAME, "硒鼓" },
-                                       { D::IDC_PRICE, "12.50元" },
-                                       { D::IDC_PROVIDER, "惠明" },
-                                       { D::IDC_MODEL, "T-1" },
-                                       { D::IDC_URL, "https://example.com/t1" },
-                                       { D::IDC_COMMENT, "第一行\n第二行" } });
+    m_hooks->modalDialog = TypeAndOk({ { D::IDC_NAME, "硒鼓" }, { D::IDC_PRICE, "12.50元" },
+        { D::IDC_PROVIDER, "惠明" }, { D::IDC_MODEL, "T-1" }, { D::IDC_URL, "https://example.com/t1" },
+        { D::IDC_COMMENT, "第一行\n第二行" } });
     Command(V::ID_ADD);
     EXPECT_EQ(Keys(), "12;7;11"); // largest key + 1, on top
     EXPECT_EQ(m_view->GetGrid().GetItemText(1, 4), "12.5");
-    EXPECT_EQ(Column("select Name||'|'||Price||'|'||URL||'|'||Comment||'|'||ProductClass||'|'||ClassPath||'|'||LastTime "
-                     "from ProductData where KeyId=12"),
-              "硒鼓|12.5|https://example.com/t1|第一行\r\n第二行|1|/耗材/|" + timetext::Now());
+    EXPECT_EQ(
+        Column("select "
+               "Name||'|'||Price||'|'||URL||'|'||Comment||'|'||ProductClass||'|'||ClassPath||'|'||LastTime "
+               "from ProductData where KeyId=12"),
+        "硒鼓|12.5|https://example.com/t1|第一行\r\n第二行|1|/耗材/|" + timetext::Now());
 }
 
 TEST_F(ProductCatalogueTest, EditByDoubleClickAndDeleteTheSelection)

@@ -56,7 +56,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DatabaseTest::TearDown();
     }
-    ProbeView& Open(std::function<void(ProbeView::Description&)> describe = [](auto&) { })
+    ProbeView& Open(std::function<void(ProbeView::Description&)> describe = [](auto&) {})
     {
         m_view = std::make_unique<ProbeView>(std::move(describe));
         m_view->m_pConnection = &m_db;
@@ -158,7 +158,8 @@ TEST_F(RecordListViewTest, AFailedLoadIsShownAndLeavesNoRowsBehind)
     Open();
     ASSERT_EQ(m_view->GetGrid().GetRowCount(), 3); // category A
     Exec("alter table ProductData rename to ProductGone");
-    HTREEITEM b = m_view->GetTree().GetNextSiblingItem(m_view->GetTree().GetChildItem(m_view->GetTree().GetRootItem()));
+    HTREEITEM b = m_view->GetTree().GetNextSiblingItem(
+        m_view->GetTree().GetChildItem(m_view->GetTree().GetRootItem()));
     m_view->GetTree().SelectItem(b);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(m_messages[0].find("ProductData"), std::string::npos) << m_messages[0];
