@@ -333,8 +333,7 @@ void CRecordListView::DeleteSelected()
     if (MessageBox(m_desc.deleteQuestion, nullptr, MB_OKCANCEL) != IDOK)
         return;
     rowcmd::ForEachKey(this, m_pConnection, GetSelectedKeys(), [this](int key) { return DeleteRecord(key); });
-    CWaitCursor wait;
-    m_query.LoadPage(m_pConnection);
+    LoadCurrentPage();
 }
 
 void CRecordListView::TotalOf(const std::string& sumStatement)
@@ -381,8 +380,7 @@ void CRecordListView::MoveSelected()
         m_query.SetCellText(row, "ClassPath", dlg.m_strPath.c_str());
         return 1;
     });
-    CWaitCursor wait;
-    m_query.LoadPage(m_pConnection);
+    LoadCurrentPage();
 }
 
 void CRecordListView::ShowPopupMenu()

@@ -165,3 +165,17 @@ TEST_F(RecordListViewTest, AFailedLoadIsShownAndLeavesNoRowsBehind)
     EXPECT_NE(m_messages[0].find("ProductData"), std::string::npos) << m_messages[0];
     EXPECT_EQ(m_view->GetGrid().GetRowCount(), 1);
 }
+
+TEST_F(RecordListViewTest, TheReloadAfterADeleteShowsItsFailure)
+{
+    Open();
+    // The page's statement fails from now on; the delete itself still succeeds.
+    m_view->GetQuery().AddCondition("NoSuchColumn=1");
+    m_view->GetGrid().SetSelectedRange(1, 1, 1, 2);
+    m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_DELETE, 0);
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_EQ(m_messages[0], "确定要删除选择的信息吗?");
+    EXPECT_NE(m_messages[1].find("NoSuchColumn"), std::string::npos) << m_messages[1];
+    EXPECT_EQ(m_view->GetGrid().GetRowCount(), 1);
+    EXPECT_EQ(Column("select KeyId from ProductData order by KeyId"), "2;3");
+}
