@@ -95,8 +95,7 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
     if (HasTree()) {
         m_imgTree.Create(win::IDB_TREE_IMAGES, 16, 1, kWhite);
-        m_wndTree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, none,
-                         &m_wndInnerSplitter, IDC_CLASS_TREE);
+        m_wndTree.Create(m_desc.treeStyle, none, &m_wndInnerSplitter, m_desc.treeId);
         m_wndInnerSplitter.SetPane(0, &m_wndTree);
         m_wndInnerSplitter.SetPaneSize(0, 150);
         m_wndTree.SetImageList(&m_imgTree, TVSIL_NORMAL);
@@ -202,7 +201,8 @@ BOOL CRecordListView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     if (pHdr && pHdr->idFrom == m_desc.gridId) {
         switch (pHdr->code) {
         case NM_DBLCLK:
-            PostMessage(WM_COMMAND, ID_LIST_EDIT, 0);
+            if (m_desc.dblClickCommand)
+                PostMessage(WM_COMMAND, m_desc.dblClickCommand, 0);
             return TRUE;
         case NM_RCLICK:
             if (m_desc.popupMenu)
@@ -216,7 +216,7 @@ BOOL CRecordListView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         default:
             break;
         }
-    } else if (pHdr && pHdr->idFrom == IDC_CLASS_TREE && pHdr->code == TVN_SELCHANGED && HasTree()) {
+    } else if (pHdr && pHdr->idFrom == m_desc.treeId && pHdr->code == TVN_SELCHANGED && HasTree()) {
         *pResult = 0;
         if (m_bSelectingByCode)
             return TRUE;
@@ -304,6 +304,9 @@ int CRecordListView::LoadCurrentPage()
     CWaitCursor wait;
     if (m_query.LoadPage(m_pConnection) == 1)
         return 1;
+    // Rows of the page before would pass for the result of this load.
+    m_wndGrid.DeleteNonFixedRows();
+    m_wndGrid.Invalidate();
     const char* sql = m_query.BuildSQL();
     MessageBox(m_query.m_strError + (sql ? sql : ""));
     return 0;
@@ -327,11 +330,10 @@ void CRecordListView::DeleteSelected()
         MessageBox(m_desc.noSelectionToDelete);
         return;
     }
-    if (MessageBox("确定要删除选择的信息吗?", nullptr, MB_OKCANCEL) != IDOK)
+    if (MessageBox(m_desc.deleteQuestion, nullptr, MB_OKCANCEL) != IDOK)
         return;
     rowcmd::ForEachKey(this, m_pConnection, GetSelectedKeys(), [this](int key) { return DeleteRecord(key); });
-    CWaitCursor wait;
-    m_query.LoadPage(m_pConnection);
+    LoadCurrentPage();
 }
 
 void CRecordListView::TotalOf(const std::string& sumStatement)
@@ -357,6 +359,8 @@ void CRecordListView::MoveSelected()
     CClassSelectDlg dlg(this);
     dlg.m_pConnection = m_pConnection;
     dlg.m_strTable = m_desc.moveClassTable.empty() ? m_desc.treeTable : m_desc.moveClassTable;
+    if (m_desc.moveTitle)
+        dlg.m_strTitle = m_desc.moveTitle;
     if (dlg.DoModal() != IDOK)
         return;
     std::vector<int> rows;
@@ -376,8 +380,7 @@ void CRecordListView::MoveSelected()
         m_query.SetCellText(row, "ClassPath", dlg.m_strPath.c_str());
         return 1;
     });
-    CWaitCursor wait;
-    m_query.LoadPage(m_pConnection);
+    LoadCurrentPage();
 }
 
 void CRecordListView::ShowPopupMenu()

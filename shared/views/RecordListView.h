@@ -87,6 +87,7 @@ protected:
         std::string orderBy;
         std::string widthKey; // section of "res\gridpos.ini"
         UINT gridId = 10001;
+        UINT dblClickCommand = ID_LIST_EDIT; // command a grid double click sends (0: none)
         int toolbarHeight = 24;
         std::vector<ToolButton> buttons;
         bool buttonImageFromFile = false; // "images\item.gif" instead of bitmap 135
@@ -97,10 +98,14 @@ protected:
         std::string treeRoot;
         std::string classField;
         std::string moveClassTable; // category table used by "move" (empty: treeTable)
+        UINT treeId = IDC_CLASS_TREE;
+        DWORD treeStyle = WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
         UINT popupMenu = 0; // grid right click
         bool filterAtStart = true; // m_strFilter is a condition of the first load
         const char* noSelectionToDelete = "请选择要删除的信息";
+        const char* deleteQuestion = "确定要删除选择的信息吗?";
         const char* noSelectionToMove = "请选择要变更的站点";
+        const char* moveTitle = nullptr; // the category chooser's title (null: its own)
         const char* classHasRecords = "目录非空，请先删除客户资料";
     };
     Description m_desc;
@@ -131,7 +136,7 @@ protected:
     std::vector<int> GetSelectedKeys() const;
 
     // ---- loads
-    // Page m_nPage under the wait cursor; the failure is shown. 1 on success.
+    // Page m_nPage under the wait cursor; a failure is shown and leaves no rows. 1 on success.
     int LoadCurrentPage();
     // The filter and the category path as conditions, page 0.
     void LoadByClassPath(const std::string& path);

@@ -1,0 +1,101 @@
+#include "plugins/appliance/CatalogueListView.h"
+
+#include "platform/win/Menu.h"
+#include "platform/win/Styles.h"
+#include "plugins/appliance/CatalogueEditDlg.h"
+
+CCatalogueListView::CCatalogueListView(const Commands& commands)
+    : m_commands(commands)
+{
+}
+
+CCatalogueListView::~CCatalogueListView() = default;
+
+BOOL CCatalogueListView::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == 0 || lParam == 0) {
+        const UINT id = LOWORD(wParam);
+        if (id == m_commands.classMenu)
+            OnClassMenu();
+        else if (id == m_commands.add)
+            OnAdd();
+        else if (id == m_commands.edit)
+            OnEdit();
+        else if (id == m_commands.reload)
+            Reload();
+        else if (id == m_commands.remove)
+            DeleteSelected();
+        else if (id == m_commands.move)
+            MoveSelected();
+        else if (id == m_commands.classAdd)
+            AddCategory();
+        else if (id == m_commands.classRename)
+            RenameCategory();
+        else if (id == m_commands.classDelete)
+            DeleteCategory();
+        else
+            return CRecordListView::OnCommand(wParam, lParam);
+        return TRUE;
+    }
+    return CRecordListView::OnCommand(wParam, lParam);
+}
+
+void CCatalogueListView::OnClassMenu()
+{
+    // Built here rather than registered: this library runs in the main program's resource
+    // module, where a menu id of its own could clash with one of the program's.
+    CMenu menu;
+    if (!menu.CreatePopupMenu())
+        return;
+    menu.AppendMenu(MF_STRING, m_commands.classAdd, "添加分类");
+    menu.AppendMenu(MF_STRING, m_commands.classRename, "修改分类名称");
+    menu.AppendMenu(MF_STRING, m_commands.classDelete, "删除分类");
+    CRect rc(0, 0, 0, 0);
+    if (CWnd* pButton = m_wndToolbar.GetDlgItem(int(m_commands.classMenu)))
+        pButton->GetWindowRect(&rc);
+    UINT chosen
+        = UINT(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, rc.left, rc.bottom, this));
+    menu.DestroyMenu();
+    if (chosen)
+        PostMessage(WM_COMMAND, chosen, 0);
+}
+
+void CCatalogueListView::OnAdd()
+{
+    HTREEITEM hItem = m_wndTree.GetSelectedItem();
+    if (!hItem)
+        return;
+    int classId = int(m_wndTree.GetItemData(hItem));
+    if (classId < 1) {
+        MessageBox("请选择分类!");
+        return;
+    }
+    std::unique_ptr<CCatalogueEditDlg> dlg = NewRecordDialog();
+    dlg->m_pConnection = m_pConnection;
+    dlg->m_nClassId = classId;
+    m_wndTree.GetItemPath(hItem, dlg->m_strClassPath);
+    dlg->InitModalIndirect(this);
+    if (dlg->DoModal() == IDOK)
+        AddRowFromDocument(dlg->m_Params);
+}
+
+void CCatalogueListView::OnEdit()
+{
+    int row = GetTopSelectedRow();
+    int key = row > 0 ? GetRowKey(row) : 0;
+    if (key < 1) {
+        MessageBox("请选择要修改的信息!");
+        return;
+    }
+    std::unique_ptr<CCatalogueEditDlg> dlg = NewRecordDialog();
+    dlg->m_pConnection = m_pConnection;
+    dlg->m_Params.SetInt(".", "KeyId", key);
+    dlg->InitModalIndirect(this);
+    if (dlg->DoModal() == IDOK)
+        UpdateRowFromDocument(row, dlg->m_Params);
+}
+
+void CCatalogueListView::Reload()
+{
+    LoadCurrentPage();
+}
