@@ -69,6 +69,9 @@ TEST(Gbk, NativePathSwapsSeparatorsAfterDecoding)
     ASSERT_TRUE(GbkToUtf8("\x95\x5C", utf8));
     EXPECT_EQ(NativePath(gbk), "data/" + utf8 + ".ini");
     EXPECT_EQ(FromNativePath(NativePath("客户/a.ini")), "客户/a.ini");
+    // A file name with a character outside GBK keeps it both ways.
+    EXPECT_EQ(NativePath("data\\\x94\x39\xFC\x36.csv"), "data/\xF0\x9F\x98\x80.csv");
+    EXPECT_EQ(FromNativePath("\xF0\x9F\x98\x80.csv"), "\x94\x39\xFC\x36.csv");
 }
 
 TEST(Gbk, CompareNoCaseFoldsAsciiOnly)
