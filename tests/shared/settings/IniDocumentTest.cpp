@@ -161,44 +161,33 @@ TEST(IniDocument, ProfileValuesIgnoreBlanksAndQuotes)
     EXPECT_EQ(doc.GetString("HttpClient", "ProxyType"), nullptr);
 }
 
-TEST(IniDocument, FailedSaveLeavesTheOldFile)
+TEST(IniDocument, SaveInAFolderThatTakesNoNewFile)
 {
-    // The folder takes no new file and the file may not be written: as root both would be
-    // allowed, so the save runs as an unprivileged user.
-    TempDir dir;
-    chmod(dir.Path().c_str(), 0755);
-    std::string sub = dir.File("ro");
-    mkdir(sub.c_str(), 0755);
-    WriteFileBytes(sub + "/a.ini", "old");
-    chmod((sub + "/a.ini").c_str(), 0444);
-    chmod(sub.c_str(), 0555);
-    int saved = testsupport::RunUnprivileged([&] {
-        CIniDocument doc;
-        doc.SetString(".", "k", "v");
-        return doc.Save(sub + "/a.ini");
-    });
-    EXPECT_EQ(saved, 0);
-    EXPECT_EQ(ReadFileBytes(sub + "/a.ini"), "old");
-    chmod(sub.c_str(), 0755);
-}
-
-TEST(IniDocument, SaveInAFolderThatTakesNoNewFileWritesTheFileInPlace)
-{
-    TempDir dir;
-    chmod(dir.Path().c_str(), 0755);
-    std::string sub = dir.File("shared");
-    mkdir(sub.c_str(), 0755);
-    WriteFileBytes(sub + "/a.ini", "a much longer old content than the new one");
-    chmod((sub + "/a.ini").c_str(), 0666);
-    chmod(sub.c_str(), 0555);
-    int saved = testsupport::RunUnprivileged([&] {
-        CIniDocument doc;
-        doc.SetString(".", "k", "v");
-        return doc.Save(sub + "/a.ini");
-    });
-    EXPECT_EQ(saved, 1);
-    EXPECT_EQ(ReadFileBytes(sub + "/a.ini"), "\r\n[.]\r\nk=v\r\n");
-    chmod(sub.c_str(), 0755);
+    // The folder takes no new file: a file its user may write is rewritten in place; one
+    // the user may not write is left as it was. Root may write anywhere, so the saves run
+    // as an unprivileged user.
+    struct Case { mode_t fileMode; int saved; const char* content; };
+    const Case cases[] = {
+        {0444, 0, "a much longer old content than the new one"},
+        {0666, 1, "\r\n[.]\r\nk=v\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        chmod(dir.Path().c_str(), 0755);
+        std::string sub = dir.File("shared");
+        mkdir(sub.c_str(), 0755);
+        WriteFileBytes(sub + "/a.ini", "a much longer old content than the new one");
+        chmod((sub + "/a.ini").c_str(), c.fileMode);
+        chmod(sub.c_str(), 0555);
+        int saved = testsupport::RunUnprivileged([&] {
+            CIniDocument doc;
+            doc.SetString(".", "k", "v");
+            return doc.Save(sub + "/a.ini");
+        });
+        EXPECT_EQ(saved, c.saved) << std::oct << c.fileMode;
+        EXPECT_EQ(ReadFileBytes(sub + "/a.ini"), c.content) << std::oct << c.fileMode;
+        chmod(sub.c_str(), 0755);
+    }
 }
 
 TEST(IniDocument, SaveThroughASymbolicLinkWritesItsTarget)
