@@ -1,6 +1,6 @@
 // Imports a generated 100,000-row customer CSV through CCsvImporter and the same file
 // through the sqlite3 command's .import into the same schema, and prints the ratio.
-// Usage: bench_csv_import [rows]
+// Usage: bench_csv_import [rows] [runs]
 #include "platform/db/Connection.h"
 #include "platform/text/Gbk.h"
 #include "shared/db/CsvImporter.h"
@@ -9,6 +9,7 @@
 #include "shared/db/DbRecordset.h"
 #include "shared/db/FieldDefList.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,54 +56,66 @@ void WriteCsv(const std::string& path, const std::vector<std::string>& columns, 
 int main(int argc, char** argv)
 {
     int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+    int runs = argc > 2 ? std::max(std::atoi(argv[2]), 1) : 3;
     std::string dir = (std::filesystem::temp_directory_path() / "brindo-bench-XXXXXX").string();
     if (!mkdtemp(dir.data()))
         return 1;
     const std::string schema = ReadAll(std::string(BRINDO_SOURCE_DIR) + "/resources/schema.sql");
-    const std::string dbA = dir + "/ours.mdb", dbB = dir + "/sqlite3.mdb", csv = dir + "/customers.csv";
-    std::string error;
-    if (!db::CreateDatabaseFile(dbA, schema, error) || !db::CreateDatabaseFile(dbB, schema, error)) {
-        std::fprintf(stderr, "%s\n", text::ToUtf8Lenient(error).c_str());
-        return 1;
-    }
+    const std::string csv = dir + "/customers.csv";
 
-    CDbConnection conn;
-    if (!conn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbA)) {
-        std::fprintf(stderr, "%s\n", text::ToUtf8Lenient(conn.m_strError).c_str());
-        return 1;
-    }
-    // The field types come from the table, as the customer import's definitions do.
-    CFieldDefList defs;
-    std::vector<std::string> columns;
-    {
-        CDbRecordset rs(&conn);
-        rs.Open("select * from CustomerData");
-        for (int i = 0; i < rs.GetFieldCount(); ++i) {
-            columns.push_back(rs.GetFieldName(i));
-            defs.Add(columns.back(), columns.back(), rs.GetFieldType(i));
+    // Both sides take the best of several runs, alternating, each into a fresh database,
+    // so a busy machine disturbs the ratio as little as it can.
+    double ours = 1e9, theirs = 1e9;
+    int imported = 0, rc = 0;
+    std::string lastError;
+    for (int run = 0; run < runs; ++run) {
+        const std::string dbA = dir + "/ours" + std::to_string(run) + ".mdb";
+        const std::string dbB = dir + "/sqlite3" + std::to_string(run) + ".mdb";
+        std::string error;
+        if (!db::CreateDatabaseFile(dbA, schema, error) || !db::CreateDatabaseFile(dbB, schema, error)) {
+            std::fprintf(stderr, "%s\n", text::ToUtf8Lenient(error).c_str());
+            return 1;
         }
+        CDbConnection conn;
+        if (!conn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dbA)) {
+            std::fprintf(stderr, "%s\n", text::ToUtf8Lenient(conn.m_strError).c_str());
+            return 1;
+        }
+        // The field types come from the table, as the customer import's definitions do.
+        CFieldDefList defs;
+        std::vector<std::string> columns;
+        {
+            CDbRecordset rs(&conn);
+            rs.Open("select * from CustomerData");
+            for (int i = 0; i < rs.GetFieldCount(); ++i) {
+                columns.push_back(rs.GetFieldName(i));
+                defs.Add(columns.back(), columns.back(), rs.GetFieldType(i));
+            }
+        }
+        if (run == 0)
+            WriteCsv(csv, columns, rows);
+
+        CCsvImporter importer;
+        importer.SetConnection(&conn);
+        importer.m_pFieldDefs = &defs;
+        auto t0 = std::chrono::steady_clock::now();
+        imported = importer.Import(csv, "CustomerData", &columns);
+        ours = std::min(ours, Seconds(t0));
+        lastError = importer.m_strError;
+        conn.Close();
+
+        std::string cmd = "sqlite3 '" + dbB + "' \".import --csv --skip 1 '" + csv + "' CustomerData\"";
+        auto t1 = std::chrono::steady_clock::now();
+        rc = std::system(cmd.c_str());
+        theirs = std::min(theirs, Seconds(t1));
     }
-    WriteCsv(csv, columns, rows);
 
-    CCsvImporter importer;
-    importer.SetConnection(&conn);
-    importer.m_pFieldDefs = &defs;
-    auto t0 = std::chrono::steady_clock::now();
-    int imported = importer.Import(csv, "CustomerData", &columns);
-    double ours = Seconds(t0);
-    conn.Close();
-
-    std::string cmd = "sqlite3 '" + dbB + "' \".import --csv --skip 1 '" + csv + "' CustomerData\"";
-    auto t1 = std::chrono::steady_clock::now();
-    int rc = std::system(cmd.c_str());
-    double theirs = Seconds(t1);
-
-    std::printf("rows in file:            %d\n", rows);
+    std::printf("rows in file:            %d (best of %d runs)\n", rows, runs);
     std::printf("CCsvImporter:            %d rows in %.3f s\n", imported, ours);
     std::printf("sqlite3 .import:         exit %d in %.3f s\n", rc, theirs);
     std::printf("ratio (ours / sqlite3):  %.2f\n", theirs > 0 ? ours / theirs : 0.0);
     if (imported != rows)
-        std::printf("last error: %s\n", text::ToUtf8Lenient(importer.m_strError).c_str());
+        std::printf("last error: %s\n", text::ToUtf8Lenient(lastError).c_str());
     std::filesystem::remove_all(dir);
     return imported == rows && rc == 0 ? 0 : 1;
 }

@@ -5,6 +5,10 @@
 --   and searches.
 -- * Times are text "YYYY-MM-DD HH:MM:SS" so that month and day criteria compare text.
 -- * Long text (memo) is LONGTEXT, which keeps text affinity.
+-- * Number columns hold numbers only: a CHECK on the stored value's class refuses text
+--   (even '') that the column's affinity could not turn into a number, as the original
+--   engine refused a type mismatch. The program adds the same CHECK to number columns it
+--   adds or retypes.
 -- * User-defined columns d1 ... d64 are added by the program, not here.
 
 CREATE TABLE CustomerData (
@@ -24,9 +28,9 @@ CREATE TABLE CustomerData (
   FDSource VARCHAR(50) COLLATE NOCASE,
   FDLevel VARCHAR(50) COLLATE NOCASE,
   Comment LONGTEXT COLLATE NOCASE,
-  IsReseller INTEGER DEFAULT 0,
-  IsProvider INTEGER DEFAULT 0,
-  CustomerClass INTEGER DEFAULT 0,
+  IsReseller INTEGER DEFAULT 0 CHECK (typeof(IsReseller) IN ('integer','null')),
+  IsProvider INTEGER DEFAULT 0 CHECK (typeof(IsProvider) IN ('integer','null')),
+  CustomerClass INTEGER DEFAULT 0 CHECK (typeof(CustomerClass) IN ('integer','null')),
   ClassPath VARCHAR(255) COLLATE NOCASE,
   Category VARCHAR(50) COLLATE NOCASE,
   RegTime VARCHAR(19),
@@ -38,28 +42,28 @@ CREATE INDEX CustomerData_Mobile ON CustomerData(Mobile);
 
 CREATE TABLE CustomerClass (
   KeyId INTEGER PRIMARY KEY,
-  ParentId INTEGER DEFAULT 0,
+  ParentId INTEGER DEFAULT 0 CHECK (typeof(ParentId) IN ('integer','null')),
   Name VARCHAR(100) COLLATE NOCASE,
   ClassPath VARCHAR(255) COLLATE NOCASE
 );
 
 CREATE TABLE StockClass (
   KeyId INTEGER PRIMARY KEY,
-  ParentId INTEGER DEFAULT 0,
+  ParentId INTEGER DEFAULT 0 CHECK (typeof(ParentId) IN ('integer','null')),
   Name VARCHAR(100) COLLATE NOCASE,
   ClassPath VARCHAR(255) COLLATE NOCASE
 );
 
 CREATE TABLE ApplianceClass (
   KeyId INTEGER PRIMARY KEY,
-  ParentId INTEGER DEFAULT 0,
+  ParentId INTEGER DEFAULT 0 CHECK (typeof(ParentId) IN ('integer','null')),
   Name VARCHAR(100) COLLATE NOCASE,
   ClassPath VARCHAR(255) COLLATE NOCASE
 );
 
 CREATE TABLE ProductClass (
   KeyId INTEGER PRIMARY KEY,
-  ParentId INTEGER DEFAULT 0,
+  ParentId INTEGER DEFAULT 0 CHECK (typeof(ParentId) IN ('integer','null')),
   Name VARCHAR(100) COLLATE NOCASE,
   ClassPath VARCHAR(255) COLLATE NOCASE
 );
@@ -67,7 +71,7 @@ CREATE TABLE ProductClass (
 CREATE TABLE ContactData (
   KeyId INTEGER PRIMARY KEY,
   Name VARCHAR(50) COLLATE NOCASE,
-  CustomerId INTEGER,
+  CustomerId INTEGER CHECK (typeof(CustomerId) IN ('integer','null')),
   CustomerName VARCHAR(100) COLLATE NOCASE,
   Mobile VARCHAR(100) COLLATE NOCASE,
   Phone VARCHAR(100) COLLATE NOCASE,
@@ -80,15 +84,15 @@ CREATE INDEX ContactData_CustomerId ON ContactData(CustomerId);
 
 CREATE TABLE OrderData (
   KeyId INTEGER PRIMARY KEY,
-  CustomerId INTEGER,
+  CustomerId INTEGER CHECK (typeof(CustomerId) IN ('integer','null')),
   CustomerName VARCHAR(100) COLLATE NOCASE,
   Handler VARCHAR(50) COLLATE NOCASE,
   ProductName VARCHAR(100) COLLATE NOCASE,
   SerialCode VARCHAR(255) COLLATE NOCASE,
-  Price DOUBLE,
-  Carriage DOUBLE,
-  FDTotal DOUBLE,
-  Quantity INTEGER,
+  Price DOUBLE CHECK (typeof(Price) IN ('integer','real','null')),
+  Carriage DOUBLE CHECK (typeof(Carriage) IN ('integer','real','null')),
+  FDTotal DOUBLE CHECK (typeof(FDTotal) IN ('integer','real','null')),
+  Quantity INTEGER CHECK (typeof(Quantity) IN ('integer','null')),
   Bank VARCHAR(50) COLLATE NOCASE,
   FDTime VARCHAR(19),
   Comment LONGTEXT COLLATE NOCASE
@@ -97,14 +101,14 @@ CREATE INDEX OrderData_CustomerId ON OrderData(CustomerId);
 
 CREATE TABLE PurchaseData (
   KeyId INTEGER PRIMARY KEY,
-  CustomerId INTEGER,
+  CustomerId INTEGER CHECK (typeof(CustomerId) IN ('integer','null')),
   CustomerName VARCHAR(100) COLLATE NOCASE,
   StockName VARCHAR(100) COLLATE NOCASE,
   SerialCode VARCHAR(255) COLLATE NOCASE,
-  Price DOUBLE,
-  Carriage DOUBLE,
-  FDTotal DOUBLE,
-  Quantity INTEGER,
+  Price DOUBLE CHECK (typeof(Price) IN ('integer','real','null')),
+  Carriage DOUBLE CHECK (typeof(Carriage) IN ('integer','real','null')),
+  FDTotal DOUBLE CHECK (typeof(FDTotal) IN ('integer','real','null')),
+  Quantity INTEGER CHECK (typeof(Quantity) IN ('integer','null')),
   FDTime VARCHAR(19),
   Comment VARCHAR(255) COLLATE NOCASE
 );
@@ -112,19 +116,19 @@ CREATE INDEX PurchaseData_CustomerId ON PurchaseData(CustomerId);
 
 CREATE TABLE StockChance (
   KeyId INTEGER PRIMARY KEY,
-  CustomerId INTEGER,
+  CustomerId INTEGER CHECK (typeof(CustomerId) IN ('integer','null')),
   CustomerName VARCHAR(100) COLLATE NOCASE,
-  StockClass INTEGER DEFAULT 0,
+  StockClass INTEGER DEFAULT 0 CHECK (typeof(StockClass) IN ('integer','null')),
   ClassPath VARCHAR(255) COLLATE NOCASE,
   Name VARCHAR(100) COLLATE NOCASE,
-  Price DOUBLE,
+  Price DOUBLE CHECK (typeof(Price) IN ('integer','real','null')),
   Comment VARCHAR(255) COLLATE NOCASE
 );
 CREATE INDEX StockChance_CustomerId ON StockChance(CustomerId);
 
 CREATE TABLE TraceData (
   KeyId INTEGER PRIMARY KEY,
-  CustomerId INTEGER,
+  CustomerId INTEGER CHECK (typeof(CustomerId) IN ('integer','null')),
   CustomerName VARCHAR(100) COLLATE NOCASE,
   Contact VARCHAR(50) COLLATE NOCASE,
   Handler VARCHAR(50) COLLATE NOCASE,
@@ -136,7 +140,7 @@ CREATE INDEX TraceData_CustomerId ON TraceData(CustomerId);
 
 CREATE TABLE TrackPlan (
   KeyId INTEGER PRIMARY KEY,
-  CustomerId INTEGER,
+  CustomerId INTEGER CHECK (typeof(CustomerId) IN ('integer','null')),
   CustomerName VARCHAR(100) COLLATE NOCASE,
   Contact VARCHAR(50) COLLATE NOCASE,
   Handler VARCHAR(50) COLLATE NOCASE,
@@ -164,10 +168,10 @@ CREATE TABLE ProductData (
   Name VARCHAR(100) COLLATE NOCASE,
   Provider VARCHAR(100) COLLATE NOCASE,
   Model VARCHAR(100) COLLATE NOCASE,
-  Price DOUBLE,
+  Price DOUBLE CHECK (typeof(Price) IN ('integer','real','null')),
   URL VARCHAR(255) COLLATE NOCASE,
   Comment VARCHAR(255) COLLATE NOCASE,
-  ProductClass INTEGER DEFAULT 0,
+  ProductClass INTEGER DEFAULT 0 CHECK (typeof(ProductClass) IN ('integer','null')),
   ClassPath VARCHAR(255) COLLATE NOCASE,
   LastTime VARCHAR(19)
 );
@@ -180,7 +184,7 @@ CREATE TABLE Appliance (
   SerialCode VARCHAR(100) COLLATE NOCASE,
   Claimer VARCHAR(50) COLLATE NOCASE,
   Comment VARCHAR(255) COLLATE NOCASE,
-  ApplianceClass INTEGER DEFAULT 0,
+  ApplianceClass INTEGER DEFAULT 0 CHECK (typeof(ApplianceClass) IN ('integer','null')),
   ClassPath VARCHAR(255) COLLATE NOCASE
 );
 
@@ -190,7 +194,7 @@ CREATE TABLE WageData (
   StaffName VARCHAR(50) COLLATE NOCASE,
   Department VARCHAR(50) COLLATE NOCASE,
   JobTitle VARCHAR(50) COLLATE NOCASE,
-  BaseWage DOUBLE,
+  BaseWage DOUBLE CHECK (typeof(BaseWage) IN ('integer','real','null')),
   WageComment LONGTEXT COLLATE NOCASE
 );
 CREATE INDEX WageData_WageTerm ON WageData(WageTerm);
@@ -200,8 +204,8 @@ CREATE TABLE CustomizeField (
   TableName VARCHAR(50) COLLATE NOCASE,
   FieldName VARCHAR(50) COLLATE NOCASE,
   Caption VARCHAR(100) COLLATE NOCASE,
-  DataType INTEGER DEFAULT 200,
-  Nullable INTEGER DEFAULT 1,
+  DataType INTEGER DEFAULT 200 CHECK (typeof(DataType) IN ('integer','null')),
+  Nullable INTEGER DEFAULT 1 CHECK (typeof(Nullable) IN ('integer','null')),
   DefaultValue VARCHAR(255) COLLATE NOCASE,
   ForeignKey LONGTEXT COLLATE NOCASE,
   Description VARCHAR(255) COLLATE NOCASE

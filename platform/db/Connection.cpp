@@ -54,6 +54,17 @@ std::string Unquote(const std::string& ident)
     return ident;
 }
 
+// The schema's rule for a number column: the stored value's class must be a number (or
+// NULL), so text the column's affinity could not convert, even '', is refused. Empty for
+// other columns.
+std::string NumberCheck(const std::string& utf8Column, int code)
+{
+    const char* classes = IsIntegerCode(code) ? "'integer','null'" : IsRealCode(code) ? "'integer','real','null'" : nullptr;
+    if (!classes)
+        return {};
+    return " CHECK (typeof(" + QuoteIdentifier(utf8Column) + ") IN (" + classes + "))";
+}
+
 std::string PathForMessage(const std::string& nativePath) { return text::FromNativePath(nativePath); }
 
 bool ExecUtf8(sqlite3* db, const char* sql, std::string& error)
@@ -77,7 +88,9 @@ std::string MakeTempBeside(const std::string& nativePath, std::string& error)
         error = "无法创建文件: " + PathForMessage(nativePath) + " (" + text::FromUtf8Lenient(std::strerror(errno)) + ")";
         return {};
     }
-    fchmod(fd, 0644);
+    // Database files hold the login table and every customer: private to their owner,
+    // whatever the umask.
+    fchmod(fd, 0600);
     ::close(fd);
     return std::string(buf.data());
 }
@@ -88,6 +101,7 @@ struct ColumnDef
     size_t begin = 0; // offsets in the CREATE text
     size_t typeBegin = 0;
     size_t typeEnd = 0;
+    size_t end = 0; // the end of the definition
     std::string rest; // constraints after the type, upper-cased
 };
 
@@ -189,6 +203,7 @@ bool FindColumnDef(const std::string& create, const std::string& column, ColumnD
             ++i;
         }
         def.typeEnd = typeEnd;
+        def.end = e;
         def.rest = create.substr(typeEnd, e - typeEnd);
         for (char& ch : def.rest)
             if (ch >= 'a' && ch <= 'z')
@@ -380,16 +395,21 @@ bool Connection::Execute(std::string_view sql, long long* affected)
         static const std::regex alterColumn(
             R"(^\s*alter\s+table\s+(\S+)\s+alter\s+column\s+(\S+)\s+(.*?)[\s;]*$)",
             std::regex::icase | std::regex::ECMAScript);
-        static const std::regex addColumn(R"(^\s*alter\s+table\s+\S+\s+add\s+(?:column\s+)?\S+\s+(.*?)[\s;]*$)",
+        static const std::regex addColumn(R"(^\s*alter\s+table\s+\S+\s+add\s+(?:column\s+)?(\S+)\s+(.*?)[\s;]*$)",
                                           std::regex::icase | std::regex::ECMAScript);
         std::smatch m;
         if (std::regex_match(utf8, m, alterColumn))
             return AlterColumn(Unquote(m[1].str()), Unquote(m[2].str()), Trim(m[3].str()));
         if (std::regex_match(utf8, m, addColumn)) {
-            // Text compared without regard to case, as in every text column of the schema.
-            std::string decl = m[1].str();
-            if (IsTextCode(TypeCodeFromDeclared(decl)) && LowerAscii(decl).find("collate") == std::string::npos)
-                utf8 = utf8.substr(0, static_cast<size_t>(m.position(1) + m.length(1))) + " COLLATE NOCASE";
+            // Text compared without regard to case, and numbers only in a number column, as
+            // in every column of the schema.
+            std::string decl = m[2].str();
+            int code = TypeCodeFromDeclared(decl);
+            std::string head = utf8.substr(0, static_cast<size_t>(m.position(2) + m.length(2)));
+            if (IsTextCode(code) && LowerAscii(decl).find("collate") == std::string::npos)
+                utf8 = head + " COLLATE NOCASE";
+            else if (LowerAscii(decl).find("check") == std::string::npos && !NumberCheck(Unquote(m[1].str()), code).empty())
+                utf8 = head + NumberCheck(Unquote(m[1].str()), code);
         }
     }
     return RunUtf8(utf8, affected);
@@ -437,12 +457,16 @@ bool Connection::AlterColumn(const std::string& table, const std::string& column
     std::string newType = " " + type;
     if (IsTextCode(code) && def.rest.find("COLLATE") == std::string::npos)
         newType += " COLLATE NOCASE";
-    newType += " ";
+    newType += NumberCheck(column, code) + " ";
+    // The old type's number check goes with the old type.
+    static const std::regex oldCheck(R"(\s*CHECK\s*\(\s*typeof\s*\([^)]*\)\s*IN\s*\([^)]*\)\s*\))",
+                                     std::regex::icase | std::regex::ECMAScript);
+    std::string constraints = std::regex_replace(create.substr(def.typeEnd, def.end - def.typeEnd), oldCheck, "");
     const std::string tmpName = table + "__rebuild";
     size_t open = create.find('(');
     std::string newCreate = "CREATE TABLE " + QuoteIdentifier(tmpName) + " " +
-                            create.substr(open, def.typeBegin - open) + newType +
-                            create.substr(def.typeEnd);
+                            create.substr(open, def.typeBegin - open) + newType + constraints +
+                            create.substr(def.end);
 
     // Column names in table order, and whether the rowid has a name of its own.
     std::vector<std::string> names;
@@ -495,10 +519,15 @@ bool Connection::AlterColumn(const std::string& table, const std::string& column
         extras.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.Get(), 0)));
     st.Finalize();
 
-    std::string cols;
-    for (size_t i = 0; i < names.size(); ++i)
+    // The retyped column is copied as NULL and then given its converted values, so the new
+    // type's number check never sees an unconverted value.
+    std::string cols, sources;
+    for (size_t i = 0; i < names.size(); ++i) {
         cols += (i ? "," : "") + QuoteIdentifier(names[i]);
+        sources += (i ? "," : "") + (LowerAscii(names[i]) == LowerAscii(column) ? std::string("NULL") : QuoteIdentifier(names[i]));
+    }
     std::string copyCols = rowidAlias ? cols : "rowid," + cols;
+    std::string copySources = rowidAlias ? sources : "rowid," + sources;
 
     std::string error;
     if (!ExecUtf8(m_pDb, "SAVEPOINT brindo_alter", m_strError))
@@ -512,7 +541,7 @@ bool Connection::AlterColumn(const std::string& table, const std::string& column
     };
     if (!ExecUtf8(m_pDb, newCreate.c_str(), error))
         return fail(error);
-    std::string copy = "INSERT INTO " + QuoteIdentifier(tmpName) + "(" + copyCols + ") SELECT " + copyCols +
+    std::string copy = "INSERT INTO " + QuoteIdentifier(tmpName) + "(" + copyCols + ") SELECT " + copySources +
                        " FROM " + QuoteIdentifier(table);
     if (!ExecUtf8(m_pDb, copy.c_str(), error))
         return fail(error);
@@ -552,6 +581,12 @@ bool Connection::AlterColumn(const std::string& table, const std::string& column
     if (!ExecUtf8(m_pDb, "RELEASE brindo_alter", error))
         return fail(error);
     return true;
+}
+
+void Connection::SetBusyTimeout(int ms)
+{
+    if (m_pDb)
+        sqlite3_busy_timeout(m_pDb, ms);
 }
 
 bool Connection::InTransaction() const

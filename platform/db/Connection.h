@@ -36,6 +36,8 @@ public:
     bool CommitTrans();
     bool RollbackTrans();
     bool InTransaction() const;
+    // How long a write waits for another desk's write to finish (5 s unless changed).
+    void SetBusyTimeout(int ms);
 
     // Whole-database copies through the engine's online backup, so an open database is
     // copied consistently. Paths in the system's form (GBK, "\" or "/"). The backup file

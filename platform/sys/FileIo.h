@@ -8,9 +8,11 @@ namespace sys {
 enum class NewFileMode { Normal, Secret };
 
 // Writes the bytes to a temporary file beside the target, flushes it to disk and renames
-// it over the target. An existing target keeps its mode; a new one is 0600 when it may
-// hold a secret, else 0666 less the umask. False (target untouched) on any failure;
-// *error (when given) says why.
+// it over the target. A symbolic link is followed: its target is written and the link
+// stays. An existing target keeps its mode; a new one is 0600 when it may hold a secret,
+// else 0666 less the umask. When the folder takes no new file but the existing file may
+// be written, the file is rewritten in place. False (target untouched, except for a
+// failure halfway through an in-place write) on any failure; *error (when given) says why.
 bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes,
                          NewFileMode mode = NewFileMode::Normal, std::string* error = nullptr);
 

@@ -55,15 +55,18 @@ private:
     iconv_t m_cd;
 };
 
+// GB18030 rather than GBK: every GBK character keeps its bytes, and every other character
+// has a four-byte form, so nothing typed, pasted or stored is lost on the way in or out.
+// (glibc's GBK encoder also skips Unicode tag characters without an error.)
 Converter& GbkDecoder()
 {
-    thread_local Converter c("UTF-8", "CP936");
+    thread_local Converter c("UTF-8", "GB18030");
     return c;
 }
 
 Converter& GbkEncoder()
 {
-    thread_local Converter c("CP936", "UTF-8");
+    thread_local Converter c("GB18030", "UTF-8");
     return c;
 }
 
@@ -75,6 +78,60 @@ bool IsAscii(std::string_view s)
     return true;
 }
 
+bool IsDigitByte(unsigned char c) { return c >= 0x30 && c <= 0x39; }
+
+// The length of the multi-byte character at i: 4 for a GB18030 four-byte form, 2 for a
+// double-byte one, 0 when the bytes cannot start a character (the caller then decides).
+size_t CharLength(std::string_view s, size_t i)
+{
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (!IsLeadByte(c) || i + 1 >= s.size())
+        return 0;
+    unsigned char c2 = static_cast<unsigned char>(s[i + 1]);
+    if (IsDigitByte(c2))
+        return i + 3 < s.size() && IsLeadByte(static_cast<unsigned char>(s[i + 2])) &&
+                       IsDigitByte(static_cast<unsigned char>(s[i + 3]))
+                   ? 4
+                   : 0;
+    return 2;
+}
+
+// Character by character: the euro sign 0x80 of the Windows code page (which GB18030
+// spells A2E3) is read as such; any other character that does not decode becomes U+FFFD
+// when lenient and fails the whole text otherwise. An ASCII byte is never taken as part
+// of a broken character.
+bool DecodeByCharacter(std::string_view gbk, std::string& out, bool lenient)
+{
+    out.clear();
+    std::string piece;
+    for (size_t i = 0; i < gbk.size();) {
+        unsigned char c = static_cast<unsigned char>(gbk[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (c == 0x80) {
+            out += "\xE2\x82\xAC";
+            ++i;
+            continue;
+        }
+        size_t len = CharLength(gbk, i);
+        if (len && GbkDecoder().Convert(gbk.substr(i, len), piece)) {
+            out += piece;
+            i += len;
+            continue;
+        }
+        if (!lenient) {
+            out.clear();
+            return false;
+        }
+        out += "\xEF\xBF\xBD";
+        ++i;
+    }
+    return true;
+}
+
 } // namespace
 
 bool GbkToUtf8(std::string_view gbk, std::string& utf8)
@@ -83,7 +140,7 @@ bool GbkToUtf8(std::string_view gbk, std::string& utf8)
         utf8.assign(gbk);
         return true;
     }
-    return GbkDecoder().Convert(gbk, utf8);
+    return GbkDecoder().Convert(gbk, utf8) || DecodeByCharacter(gbk, utf8, false);
 }
 
 bool Utf8ToGbk(std::string_view utf8, std::string& gbk)
@@ -98,31 +155,8 @@ bool Utf8ToGbk(std::string_view utf8, std::string& gbk)
 std::string ToUtf8Lenient(std::string_view gbk)
 {
     std::string out;
-    if (GbkToUtf8(gbk, out))
-        return out;
-    // Slow path: character by character, so one bad byte costs one replacement character.
-    out.clear();
-    std::string piece;
-    for (size_t i = 0; i < gbk.size();) {
-        unsigned char c = static_cast<unsigned char>(gbk[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        if (IsLeadByte(c) && i + 1 < gbk.size() && GbkDecoder().Convert(gbk.substr(i, 2), piece)) {
-            out += piece;
-            i += 2;
-            continue;
-        }
-        if (c == 0x80 && GbkDecoder().Convert(gbk.substr(i, 1), piece)) {
-            out += piece;
-            ++i;
-            continue;
-        }
-        out += "\xEF\xBF\xBD";
-        ++i;
-    }
+    if (!GbkToUtf8(gbk, out))
+        DecodeByCharacter(gbk, out, true);
     return out;
 }
 
@@ -148,7 +182,7 @@ std::string FromQString(const QString& str)
     std::string out;
     if (Utf8ToGbk(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), out))
         return out;
-    // Character by character: whatever GBK cannot hold becomes '?'.
+    // Character by character: only what has no form at all (a lone surrogate) becomes '?'.
     out.clear();
     std::string piece;
     for (qsizetype i = 0; i < str.size();) {

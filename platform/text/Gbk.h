@@ -13,14 +13,17 @@ namespace text {
 // A byte that starts a GBK double-byte character.
 inline bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
-// Strict conversions: false (and an empty output) when the input does not decode or a
-// character has no form in the target. Used where a silent substitution would corrupt data.
+// The program's text is GBK; at runtime it is read and written as GB18030, which keeps
+// every GBK character's bytes and gives every other character (emoji, Korean, "ñ") its
+// four-byte form, so nothing typed is lost.
+//
+// Strict conversions: false (and an empty output) when the input does not decode. Used
+// where a silent substitution would corrupt data.
 bool GbkToUtf8(std::string_view gbk, std::string& utf8);
 bool Utf8ToGbk(std::string_view utf8, std::string& gbk);
 
-// Lenient conversions for display and typed text: an undecodable byte becomes U+FFFD,
-// a character GBK cannot hold becomes '?'. An ASCII byte is never taken as the trail of
-// a broken double-byte character.
+// Lenient conversions for display: an undecodable byte becomes U+FFFD, an unpaired
+// surrogate '?'. An ASCII byte is never taken as the trail of a broken multi-byte character.
 QString ToQString(std::string_view gbk);
 std::string FromQString(const QString& str);
 std::string ToUtf8Lenient(std::string_view gbk);

@@ -62,12 +62,13 @@ double ReadDecimal(std::string_view s)
 
 bool ParseLong(std::string_view s, long long& value)
 {
-    if (s.empty())
+    // One optional sign only, then a digit ("+-2" is not a number). from_chars takes a '-'
+    // itself but no '+'.
+    size_t firstDigit = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    if (firstDigit >= s.size() || !IsDigit(s[firstDigit]))
         return false;
     if (s[0] == '+')
         s.remove_prefix(1);
-    if (s.empty() || (!IsDigit(s[0]) && s[0] != '-'))
-        return false;
     auto res = std::from_chars(s.data(), s.data() + s.size(), value, 10);
     return res.ec == std::errc() && res.ptr == s.data() + s.size();
 }
@@ -115,6 +116,35 @@ double AtofPrefix(std::string_view s)
     s.remove_prefix(i);
     size_t len = DecimalPrefixLength(s);
     return len == 0 ? 0.0 : ReadDecimal(s.substr(0, len));
+}
+
+bool ReadLongPrefix(std::string_view s, int& value)
+{
+    size_t i = 0;
+    while (i < s.size() && IsBlank(s[i]))
+        ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    if (i >= s.size() || !IsDigit(s[i]))
+        return false;
+    value = AtoiPrefix(s);
+    return true;
+}
+
+bool ReadDoublePrefix(std::string_view s, double& value)
+{
+    size_t i = 0;
+    while (i < s.size() && IsBlank(s[i]))
+        ++i;
+    s.remove_prefix(i);
+    size_t len = DecimalPrefixLength(s);
+    if (len == 0)
+        return false;
+    double v = ReadDecimal(s.substr(0, len));
+    if (!std::isfinite(v))
+        return false;
+    value = v;
+    return true;
 }
 
 std::string FormatFixed(double value, int decimals)

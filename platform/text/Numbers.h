@@ -18,6 +18,11 @@ int AtoiPrefix(std::string_view s);
 // atof's rule without hex, inf and nan: the longest decimal prefix after leading blanks.
 double AtofPrefix(std::string_view s);
 
+// The same rules, telling whether there was a number at all: false when no digit follows
+// the blanks and sign (and for doubles when the number is infinite, as "1e999" is).
+bool ReadLongPrefix(std::string_view s, int& value);
+bool ReadDoublePrefix(std::string_view s, double& value);
+
 // "%.*f" in the C locale.
 std::string FormatFixed(double value, int decimals);
 // The shortest text that reads back as the same double: 3 gives "3", 12.5 gives "12.5".

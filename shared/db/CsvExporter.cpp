@@ -6,26 +6,19 @@
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 int CCsvExporter::Export(std::string_view path, std::string_view sql)
 {
     if (!m_pConnection)
         return 0;
+    // The target is not touched until the whole text is ready: a query that fails leaves
+    // an existing file as it was.
     std::string native = text::NativePath(path);
-    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return 0;
-    ::close(fd);
-
     db::Recordset rs(m_pConnection->m_pConnection);
     if (!rs.Open(sql)) {
         m_pConnection->m_strError = rs.LastError();
         return 0;
     }
-    // The text is gathered first and written in one go, so a failure halfway through the
-    // rows leaves the empty file rather than a truncated export.
     std::string out;
     const int n = rs.FieldCount();
     for (int i = 0; i < n; ++i) {

@@ -14,8 +14,8 @@ public:
         m_pConnection = pDb;
         return 1;
     }
-    // 1 written; 0 for no connection, a file that cannot be created or a query that fails
-    // (the file is then left empty, never half-written).
+    // 1 written; 0 for no connection, a file that cannot be written or a query that fails
+    // (an existing file is then left as it was, never emptied or half-written).
     int Export(std::string_view path, std::string_view sql);
 
     CDbConnection* m_pConnection = nullptr;

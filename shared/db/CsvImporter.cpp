@@ -1,18 +1,88 @@
 #include "shared/db/CsvImporter.h"
 
+#include "platform/db/Command.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/TypeCodes.h"
+#include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
 #include "shared/db/CsvReader.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
+#include "shared/db/DbTransaction.h"
 #include "shared/db/FieldDefList.h"
-#include "shared/db/SqlInsert.h"
+
+#include <cmath>
+#include <map>
 
 namespace {
-// Records written per transaction: large enough that the per-commit disk sync does not
-// dominate, small enough that a rolled-back batch is cheap to report.
-constexpr int kRecordsPerTransaction = 5000;
+
+enum class Kind { Text, Integer, Real };
+
+// What the importer knows of one column of the target table.
+struct TableColumn
+{
+    std::string name;
+    Kind kind = Kind::Text; // from the declared type: the table, not the caller, decides
+    int intDefault = 0; // the column's default for an empty number field (0 without one)
+    double realDefault = 0;
+};
+
+// One value of the INSERT: the CSV column it comes from and how it is written.
+struct Target
+{
+    std::string name; // as the caller wrote it
+    size_t csvIndex = 0;
+    Kind kind = Kind::Text;
+    const TableColumn* column = nullptr;
+};
+
+Kind KindOfCode(int code)
+{
+    if (db::IsIntegerCode(code))
+        return Kind::Integer;
+    if (db::IsRealCode(code))
+        return Kind::Real;
+    return Kind::Text;
+}
+
+// The table's columns with their kinds and defaults; false when the table cannot be read.
+bool ReadColumns(CDbConnection* pDb, const std::string& table, std::vector<TableColumn>& columns, std::string& error)
+{
+    columns.clear();
+    db::Recordset rs(pDb->m_pConnection);
+    std::string sql = "PRAGMA table_info(" + table + ")";
+    if (!rs.Open(sql)) {
+        error = sql + "\r\n" + rs.LastError();
+        return false;
+    }
+    std::string name, type, dflt;
+    bool isNull = false;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        TableColumn c;
+        if (!rs.GetText(1, c.name, isNull) || !rs.GetText(2, type, isNull) || !rs.GetText(4, dflt, isNull)) {
+            error = rs.LastError();
+            return false;
+        }
+        c.kind = KindOfCode(db::TypeCodeFromDeclared(type));
+        long long l = 0;
+        double d = 0;
+        if (text::ParseLong(dflt, l)) {
+            c.intDefault = static_cast<int>(l);
+            c.realDefault = static_cast<double>(l);
+        } else if (text::ParseDouble(dflt, d)) {
+            c.intDefault = static_cast<int>(d);
+            c.realDefault = d;
+        }
+        columns.push_back(std::move(c));
+    }
+    if (columns.empty()) {
+        error = "找不到表 " + table + "。";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool CCsvImporter::HasKeyColumn() const
@@ -45,26 +115,71 @@ int CCsvImporter::ReadTableColumns(std::vector<std::string>& names)
 
 int CCsvImporter::Import(std::string_view path, std::string_view table, const std::vector<std::string>* columns)
 {
+    m_nFailed = 0;
     m_strTable.assign(table);
     if (columns)
         m_arrColumns = *columns;
     else
         ReadTableColumns(m_arrColumns);
-    if (!m_pConnection) {
+    if (!m_pConnection || !m_pConnection->m_pConnection || !m_pConnection->m_pConnection->IsOpen()) {
         m_strError = "Connection Not open!\r\n";
         return 0;
     }
 
-    int nextKey = 0;
-    if (HasKeyColumn()) {
-        int maxKey = GetMaxKeyId(m_pConnection, m_strTable);
-        // Without the largest key every new key would be a guess: stop before inserting.
-        if (maxKey < 0) {
-            m_strError = " select max(keyid) as maxid from " + m_strTable + " \r\n" + m_pConnection->m_strError;
+    std::vector<TableColumn> tableColumns;
+    if (!ReadColumns(m_pConnection, m_strTable, tableColumns, m_strError))
+        return 0;
+
+    // The values of one record: one per distinct field name (a name given twice takes the
+    // later CSV column), each checked against the table's columns so that no name from a
+    // file reaches the statement unchecked.
+    std::map<std::string, Target> byName;
+    bool numbered = false;
+    for (size_t i = 0; i < m_arrColumns.size(); ++i) {
+        const std::string& name = m_arrColumns[i];
+        if (name.empty())
+            continue;
+        if (name == "#") {
+            numbered = true;
+            continue;
+        }
+        const TableColumn* column = nullptr;
+        for (const TableColumn& c : tableColumns)
+            if (text::EqualsNoCase(c.name, name))
+                column = &c;
+        if (!column) {
+            m_strError = "表 " + m_strTable + " 中没有列 " + name + "。";
             return 0;
         }
-        nextKey = maxKey + 1;
+        Target t;
+        t.name = name;
+        t.csvIndex = i;
+        t.column = column;
+        t.kind = column->kind;
+        if (t.kind == Kind::Text && m_pFieldDefs) {
+            // A text column takes a caller's number type as the caller asks (the number
+            // read from the start of the field).
+            int type = m_pFieldDefs->TypeOf(name);
+            t.kind = IsTextType(type) ? Kind::Text : IsFloatType(type) ? Kind::Real : Kind::Integer;
+        }
+        byName[name] = t;
     }
+    std::vector<Target> targets;
+    std::string names, marks;
+    for (auto& [name, t] : byName) {
+        targets.push_back(t);
+        names += (names.empty() ? "" : ",") + name;
+        marks += marks.empty() ? "?" : ",?";
+    }
+    if (numbered) {
+        names += (names.empty() ? "" : ",") + std::string("Keyid");
+        marks += marks.empty() ? "?" : ",?";
+    }
+    if (names.empty()) {
+        m_strError = "没有要导入的列。";
+        return 0;
+    }
+    const std::string insertSql = "insert into " + m_strTable + "(" + names + ") values (" + marks + ")";
 
     CCsvReader reader;
     if (!reader.Open(path)) {
@@ -74,75 +189,96 @@ int CCsvImporter::Import(std::string_view path, std::string_view table, const st
     std::vector<std::string> fields;
     reader.ReadRecord(fields); // the header line
 
-    db::Connection* engine = m_pConnection->m_pConnection.get();
-    bool inTrans = false;
-    int inBatch = 0; // records inserted since the batch began
-    auto begin = [&] {
-        inTrans = m_pConnection->BeginTrans() == 1;
-        inBatch = 0;
-    };
-    begin();
+    // The write lock is taken before the first record: when another desk holds it past the
+    // busy time-out, nothing is inserted and the user is told.
+    CDbTransaction trans(m_pConnection);
+    if (!trans.IsActive()) {
+        m_strError = "导入没有开始，没有导入任何记录：" + m_pConnection->m_strError;
+        return 0;
+    }
+    int nextKey = 0;
+    if (numbered) {
+        // Read inside the write transaction, so a second desk importing at the same time
+        // waits for this import and then numbers after it.
+        int maxKey = GetMaxKeyId(m_pConnection, m_strTable);
+        if (maxKey < 0) {
+            m_strError = " select max(keyid) as maxid from " + m_strTable + " \r\n" + m_pConnection->m_strError;
+            return 0;
+        }
+        nextKey = maxKey + 1;
+    }
+    db::Command insert(m_pConnection->m_pConnection);
+    if (!insert.Prepare(insertSql)) {
+        m_strError = insertSql + "\r\n" + insert.LastError();
+        return 0;
+    }
 
+    db::Connection* engine = m_pConnection->m_pConnection.get();
     int inserted = 0;
-    CSqlInsert insert;
+    int record = 0;
+    std::string value;
     while (reader.ReadRecord(fields) > 0) {
-        insert.m_values.clear();
-        insert.SetTable(m_strTable);
-        for (size_t i = 0; i < m_arrColumns.size(); ++i) {
-            const std::string& name = m_arrColumns[i];
-            if (name.empty())
-                continue;
-            if (name == "#") {
-                insert.SetLong("Keyid", nextKey++);
-                continue;
-            }
-            std::string value = i < fields.size() ? fields[i] : std::string();
+        ++record;
+        std::string failure;
+        int pos = 1;
+        for (const Target& t : targets) {
+            value.clear();
+            if (t.csvIndex < fields.size())
+                value = fields[t.csvIndex];
             if (value.empty() && m_pFieldDefs) {
-                const char* def = m_pFieldDefs->DefaultOf(name);
+                const char* def = m_pFieldDefs->DefaultOf(t.name);
                 if (def)
                     value = def;
             }
-            int type = m_pFieldDefs ? m_pFieldDefs->TypeOf(name) : 200;
-            if (IsTextType(type))
-                insert.SetString(name, value);
-            else if (IsFloatType(type))
-                insert.SetDouble(name, text::AtofPrefix(value));
-            else
-                insert.SetLong(name, text::AtoiPrefix(value));
+            const char* why = nullptr;
+            if (t.kind == Kind::Text) {
+                if (!insert.BindText(pos, value))
+                    why = "含有无法识别的字符";
+            } else if (t.kind == Kind::Integer) {
+                // A text column asked to take a number keeps the reader's rule (0 when the
+                // field holds none); a number column refuses a field without a number.
+                int n = t.column->kind == Kind::Text ? 0 : t.column->intDefault;
+                if (!value.empty() && !text::ReadLongPrefix(value, n) && t.column->kind != Kind::Text)
+                    why = "不是数字";
+                insert.BindLong(pos, n);
+            } else {
+                double d = t.column->kind == Kind::Text ? 0 : t.column->realDefault;
+                if (!value.empty()) {
+                    d = text::AtofPrefix(value);
+                    if (!std::isfinite(d)) // "1e999": SQL has no such number
+                        why = "超出范围";
+                    else if (!text::ReadDoublePrefix(value, d) && t.column->kind != Kind::Text)
+                        why = "不是数字";
+                }
+                if (!why)
+                    insert.BindDouble(pos, d);
+            }
+            if (why) {
+                failure = "字段 " + t.name + " 的值 \"" + value + "\" " + why + "。";
+                break;
+            }
+            ++pos;
         }
-        const char* sql = insert.Build();
-        if (!sql) {
-            m_strError = "没有要导入的列。";
+        if (numbered)
+            insert.BindLong(pos, nextKey++); // used up even when the record fails
+        if (failure.empty() && insert.Execute()) {
+            ++inserted;
             continue;
         }
-        if (m_pConnection->Execute(sql, nullptr, 1)) {
-            ++inserted;
-            ++inBatch;
-        } else {
-            m_strError = std::string(sql) + "\r\n" + m_pConnection->m_strError;
-            // A failure the engine answers by rolling the whole transaction back (disk
-            // full, I/O error) takes the batch's earlier records with it: report them as
-            // lost and stop rather than count records that are not there.
-            if (inTrans && engine && !engine->InTransaction()) {
-                inserted -= inBatch;
-                m_strError += "\r\n";
-                m_strError += "导入中止：本批 " + std::to_string(inBatch) + " 条记录已撤销。";
-                return inserted;
-            }
-        }
-        if (inTrans && inBatch >= kRecordsPerTransaction) {
-            if (!m_pConnection->CommitTrans()) {
-                m_strError = m_pConnection->m_strError;
-                m_pConnection->RollbackTrans();
-                return inserted - inBatch;
-            }
-            begin();
+        if (failure.empty())
+            failure = insert.LastError();
+        ++m_nFailed;
+        m_strError = insertSql + "\r\n第 " + std::to_string(record) + " 条记录没有导入：" + failure;
+        // A failure the engine answers by rolling the whole transaction back (disk full,
+        // I/O error) takes the earlier records with it: stop and say so.
+        if (!engine->InTransaction()) {
+            m_strError += "\r\n导入中止，没有导入任何记录。";
+            return 0;
         }
     }
-    if (inTrans && !m_pConnection->CommitTrans()) {
-        m_strError = m_pConnection->m_strError;
-        m_pConnection->RollbackTrans();
-        return inserted - inBatch;
+    if (!trans.Commit()) {
+        m_strError = "导入没有完成，没有导入任何记录：" + m_pConnection->m_strError;
+        return 0;
     }
     return inserted;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Inserts the records of a CSV file into a table, CSV column i going to the field named by
 // entry i of the column list ("" skips the column, "#" numbers the record with a new key).
-// Neither the connection nor the field definitions are owned.
+// The whole file goes in as one transaction: either every record that could be stored is
+// there, or (when the transaction cannot begin, the largest key cannot be read or the
+// engine gives up) nothing is. Neither the connection nor the field definitions are owned.
 
 #include <string>
 #include <string_view>
@@ -19,8 +21,9 @@ public:
         return 1;
     }
     bool HasKeyColumn() const;
-    // The number of records inserted. A failed record does not stop the import; m_strError
-    // keeps the last failure.
+    // The number of records inserted. A record that cannot be stored (a value a number
+    // column cannot hold, a constraint) is skipped and counted in m_nFailed; m_strError
+    // keeps the last failure. 0 with m_strError set when nothing was imported.
     int Import(std::string_view path, std::string_view table, const std::vector<std::string>* columns = nullptr);
     // The table's column names in table order; their number, 0 on failure.
     int ReadTableColumns(std::vector<std::string>& names);
@@ -30,4 +33,5 @@ public:
     std::string m_strTable;
     std::vector<std::string> m_arrColumns;
     std::string m_strError;
+    int m_nFailed = 0; // records of the last import that were not stored
 };

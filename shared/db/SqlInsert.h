@@ -14,10 +14,12 @@ public:
     void SetString(std::string_view field, std::string_view text);
     void SetLong(std::string_view field, int value);
     void SetDouble(std::string_view field, double value);
-    // The statement, valid until the next Build; null when no value is set.
+    // The statement, valid until the next Build; null when no value is set or a value was
+    // refused (an infinite or NaN double: m_strError names the field).
     const char* Build();
 
     std::string m_strTable;
     std::map<std::string, std::string> m_values; // field name (case counts) to SQL text
     std::string m_strSql;
+    std::string m_strError; // why Build gives null although values are set
 };

@@ -1,6 +1,5 @@
 #include "shared/db/SqlUpdate.h"
 
-#include "platform/text/Numbers.h"
 #include "shared/db/SqlText.h"
 
 void CSqlUpdate::SetString(std::string_view field, std::string_view text)
@@ -15,12 +14,15 @@ void CSqlUpdate::SetLong(std::string_view field, int value)
 
 void CSqlUpdate::SetDouble(std::string_view field, double value)
 {
-    m_values[std::string(field)] = text::FormatFixed(value, 6);
+    std::string literal = SqlDoubleLiteral(value);
+    if (literal.empty())
+        m_strError = NotFiniteError(field, value);
+    m_values[std::string(field)] = literal;
 }
 
 const char* CSqlUpdate::Build()
 {
-    if (m_values.empty())
+    if (m_values.empty() || !m_strError.empty())
         return nullptr;
     std::string sql = "update " + m_strTable + " set ";
     for (const auto& [name, value] : m_values)

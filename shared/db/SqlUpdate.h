@@ -16,7 +16,8 @@ public:
     void SetLong(std::string_view field, int value);
     void SetDouble(std::string_view field, double value);
     void AddCondition(std::string_view condition) { m_arrConditions.emplace_back(condition); }
-    // The statement, valid until the next Build; null when no value is set. Without a
+    // The statement, valid until the next Build; null when no value is set or a value was
+    // refused (an infinite or NaN double: m_strError names the field). Without a
     // condition the statement has no where clause.
     const char* Build();
 
@@ -24,4 +25,5 @@ public:
     std::map<std::string, std::string> m_values;
     std::vector<std::string> m_arrConditions;
     std::string m_strSql;
+    std::string m_strError; // why Build gives null although values are set
 };

@@ -57,10 +57,11 @@ bool ParseHttpUrl(const char* url, std::string& host, unsigned short& port, std:
     return true;
 }
 
-int ReadSetting(CIniDocument& ini, const char* key, int fallback)
+// The file is read with the profile functions' rules: `ProxyType = 1` sets the type.
+int ReadSetting(const CIniDocument& ini, const char* key, int fallback)
 {
-    const char* value = ini.GetString("HttpClient", key);
-    return value && *value ? text::AtoiPrefix(value) : fallback;
+    std::string value;
+    return ini.GetProfileValue("HttpClient", key, value) && !value.empty() ? text::AtoiPrefix(value) : fallback;
 }
 
 } // namespace
@@ -71,10 +72,11 @@ CHttpClient::CHttpClient(Mode mode)
     CIniDocument ini;
     ini.Load(GetAppDir() + "httpclient.ini");
     int type = ReadSetting(ini, "ProxyType", 0);
-    const char* server = ini.GetString("HttpClient", "ProxyServer");
+    std::string server;
+    ini.GetProfileValue("HttpClient", "ProxyServer", server);
     int port = ReadSetting(ini, "ProxyPort", 0);
-    if (type != 0 && server && *server && port != 0)
-        SetProxy(HttpProxy, server, port);
+    if (type != 0 && !server.empty() && port != 0)
+        SetProxy(HttpProxy, server.c_str(), port);
     m_nTimeout = std::max(ReadSetting(ini, "Timeout", m_nTimeout), 1);
     m_nFirstBodyWait = std::max(ReadSetting(ini, "FirstBodyWait", m_nFirstBodyWait), 1);
     m_nBodyWait = std::max(ReadSetting(ini, "BodyWait", m_nBodyWait), 1);

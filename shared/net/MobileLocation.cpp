@@ -14,10 +14,10 @@ const char* CMobileLocation::Query(const char* number)
 {
     CIniDocument ini;
     ini.Load(GetAppDir() + "httpclient.ini");
-    const char* hostSetting = ini.GetString("MobileLocation", "Host");
-    std::string host = hostSetting ? hostSetting : "";
-    const char* portSetting = ini.GetString("MobileLocation", "Port");
-    int port = portSetting && *portSetting ? text::AtoiPrefix(portSetting) : 8080;
+    std::string host, portSetting;
+    ini.GetProfileValue("MobileLocation", "Host", host);
+    ini.GetProfileValue("MobileLocation", "Port", portSetting);
+    int port = !portSetting.empty() ? text::AtoiPrefix(portSetting) : 8080;
     if (host.empty() || !number)
         return nullptr;
 

@@ -51,12 +51,12 @@ CSMTPConnection::CSMTPConnection()
 {
     CIniDocument ini;
     ini.Load(GetAppDir() + "email.ini");
-    const char* timeout = ini.GetString(".", "Timeout");
-    if (timeout && *timeout)
-        m_socket.m_nTimeout = std::max(text::AtoiPrefix(timeout), 1);
-    const char* reply = ini.GetString(".", "ReplyTimeout");
-    if (reply && *reply)
-        m_nReplyTimeout = std::max(text::AtoiPrefix(reply), 1);
+    // Read with the profile functions' rules, as the HTTP client's settings are.
+    std::string value;
+    if (ini.GetProfileValue(".", "Timeout", value) && !value.empty())
+        m_socket.m_nTimeout = std::max(text::AtoiPrefix(value), 1);
+    if (ini.GetProfileValue(".", "ReplyTimeout", value) && !value.empty())
+        m_nReplyTimeout = std::max(text::AtoiPrefix(value), 1);
 }
 
 CSMTPConnection::~CSMTPConnection()
@@ -108,8 +108,10 @@ int CSMTPConnection::ReadResponse(std::string& reply, int expected)
                     return 0;
                 }
                 if (reply.size() > kMaxReplyBytes) {
+                    // The error says what happened; the reply itself is no message to show.
                     m_strLastError = "Reply too long";
-                    m_strLastResponse = reply;
+                    m_strLastResponse.clear();
+                    reply.clear();
                     m_socket.Close();
                     return 0;
                 }

@@ -27,6 +27,15 @@ std::string Escape(const std::string& value)
     return out;
 }
 
+std::string_view TrimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
 std::string Unescape(std::string_view value)
 {
     std::string out;
@@ -197,6 +206,26 @@ int CIniDocument::SetInt(std::string_view section, std::string_view key, int val
 void CIniDocument::SetDouble(std::string_view section, std::string_view key, double value)
 {
     SetString(section, key, text::FormatFixed(value, 5));
+}
+
+bool CIniDocument::GetProfileValue(std::string_view section, std::string_view key, std::string& value) const
+{
+    section = TrimBlanks(section);
+    key = TrimBlanks(key);
+    for (const CIniRecord* sec : m_root.children) {
+        if (!text::EqualsNoCase(TrimBlanks(sec->name), section))
+            continue;
+        for (const CIniRecord* rec : sec->children) {
+            if (!text::EqualsNoCase(TrimBlanks(rec->name), key))
+                continue;
+            std::string_view v = TrimBlanks(rec->value);
+            if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+                v = v.substr(1, v.size() - 2);
+            value.assign(v);
+            return true;
+        }
+    }
+    return false;
 }
 
 int CIniDocument::GetSectionNames(std::vector<std::string>& names) const

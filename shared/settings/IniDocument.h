@@ -39,6 +39,12 @@ public:
     int SetInt(std::string_view section, std::string_view key, int value);
     void SetDouble(std::string_view section, std::string_view key, double value);
 
+    // A value read with the profile functions' rules, for files the system reads that way
+    // ("httpclient.ini", the time-outs of "email.ini"): blanks around section names, keys
+    // and values do not count, and a value in matching quotes loses them. False when the
+    // key is missing.
+    bool GetProfileValue(std::string_view section, std::string_view key, std::string& value) const;
+
     int GetSectionNames(std::vector<std::string>& names) const;
     int GetKeyNames(std::string_view section, std::vector<std::string>* names);
     CIniRecord* FindChild(const CIniRecord* parent, std::string_view name) const;

@@ -1,7 +1,14 @@
 #include "shell/CommandTable.h"
 
+#include "shared/db/DbConnection.h"
+#include "shared/db/DbFunctions.h"
+#include "shell/Privilege.h"
+#include "tests/platform/db/DbTestUtil.h"
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 using namespace cmd;
@@ -99,4 +106,26 @@ TEST(CommandTableTest, EveryMenuAndBarIdHasOneMeaning)
     EXPECT_EQ(NavigationFolders()[4].items[2].id, 32834u);
     EXPECT_STREQ(MainMenu()[4].entries[2].caption, "工作计划(&3)");
     EXPECT_EQ(MainMenu()[4].entries[2].id, 32832u);
+}
+
+TEST(CommandTableTest, FreshDatabaseAccountHoldsEveryRightTheTableChecks)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.File("brindo.mdb");
+    const std::string command = std::string("'") + BRINDO_INITDB + "' '" + dbtest::SchemaPath() + "' '" + file + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    CDbConnection db;
+    ASSERT_EQ(db.Open("Provider=SQLite;Data Source=" + file), 1) << db.m_strError;
+    std::string rights;
+    ASSERT_EQ(QueryFirstColumn(&db, "select Privilege from UserData where UserName='roded'", rights), 1);
+    SetPrivilegeText(rights);
+    int checked = 0;
+    for (const PluginCommand& c : PluginCommands()) {
+        if (c.check != Check::Right)
+            continue;
+        ++checked;
+        EXPECT_TRUE(HasPrivilege(c.right)) << c.right;
+    }
+    EXPECT_GT(checked, 0);
+    SetPrivilegeText("");
 }

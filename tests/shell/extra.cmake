@@ -7,3 +7,6 @@ set_target_properties(test_plugin PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY 
 add_dependencies(${TEST_NAME} test_plugin orvane)
 target_compile_definitions(${TEST_NAME} PRIVATE
   BRINDO_TEST_PLUGIN="${CMAKE_BINARY_DIR}/tests/plugins/test_plugin.so")
+# The fresh database's account is checked against the command table.
+add_dependencies(${TEST_NAME} brindo-initdb)
+target_compile_definitions(${TEST_NAME} PRIVATE BRINDO_INITDB="$<TARGET_FILE:brindo-initdb>")

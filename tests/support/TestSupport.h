@@ -2,6 +2,7 @@
 // Small helpers shared by every test executable: temporary folders, fixture paths,
 // whole-file reads and writes in bytes.
 
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -26,5 +27,11 @@ std::string FixturePath(const std::string& name); // tests/fixtures/<name>
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+
+// Runs body as a user without privileges and returns its result: directly when the tests
+// do not run as root, else in a child process that dropped to the user "nobody" (root may
+// write where users may not, so a test of a refused write must not run as root). Files
+// the body needs must be reachable by that user.
+int RunUnprivileged(const std::function<int()>& body);
 
 } // namespace testsupport

@@ -1,6 +1,8 @@
 // Creates the program's database file from the schema when the file is missing, with the
 // initial account "roded". Its password comes from the setting BRINDO_INITIAL_PASSWORD
-// (environment, UTF-8), default "roded", and is stored as an Argon2id hash.
+// (environment, UTF-8), default "roded", and is stored as an Argon2id hash. The account
+// carries every right the command table checks (a shell test compares the two), so no
+// command is refused to everyone on a fresh database.
 //
 // Usage: brindo-initdb <schema.sql> <database file>
 #include "platform/db/Connection.h"
@@ -46,9 +48,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brindo-initdb: cannot hash the password\n");
         return 1;
     }
+    // The script is UTF-8 text; the program's literals are GBK.
+    std::string rodedRights;
+    text::GbkToUtf8("发放工资", rodedRights);
     std::string script = schema.str();
     script += "\nINSERT INTO UserData(KeyId, UserName, UserPass, Privilege) VALUES (1, 'roded', " +
-              QuoteSqlText(hash) + ", '');\n";
+              QuoteSqlText(hash) + ", " + QuoteSqlText(rodedRights) + ");\n";
     std::string error;
     if (!db::CreateDatabaseFile(target, script, error)) {
         std::fprintf(stderr, "brindo-initdb: %s\n", text::ToUtf8Lenient(error).c_str());

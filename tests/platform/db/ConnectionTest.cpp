@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 using testsupport::TempDir;
 
@@ -136,14 +137,20 @@ TEST(Connection, StoredTextWithoutAGbkFormIsAnError)
     std::string connect = dbtest::MakeDatabase(dir, dbtest::SchemaScript());
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(dir.File("brindo.mdb").c_str(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "insert into PayMode(Name) values ('smile \xF0\x9F\x98\x80')", nullptr, nullptr, nullptr),
+    // Bytes that are no UTF-8 at all (written by another program); an emoji, by contrast,
+    // has a form in the program's encoding.
+    ASSERT_EQ(sqlite3_exec(raw, "insert into PayMode(Name) values ('bad \xFF\xFE');"
+                                "insert into PayMode(Name) values ('smile \xF0\x9F\x98\x80');", nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(raw);
     auto c = dbtest::OpenDatabase(connect);
     db::Recordset rs(c);
-    ASSERT_TRUE(rs.Open("select Name from PayMode"));
+    ASSERT_TRUE(rs.Open("select Name from PayMode order by KeyId desc"));
     std::string v;
     bool isNull = false;
+    ASSERT_TRUE(rs.GetText(0, v, isNull));
+    EXPECT_EQ(v, "smile \x94\x39\xFC\x36");
+    ASSERT_TRUE(rs.MoveNext());
     EXPECT_FALSE(rs.GetText(0, v, isNull));
     EXPECT_TRUE(v.empty());
     EXPECT_FALSE(rs.LastError().empty());
@@ -154,7 +161,7 @@ TEST(Connection, AlterColumnRebuildsTheTableKeepingDataOrderAndIndexes)
     TempDir dir;
     auto c = dbtest::OpenDatabase(dbtest::MakeDatabase(
         dir, "create table T(KeyId INTEGER PRIMARY KEY, Name VARCHAR(50) COLLATE NOCASE, d1 VARCHAR(100) COLLATE "
-             "NOCASE, Tail DOUBLE);"
+             "NOCASE, Tail DOUBLE CHECK (typeof(Tail) IN ('integer','real','null')));"
              "create index T_Name on T(Name);"
              "insert into T values (1,'Ann','12',1.5);"
              "insert into T values (2,'Bob','',2);"
@@ -173,6 +180,9 @@ TEST(Connection, AlterColumnRebuildsTheTableKeepingDataOrderAndIndexes)
     }
     EXPECT_EQ(Scalar(c, "select count(*) from sqlite_master where type='index' and name='T_Name'"), "1");
     EXPECT_EQ(Scalar(c, "select Name from T where Name='ann'"), "Ann"); // other columns keep their rules
+    // The retyped column holds numbers only from now on.
+    EXPECT_FALSE(c->Execute("update T set d1='x' where KeyId=1"));
+    EXPECT_EQ(c->LastError(), "类型不匹配：数值列 d1 只能存入数字。");
 
     // Back to text: numbers become their shortest text and compare without regard to case.
     ASSERT_TRUE(c->Execute("alter table T alter column Tail VARCHAR(100)")) << c->LastError();
@@ -204,8 +214,35 @@ TEST(Connection, AddedTextColumnsCompareWithoutCaseAndDropColumnWorks)
     ASSERT_TRUE(c->Execute("alter table OrderData add  d2  Integer")) << c->LastError();
     ASSERT_TRUE(c->Execute("insert into OrderData(d1, d2) values ('Abc', 5)"));
     EXPECT_EQ(Scalar(c, "select d2 from OrderData where d1='aBc'"), "5");
+    // An added number column takes numbers only, as the schema's own columns do.
+    ASSERT_TRUE(c->Execute("alter table OrderData add column [d3] DOUBLE DEFAULT 0")) << c->LastError();
+    EXPECT_FALSE(c->Execute("update OrderData set d2='five'"));
+    EXPECT_EQ(c->LastError(), "类型不匹配：数值列 d2 只能存入数字。");
+    EXPECT_FALSE(c->Execute("update OrderData set d3=''"));
+    ASSERT_TRUE(c->Execute("update OrderData set d2='6', d3='2.5'"));
+    EXPECT_EQ(Scalar(c, "select typeof(d2) || d2 || typeof(d3) || d3 from OrderData"), "integer6real2.5");
     ASSERT_TRUE(c->Execute("alter table OrderData drop column d1")) << c->LastError();
     EXPECT_EQ(Scalar(c, "select count(*) from pragma_table_info('OrderData') where name='d1'"), "0");
+}
+
+TEST(Connection, NumberColumnsOfTheSchemaRefuseTextOnEveryWritePath)
+{
+    TempDir dir;
+    auto c = dbtest::OpenDatabase(dbtest::MakeDatabase(dir, dbtest::SchemaScript()));
+    const char* refused[] = {
+        "insert into CustomerData(CustomerName, IsProvider) values ('a', '')",
+        "insert into CustomerData(CustomerName, IsProvider) values ('a', 'abc')",
+        "insert into OrderData(Price) values ('12 yuan')",
+        "insert into OrderData(Quantity) values (1.5)",
+    };
+    for (const char* sql : refused) {
+        EXPECT_FALSE(c->Execute(sql)) << sql;
+        EXPECT_EQ(c->LastError().find("类型不匹配：数值列 "), 0u) << c->LastError();
+    }
+    ASSERT_TRUE(c->Execute("insert into CustomerData(CustomerName, IsProvider) values ('b', ' 1 ')")) << c->LastError();
+    ASSERT_TRUE(c->Execute("insert into OrderData(Price, Quantity) values ('12.5', '3')")) << c->LastError();
+    EXPECT_EQ(Scalar(c, "select count(*) from CustomerData where IsProvider=1"), "1");
+    EXPECT_EQ(Scalar(c, "select typeof(Price) || typeof(Quantity) from OrderData"), "realinteger");
 }
 
 TEST(Connection, TransactionsNestAndRollBack)
@@ -235,7 +272,14 @@ TEST(Connection, BackupAndRestoreCopyTheWholeDatabase)
     TempDir dir;
     auto c = dbtest::OpenDatabase(dbtest::MakeDatabase(dir, dbtest::SchemaScript()));
     ASSERT_TRUE(c->Execute("insert into PayMode(Name) values ('before')"));
-    ASSERT_TRUE(c->BackupTo(dir.File("copy.bak"))) << c->LastError();
+    // The copy holds the login table: private to its owner whatever the umask.
+    mode_t mask = umask(0);
+    bool backedUp = c->BackupTo(dir.File("copy.bak"));
+    umask(mask);
+    ASSERT_TRUE(backedUp) << c->LastError();
+    struct stat st {};
+    ASSERT_EQ(stat(dir.File("copy.bak").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(c->BackupTo(dir.File("copy.bak"))); // never over an existing file
     ASSERT_TRUE(c->Execute("update PayMode set Name='after'"));
 
@@ -257,12 +301,19 @@ TEST(Connection, CreateDatabaseFileNeverReplacesAndLeavesNothingOnFailure)
     testsupport::WriteFileBytes(dir.File("exists.mdb"), "data");
     EXPECT_FALSE(db::CreateDatabaseFile(dir.File("exists.mdb"), dbtest::SchemaScript(), error));
     EXPECT_EQ(testsupport::ReadFileBytes(dir.File("exists.mdb")), "data");
+    mode_t mask = umask(0);
+    bool created = db::CreateDatabaseFile(dir.File("new.mdb"), dbtest::SchemaScript(), error);
+    umask(mask);
+    ASSERT_TRUE(created) << error;
+    struct stat st {};
+    ASSERT_EQ(stat(dir.File("new.mdb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(db::CreateDatabaseFile(dir.File("broken.mdb"), "create table (", error));
     EXPECT_FALSE(testsupport::FileExists(dir.File("broken.mdb")));
     int files = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.Path()))
         ++files;
-    EXPECT_EQ(files, 1); // no temporary file left behind
+    EXPECT_EQ(files, 2); // no temporary file left behind
 }
 
 TEST(DataLink, ChoosesAFileThroughTheHook)

@@ -21,8 +21,35 @@ TEST(Gbk, StrictRoundTripAndRefusals)
     // A lead byte at the end and a lead byte followed by a control byte do not decode.
     EXPECT_FALSE(GbkToUtf8("ab\xC4", utf8));
     EXPECT_FALSE(GbkToUtf8("\xC4\x0A", utf8));
-    // An emoji has no GBK form.
-    EXPECT_FALSE(Utf8ToGbk("\xF0\x9F\x98\x80", back));
+}
+
+TEST(Gbk, CharactersOutsideGbkKeepTheirFourByteForm)
+{
+    struct Case { const char* what; const char* utf8; const char* gb18030; };
+    const Case cases[] = {
+        {"emoji", "\xF0\x9F\x98\x80", "\x94\x39\xFC\x36"},
+        {"Korean", "\xED\x95\x9C", "\x83\x36\x84\x33"},
+        {"n tilde", "\xC3\xB1", "\x81\x30\x8A\x39"},
+        // Unicode tag characters: glibc's GBK encoder drops them without an error.
+        {"tag character", "\xF3\xA0\x80\x81", "\xD3\x36\x95\x39"},
+    };
+    for (const Case& c : cases) {
+        std::string gbk, back;
+        ASSERT_TRUE(Utf8ToGbk(c.utf8, gbk)) << c.what;
+        EXPECT_EQ(gbk, c.gb18030) << c.what;
+        ASSERT_TRUE(GbkToUtf8(gbk, back)) << c.what;
+        EXPECT_EQ(back, c.utf8) << c.what;
+        QString q = QString::fromUtf8(c.utf8);
+        EXPECT_EQ(FromQString(q), c.gb18030) << c.what;
+        EXPECT_EQ(ToQString(std::string("x") + c.gb18030 + "y"), "x" + q + "y") << c.what;
+    }
+    // The Windows code page's euro sign (0x80) still reads as the euro sign.
+    std::string utf8;
+    ASSERT_TRUE(GbkToUtf8("1\x80", utf8));
+    EXPECT_EQ(utf8, "1\xE2\x82\xAC");
+    // A broken four-byte form never swallows the ASCII digits after its lead byte.
+    EXPECT_FALSE(GbkToUtf8("\x81\x30z", utf8));
+    EXPECT_EQ(ToUtf8Lenient("\x81\x30z"), "\xEF\xBF\xBD" "0z");
 }
 
 TEST(Gbk, LenientNeverSwallowsAsciiAfterBrokenLead)
@@ -30,7 +57,8 @@ TEST(Gbk, LenientNeverSwallowsAsciiAfterBrokenLead)
     // 0xC4 followed by '\n' is broken: the line feed must survive as itself.
     EXPECT_EQ(ToUtf8Lenient("\xC4\nx"), "\xEF\xBF\xBD\nx");
     EXPECT_EQ(ToQString("a\xC4"), QString::fromUtf8("a\xEF\xBF\xBD"));
-    EXPECT_EQ(FromQString(QString::fromUtf8("\xE4\xBD\xA0\xF0\x9F\x98\x80!")), "你?!");
+    EXPECT_EQ(FromQString(QString::fromUtf8("\xE4\xBD\xA0\xF0\x9F\x98\x80!")), "你\x94\x39\xFC\x36!");
+    EXPECT_EQ(FromQString(QString(QChar(0xD800)) + "a"), "?a"); // a lone surrogate has no form
 }
 
 TEST(Gbk, NativePathSwapsSeparatorsAfterDecoding)
@@ -41,6 +69,9 @@ TEST(Gbk, NativePathSwapsSeparatorsAfterDecoding)
     ASSERT_TRUE(GbkToUtf8("\x95\x5C", utf8));
     EXPECT_EQ(NativePath(gbk), "data/" + utf8 + ".ini");
     EXPECT_EQ(FromNativePath(NativePath("客户/a.ini")), "客户/a.ini");
+    // A file name with a character outside GBK keeps it both ways.
+    EXPECT_EQ(NativePath("data\\\x94\x39\xFC\x36.csv"), "data/\xF0\x9F\x98\x80.csv");
+    EXPECT_EQ(FromNativePath("\xF0\x9F\x98\x80.csv"), "\x94\x39\xFC\x36.csv");
 }
 
 TEST(Gbk, CompareNoCaseFoldsAsciiOnly)

@@ -31,6 +31,11 @@ TEST(Numbers, ParseLongAndPrefixReaders)
     EXPECT_EQ(v, -42);
     EXPECT_FALSE(ParseLong("42abc", v));
     EXPECT_FALSE(ParseLong("99999999999999999999", v));
+    // One optional sign only.
+    for (const char* bad : {"+-2", "+-92239280", "-+2", "--2", "++2", "+", "-", ""})
+        EXPECT_FALSE(ParseLong(bad, v)) << bad;
+    EXPECT_TRUE(ParseLong("+7", v));
+    EXPECT_EQ(v, 7);
     EXPECT_EQ(AtoiPrefix("  -17abc"), -17);
     EXPECT_EQ(AtoiPrefix("2.00000"), 2);
     EXPECT_EQ(AtoiPrefix("abc"), 0);
@@ -38,6 +43,29 @@ TEST(Numbers, ParseLongAndPrefixReaders)
     EXPECT_DOUBLE_EQ(AtofPrefix(" 3.5kg"), 3.5);
     EXPECT_DOUBLE_EQ(AtofPrefix("0x1A"), 0.0);
     EXPECT_DOUBLE_EQ(AtofPrefix("infinity"), 0.0);
+}
+
+TEST(Numbers, PrefixReadersTellWhetherANumberWasThere)
+{
+    struct Case { const char* text; bool isLong; int l; bool isDouble; double d; };
+    const Case cases[] = {
+        {" 42abc", true, 42, true, 42},  {"-7", true, -7, true, -7},   {"3.5kg", true, 3, true, 3.5},
+        {".5", false, 0, true, 0.5},     {"abc", false, 0, false, 0},  {"", false, 0, false, 0},
+        {"-", false, 0, false, 0},       {"+-2", false, 0, false, 0},  {"1e999", true, 1, false, 0},
+        {"-1e999", true, -1, false, 0},
+    };
+    for (const Case& c : cases) {
+        int l = 0;
+        double d = 0;
+        EXPECT_EQ(ReadLongPrefix(c.text, l), c.isLong) << c.text;
+        EXPECT_EQ(ReadDoublePrefix(c.text, d), c.isDouble) << c.text;
+        if (c.isLong) {
+            EXPECT_EQ(l, c.l) << c.text;
+        }
+        if (c.isDouble) {
+            EXPECT_DOUBLE_EQ(d, c.d) << c.text;
+        }
+    }
 }
 
 TEST(Numbers, FormattingIgnoresTheLocale)

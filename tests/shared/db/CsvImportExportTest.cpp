@@ -3,10 +3,20 @@
 #include "shared/db/CsvReader.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
+#include "shared/db/DbRecordset.h"
 #include "shared/db/FieldDefList.h"
+#include "platform/text/Gbk.h"
 #include "tests/platform/db/DbTestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using testsupport::TempDir;
 
@@ -125,9 +135,159 @@ TEST_F(CsvImportTest, ExportWritesQuotedTextAndReadsBackTheSameValues)
     EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File("empty.csv")), "Name,N\r\n");
 
     testsupport::WriteFileBytes(m_dir.File("old.csv"), "previous content");
+    // A failed export leaves the old file, whether the query fails at once or halfway
+    // through the rows (a text the program cannot read back).
     EXPECT_EQ(exporter.Export(m_dir.File("old.csv"), "select * from Nowhere"), 0);
-    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File("old.csv")), "");
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File("old.csv")), "previous content");
+    ASSERT_EQ(m_db.Execute("insert into Checked(KeyId, Name) values (9, cast(x'ff' as text))"), 1);
+    EXPECT_EQ(exporter.Export(m_dir.File("old.csv"), "select Name from Checked order by KeyId"), 0);
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File("old.csv")), "previous content");
     EXPECT_EQ(exporter.Export(m_dir.File("no/such/dir/x.csv"), "select * from Checked"), 0);
+}
+
+TEST_F(CsvImportTest, NumberColumnsTakeTheirDefaultForEmptyFieldsAndRefuseText)
+{
+    // No field definitions: the table's own column types decide.
+    testsupport::WriteFileBytes(m_dir.File("in.csv"), "name,provider,reseller\r\n"
+                                                      "Acme,,1\r\n"
+                                                      "Bad,abc,0\r\n"
+                                                      "Worse,1,-\r\n"
+                                                      "Blanks, 1 ,0\r\n");
+    std::vector<std::string> columns = {"CustomerName", "IsProvider", "IsReseller"};
+    EXPECT_EQ(m_importer.Import(m_dir.File("in.csv"), "CustomerData", &columns), 2);
+    EXPECT_EQ(m_importer.m_nFailed, 2);
+    EXPECT_NE(m_importer.m_strError.find("第 3 条记录"), std::string::npos) << m_importer.m_strError;
+    EXPECT_NE(m_importer.m_strError.find("IsReseller"), std::string::npos) << m_importer.m_strError;
+    EXPECT_EQ(Column("select CustomerName || ':' || typeof(IsProvider) || IsProvider from CustomerData order by rowid"),
+              "Acme:integer0;Blanks:integer1");
+    // The imported customer shows in the customer list.
+    EXPECT_EQ(Column("select CustomerName from CustomerData where IsProvider<1"), "Acme");
+
+    // "1e999" has no place in a double column: that record is refused, the others stay.
+    testsupport::WriteFileBytes(m_dir.File("big.csv"), "Name,P\r\nhuge,1e999\r\nfine,2.5\r\n");
+    columns = {"Name", "P"};
+    EXPECT_EQ(m_importer.Import(m_dir.File("big.csv"), "Checked", &columns), 1);
+    EXPECT_EQ(m_importer.m_nFailed, 1);
+    EXPECT_NE(m_importer.m_strError.find("\"1e999\" 超出范围"), std::string::npos) << m_importer.m_strError;
+    EXPECT_EQ(Column("select Name || ':' || P from Checked"), "fine:2.5");
+}
+
+TEST_F(CsvImportTest, ColumnsNotInTheTableStopTheImportBeforeAnything)
+{
+    testsupport::WriteFileBytes(m_dir.File("in.csv"), "a,b\r\nx,1\r\n");
+    std::vector<std::string> columns = {"Name", "N) values (1); drop table Checked; --"};
+    EXPECT_EQ(m_importer.Import(m_dir.File("in.csv"), "Checked", &columns), 0);
+    EXPECT_NE(m_importer.m_strError.find("没有列"), std::string::npos) << m_importer.m_strError;
+    EXPECT_EQ(Column("select count(*) from Checked"), "0");
+}
+
+TEST_F(CsvImportTest, HeldWriteLockStopsTheImportBeforeAnyRecord)
+{
+    testsupport::WriteFileBytes(m_dir.File("in.csv"), "Name\r\na\r\nb\r\n");
+    auto other = dbtest::OpenDatabase(m_db.m_strConnect);
+    ASSERT_TRUE(other->BeginTrans());
+    m_db.m_pConnection->SetBusyTimeout(100);
+    std::vector<std::string> columns = {"Name", "#"};
+    EXPECT_EQ(m_importer.Import(m_dir.File("in.csv"), "Checked", &columns), 0);
+    EXPECT_EQ(m_importer.m_strError.find("导入没有开始"), 0u) << m_importer.m_strError;
+    ASSERT_TRUE(other->CommitTrans());
+    EXPECT_EQ(Column("select count(*) from Checked"), "0");
+    EXPECT_FALSE(m_db.m_pConnection->InTransaction());
+}
+
+TEST_F(CsvImportTest, TwoDesksImportingAtOnceKeepBothImports)
+{
+    // The other desk holds the write lock and has added key 6 when this import starts; the
+    // import waits, then numbers after it instead of clashing.
+    ASSERT_EQ(m_db.Execute("insert into Checked(KeyId, Name) values (5, 'old')"), 1);
+    testsupport::WriteFileBytes(m_dir.File("in.csv"), "Name\r\na\r\nb\r\n");
+    auto other = dbtest::OpenDatabase(m_db.m_strConnect);
+    ASSERT_TRUE(other->BeginTrans());
+    ASSERT_TRUE(other->Execute("insert into Checked(KeyId, Name) values (6, 'other desk')"));
+    int imported = -1;
+    std::thread desk([&] {
+        std::vector<std::string> columns = {"Name", "#"};
+        imported = m_importer.Import(m_dir.File("in.csv"), "Checked", &columns);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(other->CommitTrans());
+    desk.join();
+    EXPECT_EQ(imported, 2) << m_importer.m_strError;
+    EXPECT_EQ(Column("select KeyId || Name from Checked order by KeyId"), "5old;6other desk;7a;8b");
+}
+
+TEST_F(CsvImportTest, KilledImportLeavesTheDatabaseAsItWas)
+{
+    ASSERT_EQ(m_db.Execute("insert into Checked(KeyId, Name) values (1, 'before')"), 1);
+    const std::string file = m_dir.File("brindo.mdb");
+    const std::string fifo = m_dir.File("in.csv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    m_db.Close();
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    const off_t sizeBefore = st.st_size;
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child imports whatever the pipe brings until it is killed.
+        CDbConnection db;
+        if (db.Open("Provider=SQLite;Data Source=" + file) != 1)
+            _exit(2);
+        CCsvImporter importer;
+        importer.SetConnection(&db);
+        std::vector<std::string> columns = {"Name", "N", "#"};
+        importer.Import(fifo, "Checked", &columns);
+        _exit(0);
+    }
+    int fd = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    std::string chunk;
+    for (int i = 0; i < 1000; ++i)
+        chunk += "a customer name long enough to fill pages quickly," + std::to_string(i) + "\r\n";
+    ASSERT_EQ(write(fd, "Name,N\r\n", 8), 8);
+    // Feed records until the import has written pages into the database file itself, so
+    // the kill lands in the middle of real writes.
+    bool spilled = false;
+    for (int round = 0; round < 2000 && !spilled; ++round) {
+        ASSERT_EQ(write(fd, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+        spilled = stat(file.c_str(), &st) == 0 && st.st_size > sizeBefore &&
+                  testsupport::FileExists(file + "-journal");
+    }
+    ASSERT_TRUE(spilled);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    close(fd);
+
+    ASSERT_EQ(m_db.Open("Provider=SQLite;Data Source=" + file), 1) << m_db.m_strError;
+    EXPECT_EQ(Column("select * from pragma_integrity_check"), "ok");
+    EXPECT_EQ(Column("select KeyId || Name from Checked"), "1before");
+}
+
+TEST_F(CsvImportTest, CharactersOutsideGbkSurviveRecordDatabaseExportAndImport)
+{
+    // Typed text (Qt) with an emoji, Korean and "ñ" goes in as a record, out as CSV and
+    // back in through the importer unchanged.
+    const QString typed = QString::fromUtf8("Pe\xC3\xB1" "a \xED\x95\x9C\xEA\xB5\xAD \xF0\x9F\x98\x80 客户");
+    {
+        CDbRecordset rs(&m_db);
+        ASSERT_EQ(rs.Open("select * from Checked"), 1);
+        ASSERT_EQ(rs.AddNew(), 1);
+        ASSERT_EQ(rs.SetFieldString("KeyId", "1"), 1);
+        ASSERT_EQ(rs.SetFieldString("Name", text::FromQString(typed)), 1);
+        ASSERT_EQ(rs.Update(), 1) << rs.m_strError;
+    }
+    CCsvExporter exporter;
+    exporter.SetDatabase(&m_db);
+    ASSERT_EQ(exporter.Export(m_dir.File("out.csv"), "select Name from Checked"), 1);
+    ASSERT_EQ(m_db.Execute("delete from Checked"), 1);
+    std::vector<std::string> columns = {"Name", "#"};
+    ASSERT_EQ(m_importer.Import(m_dir.File("out.csv"), "Checked", &columns), 1) << m_importer.m_strError;
+    std::string name = Column("select Name from Checked");
+    EXPECT_EQ(text::ToQString(name), typed);
+    EXPECT_EQ(name.find('?'), std::string::npos);
 }
 
 TEST(FieldDefList, LooksUpByNameOrCaption)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(SqlText, QuotesDoubledAndGbkKeptWhole)
 {
     EXPECT_EQ(QuoteSqlText("O'Brien"), "'O''Brien'");
@@ -67,4 +69,22 @@ TEST(SqlUpdate, BuildsSetListAndConditions)
     all.SetDouble("Price", 3);
     all.SetString("Name", "it's");
     EXPECT_STREQ(all.Build(), "update T set Name ='it''s',Price =3.000000");
+}
+
+TEST(SqlBuilders, RefuseNumbersWithoutALiteral)
+{
+    // "1e999" read as a double is infinite; SQL has no literal for it.
+    for (double bad : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+        CSqlInsert ins;
+        ins.SetTable("T");
+        ins.SetString("Name", "x");
+        ins.SetDouble("Price", bad);
+        EXPECT_EQ(ins.Build(), nullptr);
+        EXPECT_NE(ins.m_strError.find("Price"), std::string::npos) << ins.m_strError;
+        CSqlUpdate up;
+        up.SetTable("T");
+        up.SetDouble("Price", bad);
+        EXPECT_EQ(up.Build(), nullptr);
+        EXPECT_NE(up.m_strError.find("Price"), std::string::npos) << up.m_strError;
+    }
 }

@@ -246,7 +246,8 @@ TEST_F(HttpClientTest, ThroughAnHttpProxyTheRequestLineNamesTheWholeUrl)
         request = ReadUntil(fd, "\r\n\r\n");
         WriteAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok");
     });
-    Settings("ProxyType=1\r\nProxyServer=127.0.0.1\r\nProxyPort=" + std::to_string(proxy.Port()) + "\r\n");
+    // Read as the profile functions read: blanks around keys and values do not count.
+    Settings("ProxyType = 1\r\nProxyServer\t= 127.0.0.1 \r\nProxyPort =" + std::to_string(proxy.Port()) + "\r\n");
     CHttpClient http;
     EXPECT_EQ(http.m_nProxyType, CProxySocket::HttpProxy);
     ASSERT_EQ(http.Request("GET", "http://origin.example/a?b=1"), 1);

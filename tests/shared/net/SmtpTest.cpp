@@ -123,7 +123,7 @@ TEST(SmtpConnection, SilentServerEndsWithTheReplyTimeout)
     });
     TempDir dir;
     sys::SetProgramDirForTesting(dir.Path());
-    testsupport::WriteFileBytes(dir.File("email.ini"), "[.]\r\nTimeout=5000\r\nReplyTimeout=200\r\n");
+    testsupport::WriteFileBytes(dir.File("email.ini"), "[.]\r\nTimeout = 5000\r\nReplyTimeout= 200 \r\n");
     CSMTPConnection smtp;
     sys::SetProgramDirForTesting("");
     EXPECT_EQ(smtp.m_nReplyTimeout, 200);
@@ -134,6 +134,19 @@ TEST(SmtpConnection, SilentServerEndsWithTheReplyTimeout)
     EXPECT_EQ(smtp.GetLastError(), "Recv Timeout");
     EXPECT_EQ(net::GetLastError(), 10060);
     done = true;
+}
+
+TEST(SmtpConnection, ReplyOverTheCapSaysItIsTooLong)
+{
+    ScriptedPeer peer([](int fd) {
+        WriteAll(fd, "220 " + std::string(70000, 'x'));
+        ::usleep(200000);
+    });
+    CSMTPConnection smtp;
+    EXPECT_EQ(smtp.Connect("127.0.0.1", peer.Port()), 0);
+    peer.Join();
+    EXPECT_EQ(smtp.GetLastError(), "Reply too long");
+    EXPECT_LT(smtp.GetLastResponse().size(), 1000u);
 }
 
 TEST(SmtpConnection, DeadServer)

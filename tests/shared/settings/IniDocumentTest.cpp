@@ -135,18 +135,84 @@ TEST(IniDocument, SaveKeepsModeAndCreatesSecretsPrivate)
     EXPECT_EQ(ReadFileBytes(dir.File("shared.ini")), "\r\n[.]\r\nUserPass=x\r\n");
 }
 
-TEST(IniDocument, FailedSaveLeavesTheOldFile)
+TEST(IniDocument, ProfileValuesIgnoreBlanksAndQuotes)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     TempDir dir;
-    std::string sub = dir.File("ro");
-    mkdir(sub.c_str(), 0700);
-    WriteFileBytes(sub + "/a.ini", "old");
-    chmod(sub.c_str(), 0500);
+    WriteFileBytes(dir.File("a.ini"), "[ HttpClient ]\r\nProxyType = 1\r\n\tProxyServer=\t\"proxy host\" \r\n"
+                                      "Empty =\r\n[Other]\r\nProxyPort=9\r\n");
+    CIniDocument doc;
+    ASSERT_EQ(doc.Load(dir.File("a.ini")), 1);
+    struct Case { const char* section; const char* key; bool found; const char* value; };
+    const Case cases[] = {
+        {"HttpClient", "ProxyType", true, "1"},
+        {"httpclient", "proxyserver", true, "proxy host"},
+        {"HttpClient", "Empty", true, ""},
+        {"HttpClient", "ProxyPort", false, ""},
+        {"Other", "ProxyPort", true, "9"},
+    };
+    for (const Case& c : cases) {
+        std::string value = "unchanged";
+        EXPECT_EQ(doc.GetProfileValue(c.section, c.key, value), c.found) << c.key;
+        if (c.found) {
+            EXPECT_EQ(value, c.value) << c.key;
+        }
+    }
+    // The document's own lookups keep the exact names.
+    EXPECT_EQ(doc.GetString("HttpClient", "ProxyType"), nullptr);
+}
+
+TEST(IniDocument, SaveInAFolderThatTakesNoNewFile)
+{
+    // The folder takes no new file: a file its user may write is rewritten in place; one
+    // the user may not write is left as it was. Root may write anywhere, so the saves run
+    // as an unprivileged user.
+    struct Case { mode_t fileMode; int saved; const char* content; };
+    const Case cases[] = {
+        {0444, 0, "a much longer old content than the new one"},
+        {0666, 1, "\r\n[.]\r\nk=v\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        chmod(dir.Path().c_str(), 0755);
+        std::string sub = dir.File("shared");
+        mkdir(sub.c_str(), 0755);
+        WriteFileBytes(sub + "/a.ini", "a much longer old content than the new one");
+        chmod((sub + "/a.ini").c_str(), c.fileMode);
+        chmod(sub.c_str(), 0555);
+        int saved = testsupport::RunUnprivileged([&] {
+            CIniDocument doc;
+            doc.SetString(".", "k", "v");
+            return doc.Save(sub + "/a.ini");
+        });
+        EXPECT_EQ(saved, c.saved) << std::oct << c.fileMode;
+        EXPECT_EQ(ReadFileBytes(sub + "/a.ini"), c.content) << std::oct << c.fileMode;
+        chmod(sub.c_str(), 0755);
+    }
+}
+
+TEST(IniDocument, SaveThroughASymbolicLinkWritesItsTarget)
+{
+    TempDir dir;
+    mkdir(dir.File("real").c_str(), 0700);
+    WriteFileBytes(dir.File("real/a.ini"), "old");
+    chmod(dir.File("real/a.ini").c_str(), 0640);
+    ASSERT_EQ(symlink("real/a.ini", dir.File("link.ini").c_str()), 0);
+    // A link to a link, and a link whose target does not exist yet.
+    ASSERT_EQ(symlink("link.ini", dir.File("link2.ini").c_str()), 0);
+    ASSERT_EQ(symlink("real/new.ini", dir.File("dangling.ini").c_str()), 0);
     CIniDocument doc;
     doc.SetString(".", "k", "v");
-    EXPECT_EQ(doc.Save(sub + "/a.ini"), 0);
-    EXPECT_EQ(ReadFileBytes(sub + "/a.ini"), "old");
-    chmod(sub.c_str(), 0700);
+    ASSERT_EQ(doc.Save(dir.File("link2.ini")), 1);
+    ASSERT_EQ(doc.Save(dir.File("dangling.ini")), 1);
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.File("link.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat(dir.File("link2.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat(dir.File("dangling.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFileBytes(dir.File("real/a.ini")), "\r\n[.]\r\nk=v\r\n");
+    EXPECT_EQ(ReadFileBytes(dir.File("real/new.ini")), "\r\n[.]\r\nk=v\r\n");
+    ASSERT_EQ(stat(dir.File("real/a.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
