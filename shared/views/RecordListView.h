@@ -98,6 +98,8 @@ protected:
         std::string classField;
         UINT popupMenu = 0; // grid right click
         bool filterAtStart = true; // m_strFilter is a condition of the first load
+        // false: remove the deleted rows from the grid bottom-first instead of reloading the page.
+        bool reloadAfterDelete = true;
         const char* noSelectionToDelete = "请选择要删除的信息";
         const char* noSelectionToMove = "请选择要变更的站点";
         const char* classHasRecords = "目录非空，请先删除客户资料";
