@@ -4,6 +4,7 @@
 #include "platform/win/ResourceRegistry.h"
 #include "records/CustomerCascade.h"
 #include "records/CustomerEditDlg.h"
+#include "records/RecordMenus.h"
 #include "shared/views/ListSql.h"
 
 void CCustomerListView::RegisterMenus()
@@ -16,14 +17,7 @@ void CCustomerListView::RegisterMenus()
             { 1, MF_STRING, ID_CLASS_DELETE, "删除分类" },
         });
     });
-    win::CResourceRegistry::RegisterMenu(nullptr, IDM_GRID_POPUP, [](CMenu& menu) {
-        menu.LoadMenuTable({
-            { 0, MF_POPUP, 0, "客户" },
-            { 1, MF_STRING, ID_LIST_FIND, "查询(&Q)" },
-            { 1, MF_STRING, ID_LIST_TOTAL, "统计总额" },
-            { 1, MF_STRING, ID_LIST_MOVE, "变更分类" },
-        });
-    });
+    RegisterRecordMenus();
 }
 
 CCustomerListView::CCustomerListView()

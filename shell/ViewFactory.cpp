@@ -1,5 +1,6 @@
 #include "shell/ViewFactory.h"
 
+#include "records/ContactSearchView.h"
 #include "records/CustomerListView.h"
 #include "shell/QuilletListView.h"
 
@@ -32,6 +33,7 @@ const std::map<std::string, Factory>& Factories()
     // Views of the record lists join this table as they are built.
     static const std::map<std::string, Factory> factories = {
         { "CCustomerListView", MakeListView<CCustomerListView> },
+        { "CContactSearchView", MakeListView<CContactSearchView> },
         { "CQuilletListView", MakeListView<CQuilletListView> },
 
     };
