@@ -1,8 +1,8 @@
 #include "records/ContactEditDlg.h"
 
-#include "platform/text/Numbers.h"
 #include "platform/win/DataExchange.h"
 #include "platform/win/DialogTemplate.h"
+#include "records/RecordDocument.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/SqlUpdate.h"
@@ -89,24 +89,13 @@ void CContactEditDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_NETCODECLASS, m_cbNetCodeClass);
 }
 
-int CContactEditDlg::EditedKey()
-{
-    const char* key = m_Params.GetString(".", "KeyId");
-    if (!key || !*key)
-        return 0;
-    long long value = 0;
-    if (!text::ParseLong(key, value) || value < 1 || value > 0x7FFFFFFF)
-        return -1;
-    return int(value);
-}
-
 BOOL CContactEditDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     for (const char* kind : { "淘宝旺旺", "MSN", "贸易通" })
         m_cbNetCodeClass.AddString(kind);
 
-    int key = EditedKey();
+    int key = EditedRecordKey(m_Params);
     if (key == 0) {
         LoadCustomer();
         return TRUE;
@@ -165,7 +154,7 @@ void CContactEditDlg::CollectFields(Builder& builder)
 
 void CContactEditDlg::OnOK()
 {
-    int key = EditedKey();
+    int key = EditedRecordKey(m_Params);
     if (key == 0)
         InsertContact();
     else if (key > 0 && m_bLoaded)

@@ -36,8 +36,6 @@ private:
     void CollectFields(Builder& builder);
     void InsertContact();
     void UpdateContact(int nKeyId);
-    // 0 for a new contact, -1 for a key that is not a positive integer.
-    int EditedKey();
 
     bool m_bLoaded = false; // the edited record was read: OK may write it
 };

@@ -86,7 +86,9 @@ void CContactSearchView::ShowCustomer()
         MessageBox("请选择要查看的联系人!");
         return;
     }
-    std::string sql = "select CustomerId from ContactData where keyid=" + std::to_string(key);
+    // A contact whose customer was removed has nothing to show either.
+    std::string sql = "select CustomerId from ContactData where keyid=" + std::to_string(key)
+        + " and CustomerId in (select KeyId from CustomerData)";
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sql)) {
         MessageBox(sql + "\r\n" + rs.m_strError);
@@ -97,17 +99,6 @@ void CContactSearchView::ShowCustomer()
         return;
     }
     int customerId = rs.GetFieldLong("CustomerId");
-    rs.Close();
-    // A contact whose customer was removed would open an empty card.
-    std::string check = "select KeyId from CustomerData where keyid=" + std::to_string(customerId);
-    if (!rs.Open(check)) {
-        MessageBox(check + "\r\n" + rs.m_strError);
-        return;
-    }
-    if (rs.IsEOF()) {
-        MessageBox("资料不存在");
-        return;
-    }
     rs.Close();
     CCustomerDetailDlg dlg;
     dlg.m_nCustomerId = customerId;
