@@ -28,9 +28,14 @@ struct BoxField
 };
 
 const BoxField kBoxes[] = {
-    { IDC_NAME, "Name" },   { IDC_CUSTOMERNAME, "CustomerName" }, { IDC_MOBILE, "Mobile" },
-    { IDC_EMAIL, "Email" }, { IDC_PHONE, "Phone" },               { IDC_ICQ, "ICQ" },
-    { IDC_NETCODECLASS, "NetCodeClass" }, { IDC_NETCODE, "NetCode" },
+    { IDC_NAME, "Name" },
+    { IDC_CUSTOMERNAME, "CustomerName" },
+    { IDC_MOBILE, "Mobile" },
+    { IDC_EMAIL, "Email" },
+    { IDC_PHONE, "Phone" },
+    { IDC_ICQ, "ICQ" },
+    { IDC_NETCODECLASS, "NetCodeClass" },
+    { IDC_NETCODE, "NetCode" },
 };
 
 constexpr const char* kMissing = "指定的数据不存在!";
@@ -66,7 +71,7 @@ void CContactEditDlg::RegisterTemplate()
         { "Edit", IDC_EMAIL, "", 55, 97, 108, 14, edit, 0 },
         { "Edit", IDC_ICQ, "", 55, 113, 108, 14, edit, 0 },
         { "ComboBox", IDC_NETCODECLASS, "", 72, 130, 91, 104,
-          WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL, 0 },
+            WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL, 0 },
         { "Edit", IDC_NETCODE, "", 72, 149, 91, 14, edit, 0 },
         { "Button", IDOK, "确定", 26, 187, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0 },
         { "Button", IDCANCEL, "取消", 102, 187, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0 },
@@ -142,8 +147,7 @@ void CContactEditDlg::LoadCustomer()
     SetDlgItemText(IDC_CUSTOMERNAME, name ? name : "");
 }
 
-template <class Builder>
-void CContactEditDlg::CollectFields(Builder& builder)
+template <class Builder> void CContactEditDlg::CollectFields(Builder& builder)
 {
     for (const BoxField& box : kBoxes) {
         std::string value = GetDlgItemText(box.id);
@@ -171,7 +175,10 @@ struct RecordsetFields
 {
     CDbRecordset& rs;
     bool ok = true;
-    void SetString(const char* field, const std::string& value) { ok = ok && rs.SetFieldString(field, value) == 1; }
+    void SetString(const char* field, const std::string& value)
+    {
+        ok = ok && rs.SetFieldString(field, value) == 1;
+    }
 };
 
 } // namespace

@@ -32,8 +32,7 @@ public:
 private:
     void LoadCustomer();
     // The texts of the boxes, into m_Params and the statement builder.
-    template <class Builder>
-    void CollectFields(Builder& builder);
+    template <class Builder> void CollectFields(Builder& builder);
     void InsertContact();
     void UpdateContact(int nKeyId);
 

@@ -141,7 +141,8 @@ void OpenMail(const std::string& address, const std::string& greetingName)
     win::OpenUrl(MailLink(address, greetingName));
 }
 
-void OpenOnlineChat(CWnd* pOwner, const std::string& kind, const std::string& account, const std::string& name)
+void OpenOnlineChat(
+    CWnd* pOwner, const std::string& kind, const std::string& account, const std::string& name)
 {
     std::string link = OnlineChatLink(kind, account, name);
     if (link.empty()) {

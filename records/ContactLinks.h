@@ -29,7 +29,8 @@ std::string QQChatHost();
 // "此联系方式未定义应用程序". A link the desktop cannot open fails silently.
 void OpenQQChat(CWnd* pOwner, const std::string& qq, const std::string& name);
 void OpenMail(const std::string& address, const std::string& greetingName);
-void OpenOnlineChat(CWnd* pOwner, const std::string& kind, const std::string& account, const std::string& name);
+void OpenOnlineChat(
+    CWnd* pOwner, const std::string& kind, const std::string& account, const std::string& name);
 void OpenHomepage(const std::string& homepage);
 
 } // namespace contactlinks

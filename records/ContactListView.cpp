@@ -25,8 +25,12 @@ BOOL CContactListView::OnCommand(WPARAM wParam, LPARAM lParam)
         std::string name;
         std::string value;
         switch (LOWORD(wParam)) {
-        case ID_LIST_EDIT: EditContact(); return TRUE;
-        case ID_SEND_SMS: SendSms(); return TRUE;
+        case ID_LIST_EDIT:
+            EditContact();
+            return TRUE;
+        case ID_SEND_SMS:
+            SendSms();
+            return TRUE;
         case ID_LIST_TOTAL: {
             const char* sql = m_query.BuildSQL();
             TotalOf(listsql::TotalStatement(sql ? sql : ""));
@@ -42,14 +46,17 @@ BOOL CContactListView::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         case ID_ONLINE_CHAT: {
             std::string kind;
-            if (SelectedField("NetCodeClass", kind) && SelectedField("NetCode", value) && SelectedField("Name", name))
+            if (SelectedField("NetCodeClass", kind) && SelectedField("NetCode", value)
+                && SelectedField("Name", name))
                 contactlinks::OpenOnlineChat(this, kind, value, name);
             return TRUE;
         }
         // Popup items that mean nothing for contacts.
         case ID_LIST_MOVE:
-        case ID_ACCOUNT_NOTICE: return TRUE;
-        default: break;
+        case ID_ACCOUNT_NOTICE:
+            return TRUE;
+        default:
+            break;
         }
     }
     return CRecordListView::OnCommand(wParam, lParam);

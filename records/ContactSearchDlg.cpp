@@ -42,7 +42,7 @@ void CContactSearchDlg::RegisterTemplate()
         { "Edit", IDC_EMAIL, "", 55, 79, 108, 14, edit, 0 },
         { "Edit", IDC_ICQ, "", 55, 95, 108, 14, edit, 0 },
         { "ComboBox", IDC_NETCODECLASS, "", 72, 111, 91, 104,
-          WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL, 0 },
+            WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL, 0 },
         { "Edit", IDC_NETCODE, "", 72, 131, 91, 14, edit, 0 },
         { "Button", IDOK, "确定", 26, 187, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0 },
         { "Button", IDCANCEL, "取消", 102, 187, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0 },
@@ -80,8 +80,13 @@ void CContactSearchDlg::OnOK()
         UINT id;
         const char* key;
     } boxes[] = {
-        { IDC_NAME, "Name" }, { IDC_CUSTOMERNAME, "CustomerName" }, { IDC_EMAIL, "Email" },
-        { IDC_PHONE, "Phone" }, { IDC_ICQ, "ICQ" }, { IDC_NETCODECLASS, "NetCodeClass" }, { IDC_NETCODE, "NetCode" },
+        { IDC_NAME, "Name" },
+        { IDC_CUSTOMERNAME, "CustomerName" },
+        { IDC_EMAIL, "Email" },
+        { IDC_PHONE, "Phone" },
+        { IDC_ICQ, "ICQ" },
+        { IDC_NETCODECLASS, "NetCodeClass" },
+        { IDC_NETCODE, "NetCode" },
     };
     for (const auto& box : boxes)
         m_Params.SetString(".", box.key, GetDlgItemText(box.id));

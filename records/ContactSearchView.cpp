@@ -9,15 +9,26 @@
 CContactSearchView::CContactSearchView()
 {
     m_desc.columns = {
-        { "KeyId", "编号" },    { "Name", "联系人" },          { "CustomerId", "客户编号" },
-        { "CustomerName", "客户名称" }, { "Mobile", "手机" },  { "ICQ", "QQ" },
-        { "Email", "电子邮件" }, { "NetCodeClass", "在线联系方式" }, { "NetCode", "在线联系帐号" },
+        { "KeyId", "编号" },
+        { "Name", "联系人" },
+        { "CustomerId", "客户编号" },
+        { "CustomerName", "客户名称" },
+        { "Mobile", "手机" },
+        { "ICQ", "QQ" },
+        { "Email", "电子邮件" },
+        { "NetCodeClass", "在线联系方式" },
+        { "NetCode", "在线联系帐号" },
     };
     m_desc.widthKey = "CContactSearchView";
     m_desc.buttons = {
-        { "查找", ID_LIST_FIND, 60 },         { "编辑", ID_LIST_EDIT, 60 },    { "删除", ID_LIST_DELETE, 60 },
-        { "客户资料", ID_SHOW_CUSTOMER, 80 }, { "QQ联系", ID_QQ_CHAT, 80 },    { "在线沟通", ID_ONLINE_CHAT, 80 },
-        { "发送短信", ID_SEND_SMS, 80 },      { "发送邮件", ID_SEND_MAIL, 80 },
+        { "查找", ID_LIST_FIND, 60 },
+        { "编辑", ID_LIST_EDIT, 60 },
+        { "删除", ID_LIST_DELETE, 60 },
+        { "客户资料", ID_SHOW_CUSTOMER, 80 },
+        { "QQ联系", ID_QQ_CHAT, 80 },
+        { "在线沟通", ID_ONLINE_CHAT, 80 },
+        { "发送短信", ID_SEND_SMS, 80 },
+        { "发送邮件", ID_SEND_MAIL, 80 },
     };
 }
 
@@ -27,9 +38,14 @@ BOOL CContactSearchView::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (HIWORD(wParam) == 0 || lParam == 0) {
         switch (LOWORD(wParam)) {
-        case ID_LIST_FIND: Search(); return TRUE;
-        case ID_SHOW_CUSTOMER: ShowCustomer(); return TRUE;
-        default: break;
+        case ID_LIST_FIND:
+            Search();
+            return TRUE;
+        case ID_SHOW_CUSTOMER:
+            ShowCustomer();
+            return TRUE;
+        default:
+            break;
         }
     }
     return CContactListView::OnCommand(wParam, lParam);

@@ -49,7 +49,8 @@ int CCustomerAbstractView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     {
         const char* text;
         UINT id;
-    } buttons[] = { { "发送短信", ID_SEND_SMS }, { "访问网站", ID_VISIT_HOMEPAGE }, { "发送邮件", ID_SEND_MAIL } };
+    } buttons[]
+        = { { "发送短信", ID_SEND_SMS }, { "访问网站", ID_VISIT_HOMEPAGE }, { "发送邮件", ID_SEND_MAIL } };
     for (const auto& b : buttons)
         if (CImageButton* pButton = m_wndToolbar.AddButton(pButtons, b.text, b.id, 80, 3))
             pButton->SetBitmaps(win::IDB_TOOLBAR_IMAGE, kWhite);
@@ -109,11 +110,19 @@ BOOL CCustomerAbstractView::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (HIWORD(wParam) == 0 || lParam == 0) {
         switch (LOWORD(wParam)) {
-        case ID_SEND_SMS: SendSms(); return TRUE;
-        case ID_VISIT_HOMEPAGE: VisitHomepage(); return TRUE;
-        case ID_SEND_MAIL: SendMail(); return TRUE;
-        case ID_TOTAL: return TRUE;
-        default: break;
+        case ID_SEND_SMS:
+            SendSms();
+            return TRUE;
+        case ID_VISIT_HOMEPAGE:
+            VisitHomepage();
+            return TRUE;
+        case ID_SEND_MAIL:
+            SendMail();
+            return TRUE;
+        case ID_TOTAL:
+            return TRUE;
+        default:
+            break;
         }
     }
     return CWnd::OnCommand(wParam, lParam);
@@ -163,7 +172,8 @@ int CCustomerAbstractView::SetCustomer(int nCustomerId)
 
 bool CCustomerAbstractView::OpenCustomer(CDbRecordset& rs, const char* fields)
 {
-    std::string sql = std::string("select ") + fields + " from CustomerData where keyid=" + std::to_string(m_nCustomerId);
+    std::string sql
+        = std::string("select ") + fields + " from CustomerData where keyid=" + std::to_string(m_nCustomerId);
     if (!rs.Open(sql)) {
         MessageBox(sql + "\r\n" + rs.m_strError);
         return false;

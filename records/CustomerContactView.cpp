@@ -5,13 +5,23 @@
 CCustomerContactView::CCustomerContactView()
 {
     m_desc.columns = {
-        { "KeyId", "编号" }, { "Name", "联系人" },   { "Phone", "电话" },                { "Mobile", "手机" },
-        { "ICQ", "QQ" },     { "Email", "电子邮件" }, { "NetCodeClass", "在线联系方式" }, { "NetCode", "在线联系帐号" },
+        { "KeyId", "编号" },
+        { "Name", "联系人" },
+        { "Phone", "电话" },
+        { "Mobile", "手机" },
+        { "ICQ", "QQ" },
+        { "Email", "电子邮件" },
+        { "NetCodeClass", "在线联系方式" },
+        { "NetCode", "在线联系帐号" },
     };
     m_desc.widthKey = "CCustomerContactView";
     m_desc.buttons = {
-        { "添加", ID_LIST_ADD, 50 },     { "编辑", ID_LIST_EDIT, 50 },       { "删除", ID_LIST_DELETE, 50 },
-        { "QQ联系", ID_QQ_CHAT, 80 },    { "在线沟通", ID_ONLINE_CHAT, 80 }, { "发送短信", ID_SEND_SMS, 80 },
+        { "添加", ID_LIST_ADD, 50 },
+        { "编辑", ID_LIST_EDIT, 50 },
+        { "删除", ID_LIST_DELETE, 50 },
+        { "QQ联系", ID_QQ_CHAT, 80 },
+        { "在线沟通", ID_ONLINE_CHAT, 80 },
+        { "发送短信", ID_SEND_SMS, 80 },
         { "发送邮件", ID_SEND_MAIL, 80 },
     };
 }

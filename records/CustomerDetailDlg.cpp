@@ -8,8 +8,8 @@ void CCustomerDetailDlg::RegisterTemplate()
     win::DialogTemplate t;
     // With a sizing frame: the window layer keeps a dialog without one at its first size,
     // and maximizing must enlarge the tabs.
-    t.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
-        | WS_THICKFRAME;
+    t.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
+        | WS_MAXIMIZEBOX | WS_THICKFRAME;
     t.cx = 500;
     t.cy = 321;
     t.caption = "客户资料";

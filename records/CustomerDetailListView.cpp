@@ -13,8 +13,8 @@ CCustomerDetailListView::~CCustomerDetailListView()
 CWnd* CCustomerDetailListView::CreateDetailPane(CWnd* pParent)
 {
     m_wndTabView.m_pConnection = m_pConnection;
-    if (!m_wndTabView.Create(nullptr, "CustomerTabView", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 0, 0),
-                             pParent, 0))
+    if (!m_wndTabView.Create(
+            nullptr, "CustomerTabView", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 0, 0), pParent, 0))
         return nullptr;
     return &m_wndTabView;
 }

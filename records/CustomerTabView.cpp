@@ -7,8 +7,8 @@ namespace {
 // Hands the connection and the key to a page before its window exists, then creates it
 // as a child of the tab control with its class name as window text.
 template <class Page>
-bool CreatePage(Page& page, const char* className, CDbConnection* pConnection, int nCustomerId, const CRect& rc,
-                CWnd* pTabs)
+bool CreatePage(Page& page, const char* className, CDbConnection* pConnection, int nCustomerId,
+    const CRect& rc, CWnd* pTabs)
 {
     page.m_pConnection = pConnection;
     page.m_nCustomerId = nCustomerId;
@@ -50,8 +50,12 @@ int CCustomerTabView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         const char* caption;
         CWnd* page;
     } tabs[] = {
-        { "基本资料", &m_pageAbstract }, { "联系人", &m_pageContact }, { "跟踪计划", &m_pageTrackPlan },
-        { "沟通记录", &m_pageTrace },    { "销售记录", &m_pageOrder }, { "合作机会", &m_pageStock },
+        { "基本资料", &m_pageAbstract },
+        { "联系人", &m_pageContact },
+        { "跟踪计划", &m_pageTrackPlan },
+        { "沟通记录", &m_pageTrace },
+        { "销售记录", &m_pageOrder },
+        { "合作机会", &m_pageStock },
         { "采购记录", &m_pagePurchase },
     };
     int index = 0;

@@ -44,10 +44,10 @@ private:
     // Declared in this order, so built in it and destroyed in reverse.
     CPageTabCtrl m_wndTabs;
     CCustomerContactView m_pageContact;
-    CPendingCustomerPage m_pageOrder;     // CCustomerOrderView
-    CPendingCustomerPage m_pageTrace;     // CCustomerTraceView
+    CPendingCustomerPage m_pageOrder; // CCustomerOrderView
+    CPendingCustomerPage m_pageTrace; // CCustomerTraceView
     CCustomerAbstractView m_pageAbstract;
     CPendingCustomerPage m_pageTrackPlan; // CTrackPlanView
-    CPendingCustomerPage m_pageStock;     // CCustomerStockView
-    CPendingCustomerPage m_pagePurchase;  // CCustomerPurchaseView
+    CPendingCustomerPage m_pageStock; // CCustomerStockView
+    CPendingCustomerPage m_pagePurchase; // CCustomerPurchaseView
 };

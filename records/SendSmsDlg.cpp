@@ -22,7 +22,10 @@ enum : UINT {
     IDC_COUNT = 1031,
 };
 
-std::string SettingsPath() { return GetAppDir() + "data\\smsgate.ini"; }
+std::string SettingsPath()
+{
+    return GetAppDir() + "data\\smsgate.ini";
+}
 
 // The gateway library of the program folder, by absolute path. It is never unloaded
 // (RTLD_NODELETE): the handle is let go after each send, the code stays.
@@ -83,7 +86,8 @@ void CSendSmsDlg::RegisterTemplate()
         { "Edit", IDC_MOBILE, "", 55, 43, 158, 14, edit, 0 },
         { "Static", IDC_COUNT, "字数: 0 / 60", 145, 63, 90, 12, WS_VISIBLE | SS_CENTER, 0 },
         { "Edit", IDC_TEXT, "", 7, 80, 228, 92,
-          WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0 },
+            WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+            0 },
         { "Button", IDOK, "确定", 67, 182, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0 },
         { "Button", IDCANCEL, "取消", 153, 182, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0 },
     };

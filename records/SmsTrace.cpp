@@ -9,8 +9,8 @@
 
 namespace smstrace {
 
-int SendToCustomer(CWnd* pOwner, CDbConnection* pDb, int nCustomerId, const std::string* mobile,
-                   const std::string* contact)
+int SendToCustomer(
+    CWnd* pOwner, CDbConnection* pDb, int nCustomerId, const std::string* mobile, const std::string* contact)
 {
     std::string sql = "select * from CustomerData where keyid=" + std::to_string(nCustomerId);
     CDbRecordset rs(pDb);

@@ -14,7 +14,7 @@ namespace smstrace {
 // send-SMS dialog for `mobile` (null: the customer's own mobile) and, after a send, writes
 // the trace "短信:" + text with `contact` (null: the customer's contact) and the
 // customer's handler. Returns 1 when a trace was written.
-int SendToCustomer(CWnd* pOwner, CDbConnection* pDb, int nCustomerId, const std::string* mobile,
-                   const std::string* contact);
+int SendToCustomer(
+    CWnd* pOwner, CDbConnection* pDb, int nCustomerId, const std::string* mobile, const std::string* contact);
 
 } // namespace smstrace

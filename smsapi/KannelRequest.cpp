@@ -81,11 +81,12 @@ bool IsGatewayUrl(const std::string& url)
 {
     if (!IsHeaderSafe(url) || url.find(' ') != std::string::npos)
         return false;
-    return (StartsWithNoCase(url, "http://") && url.size() > 7) || (StartsWithNoCase(url, "https://") && url.size() > 8);
+    return (StartsWithNoCase(url, "http://") && url.size() > 7)
+        || (StartsWithNoCase(url, "https://") && url.size() > 8);
 }
 
 bool PostMessage(const Transport& transport, const std::string& url, const std::string& user,
-                 const std::string& password, const std::string& mobile, const std::string& message, std::string& error)
+    const std::string& password, const std::string& mobile, const std::string& message, std::string& error)
 {
     if (!IsGatewayUrl(url)) {
         error = "短信服务器地址无效";

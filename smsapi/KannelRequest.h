@@ -22,6 +22,6 @@ bool IsGatewayUrl(const std::string& url);
 // Sends; true when the gateway accepted the message. Otherwise `error` holds the gateway's
 // answer (its first line) or why it could not be reached.
 bool PostMessage(const Transport& transport, const std::string& url, const std::string& user,
-                 const std::string& password, const std::string& mobile, const std::string& message, std::string& error);
+    const std::string& password, const std::string& mobile, const std::string& message, std::string& error);
 
 } // namespace smsapi

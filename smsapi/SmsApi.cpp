@@ -17,9 +17,9 @@ namespace {
 struct Account
 {
     std::string url;
-    std::string user;     // UTF-8
+    std::string user; // UTF-8
     std::string password; // UTF-8
-    std::string error;    // GBK
+    std::string error; // GBK
 };
 
 std::mutex g_lock;
@@ -40,7 +40,8 @@ SMSAPI_EXPORT int SmsApiOpen(const char* server, const char* user, const char* p
     try {
         Account account;
         account.url = server ? server : "";
-        if (!smsapi::IsGatewayUrl(account.url) || !ToUtf8(user, account.user) || !ToUtf8(password, account.password))
+        if (!smsapi::IsGatewayUrl(account.url) || !ToUtf8(user, account.user)
+            || !ToUtf8(password, account.password))
             return 0;
         std::lock_guard<std::mutex> lock(g_lock);
         int handle = g_nextHandle++;
@@ -73,8 +74,8 @@ SMSAPI_EXPORT int SmsApiSend(int handle, const char* mobile, const char* text, i
         else if (!ToUtf8(mobile, number) || !ToUtf8(text, message))
             error = "短信内容含有无法转换的字符";
         else
-            sent = smsapi::PostMessage(smsapi::ReadTransport(), account.url, account.user, account.password, number,
-                                       message, error);
+            sent = smsapi::PostMessage(
+                smsapi::ReadTransport(), account.url, account.user, account.password, number, message, error);
         std::lock_guard<std::mutex> lock(g_lock);
         auto it = g_accounts.find(handle);
         if (it != g_accounts.end())

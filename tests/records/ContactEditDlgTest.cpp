@@ -7,7 +7,13 @@
 #include <QTest>
 
 namespace {
-enum : UINT { IDC_CUSTOMERNAME = 1002, IDC_PHONE = 1126, IDC_NETCODECLASS = 1009, IDC_KEYID = 1005, IDC_NAME = 1012 };
+enum : UINT {
+    IDC_CUSTOMERNAME = 1002,
+    IDC_PHONE = 1126,
+    IDC_NETCODECLASS = 1009,
+    IDC_KEYID = 1005,
+    IDC_NAME = 1012
+};
 }
 
 class ContactEditDlgTest : public DatabaseTest
@@ -47,9 +53,11 @@ TEST_F(ContactEditDlgTest, ANewContactBelongsToItsCustomerAndGetsItsKeyBack)
     EXPECT_EQ(shownCustomer, "华东贸易");
     EXPECT_STREQ(dlg.m_Params.GetString(".", "KeyId"), "41");
     EXPECT_STREQ(dlg.m_Params.GetString(".", "Name"), "王五");
-    EXPECT_EQ(Column("select Name || '|' || CustomerId || '|' || CustomerName || '|' || NetCodeClass from ContactData "
-                     "where KeyId=41"),
-              "王五|17|华东贸易|Skype");
+    EXPECT_EQ(
+        Column(
+            "select Name || '|' || CustomerId || '|' || CustomerName || '|' || NetCodeClass from ContactData "
+            "where KeyId=41"),
+        "王五|17|华东贸易|Skype");
 }
 
 TEST_F(ContactEditDlgTest, EditingKeepsTheCustomerAndReportsAVanishedRecord)

@@ -22,8 +22,10 @@ TEST(ContactLinksTest, LinkTextsEncodeEveryValueFromTheRecord)
         { MailLink("li@x.cn", "Li"), "mailto:li@x.cn?Body=Li%C4%E3%BA%C3%21" },
         { MailLink("", "Li"), "mailto:?Body=Li%C4%E3%BA%C3%21" },
         { MailLink("li@x.cn?cc=boss@x.cn", "Li"), "mailto:li@x.cn%3Fcc%3Dboss@x.cn?Body=Li%C4%E3%BA%C3%21" },
-        { QQChatLink("chat.example.cn", "12345", "Li"), "http://chat.example.cn/msgrd?V=1&Uin=12345&Site=Li&Menu=yes" },
-        { QQChatLink("chat.example.cn", "", "王&Co"), "http://chat.example.cn/msgrd?V=1&Uin=&Site=%CD%F5%26Co&Menu=yes" },
+        { QQChatLink("chat.example.cn", "12345", "Li"),
+            "http://chat.example.cn/msgrd?V=1&Uin=12345&Site=Li&Menu=yes" },
+        { QQChatLink("chat.example.cn", "", "王&Co"),
+            "http://chat.example.cn/msgrd?V=1&Uin=&Site=%CD%F5%26Co&Menu=yes" },
         { QQChatLink("", "12345", "Li"), "" },
         { HomepageLink("http://www.x.cn/a?b=1"), "http://www.x.cn/a?b=1" },
         { HomepageLink("HTTPS://www.x.cn"), "HTTPS://www.x.cn" },
@@ -61,8 +63,9 @@ TEST_F(ContactLinksOpenTest, OnlyKnownKindsAndWebPagesOpen)
     OpenHomepage("javascript:alert(1)");
     OpenHomepage("www.x.cn");
     OpenMail("li@x.cn", "Li");
-    EXPECT_EQ(m_opened, (std::vector<std::string> { "wangwang:SendIM?abc&uid_t=Li", "alitalk:SendIM?abc",
-                                                    "http://www.x.cn", "mailto:li@x.cn?Body=Li%C4%E3%BA%C3%21" }));
+    EXPECT_EQ(m_opened,
+        (std::vector<std::string> { "wangwang:SendIM?abc&uid_t=Li", "alitalk:SendIM?abc", "http://www.x.cn",
+            "mailto:li@x.cn?Body=Li%C4%E3%BA%C3%21" }));
     EXPECT_EQ(m_messages, std::vector<std::string> { "此联系方式未定义应用程序" });
 
     // QQ web chat needs its host setting.
@@ -72,5 +75,6 @@ TEST_F(ContactLinksOpenTest, OnlyKnownKindsAndWebPagesOpen)
     EXPECT_EQ(m_messages, std::vector<std::string> { "此联系方式未定义应用程序" });
     testsupport::WriteFileBytes(m_dir.File("httpclient.ini"), "[QQChat]\r\nHost=chat.example.cn\r\n");
     OpenQQChat(nullptr, "12345", "Li");
-    EXPECT_EQ(m_opened, std::vector<std::string> { "http://chat.example.cn/msgrd?V=1&Uin=12345&Site=Li&Menu=yes" });
+    EXPECT_EQ(
+        m_opened, std::vector<std::string> { "http://chat.example.cn/msgrd?V=1&Uin=12345&Site=Li&Menu=yes" });
 }

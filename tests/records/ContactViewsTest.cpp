@@ -22,7 +22,8 @@ protected:
     {
         DatabaseTest::SetUp();
         ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 960, 600), nullptr, 0));
-        Exec("insert into CustomerData(KeyId, CustomerName, Handler) values (17, '华东贸易', '张三'), (18, '江南机电', '李四')");
+        Exec("insert into CustomerData(KeyId, CustomerName, Handler) values (17, '华东贸易', '张三'), (18, "
+             "'江南机电', '李四')");
     }
     void TearDown() override
     {
@@ -44,7 +45,8 @@ protected:
     {
         m_search = std::make_unique<CContactSearchView>();
         m_search->m_pConnection = &m_db;
-        EXPECT_TRUE(m_search->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 500), &m_frame, 100));
+        EXPECT_TRUE(
+            m_search->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 500), &m_frame, 100));
         return *m_search;
     }
     static std::string Column0(CGridCtrl& grid)
@@ -86,13 +88,15 @@ TEST_F(ContactViewsTest, AddingPutsTheFirstContactUnderTheHeadingAndTheNextOnTop
     EXPECT_EQ(m_dialogs, 2);
     EXPECT_EQ(Column0(page.GetGrid()), "2;1");
     EXPECT_EQ(page.GetGrid().GetItemText(1, 1), "赵六");
-    EXPECT_EQ(Column("select Name || '|' || CustomerId || '|' || CustomerName from ContactData order by KeyId"),
-              "王五|17|华东贸易;赵六|17|华东贸易");
+    EXPECT_EQ(
+        Column("select Name || '|' || CustomerId || '|' || CustomerName from ContactData order by KeyId"),
+        "王五|17|华东贸易;赵六|17|华东贸易");
 }
 
 TEST_F(ContactViewsTest, ADoubleClickEditsTheRowAndDeletingKeepsTheOthersWithoutAReload)
 {
-    Exec("insert into ContactData(KeyId, Name, CustomerId, Phone) values (1, 'a', 17, '1'), (2, 'b', 17, '2'), "
+    Exec("insert into ContactData(KeyId, Name, CustomerId, Phone) values (1, 'a', 17, '1'), (2, 'b', 17, "
+         "'2'), "
          "(3, 'c', 17, '3')");
     CCustomerContactView& page = Page(17);
     CGridCtrl& grid = page.GetGrid();
@@ -153,14 +157,16 @@ TEST_F(ContactViewsTest, ThePopupTotalReportsTheStatementAndAnSmsIsRecorded)
     grid.SetSelectedRange(1, 1, 1, grid.GetColumnCount() - 1);
     page.SendMessage(WM_COMMAND, CContactListView::ID_SEND_SMS, 0);
     EXPECT_EQ(smsTo, "13900001111");
-    EXPECT_EQ(Column("select CustomerId || '|' || CustomerName || '|' || Contact || '|' || Handler || '|' || Title "
-                     "from TraceData"),
-              "17|华东贸易|Wang|张三|短信:明天到货");
+    EXPECT_EQ(
+        Column("select CustomerId || '|' || CustomerName || '|' || Contact || '|' || Handler || '|' || Title "
+               "from TraceData"),
+        "17|华东贸易|Wang|张三|短信:明天到货");
 }
 
 TEST_F(ContactViewsTest, SearchCriteriaNarrowTheContacts)
 {
-    Exec("insert into ContactData(KeyId, Name, CustomerId, CustomerName, Mobile, Phone, Email, ICQ, NetCodeClass, NetCode) "
+    Exec("insert into ContactData(KeyId, Name, CustomerId, CustomerName, Mobile, Phone, Email, ICQ, "
+         "NetCodeClass, NetCode) "
          "values (1, '王五', 17, '华东贸易', '13912345678', '', 'w@x.cn', '10001', '贸易通', 'wang5'), "
          "(2, '赵六', 17, '华东贸易', '', '021-1391', 'z@y.cn', '20002', '淘宝旺旺', 'zhao6'), "
          "(3, 'O''Neil', 18, '江南机电', '13800000000', '', '', '', '贸易通 ', ''), "
@@ -173,11 +179,11 @@ TEST_F(ContactViewsTest, SearchCriteriaNarrowTheContacts)
         const char* keys;
     } cases[] = {
         { {}, "4;3;2;1" },
-        { { { 1126, "139" } }, "2;1" },         // mobile or phone
-        { { { 1009, "贸易通" } }, "1" },         // the whole kind only
-        { { { 1012, "'" } }, "3" },              // a quote in a criterion
+        { { { 1126, "139" } }, "2;1" }, // mobile or phone
+        { { { 1009, "贸易通" } }, "1" }, // the whole kind only
+        { { { 1012, "'" } }, "3" }, // a quote in a criterion
         { { { 1002, "江南" } }, "4;3" },
-        { { { 1006, "0002" } }, "2" },           // QQ contains
+        { { { 1006, "0002" } }, "2" }, // QQ contains
         { { { 1125, "x.cn" }, { 1007, "wang" } }, "1" },
     };
     for (const Case& c : cases) {
@@ -228,7 +234,8 @@ TEST_F(ContactViewsTest, PictureOfTheContactDialog)
     const char* dir = std::getenv("BRINDO_SCREENSHOT_DIR");
     if (!dir)
         GTEST_SKIP() << "BRINDO_SCREENSHOT_DIR names no folder";
-    Exec("insert into ContactData(KeyId, Name, CustomerId, CustomerName, Mobile, Email, ICQ, NetCodeClass, NetCode) "
+    Exec("insert into ContactData(KeyId, Name, CustomerId, CustomerName, Mobile, Email, ICQ, NetCodeClass, "
+         "NetCode) "
          "values (1, '王五', 17, '华东贸易', '13900001111', 'wang@x.cn', '10001', '贸易通', 'wang5')");
     m_hooks->modalDialog = [&](CDialog& d) {
         d.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/contact-dialog.png");

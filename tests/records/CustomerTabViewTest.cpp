@@ -25,14 +25,19 @@ protected:
         DatabaseTest::SetUp();
         ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 960, 640), nullptr, 0));
         Exec("insert into CustomerClass values (1, 0, '华东', '/华东')");
-        Exec("insert into CustomerData(KeyId, CustomerName, Contact, RegTime, Phone, Fax, Mobile, Email, Homepage, "
-             "Address, ZIPCode, Province, City, ClassPath, CustomerClass, FDLevel, Handler, FDSource, Comment, LastTime, "
-             "IsProvider) values "
-             "(17, '华东贸易', '王经理', '2024-03-01 09:00:00', '021-1', '021-2', '13900001111', 'wang@x.cn', "
-             "'www.x.cn', '上海路1号', '200001', '上海', '上海', '/华东/', 1, 'A', '张三', '展会', '第一行' || char(13, 10) || '第二行', "
-             "'2024-03-02 09:00:00', 0), "
-             "(18, '江南机电', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '/华东/', 1, NULL, "
-             "NULL, NULL, NULL, '2024-03-01 09:00:00', 0)");
+        Exec(
+            "insert into CustomerData(KeyId, CustomerName, Contact, RegTime, Phone, Fax, Mobile, Email, "
+            "Homepage, "
+            "Address, ZIPCode, Province, City, ClassPath, CustomerClass, FDLevel, Handler, FDSource, "
+            "Comment, LastTime, "
+            "IsProvider) values "
+            "(17, '华东贸易', '王经理', '2024-03-01 09:00:00', '021-1', '021-2', '13900001111', 'wang@x.cn', "
+            "'www.x.cn', '上海路1号', '200001', '上海', '上海', '/华东/', 1, 'A', '张三', '展会', '第一行' "
+            "|| char(13, 10) || '第二行', "
+            "'2024-03-02 09:00:00', 0), "
+            "(18, '江南机电', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '/华东/', 1, "
+            "NULL, "
+            "NULL, NULL, NULL, '2024-03-01 09:00:00', 0)");
         Exec("insert into ContactData(KeyId, Name, CustomerId, Mobile) values (1, '王五', 17, '139'), "
              "(2, '赵六', 17, '138'), (3, '钱七', 18, '137')");
     }
@@ -48,7 +53,8 @@ protected:
     {
         m_tabs = std::make_unique<CCustomerTabView>();
         m_tabs->m_pConnection = &m_db;
-        EXPECT_TRUE(m_tabs->Create(nullptr, "CustomerTabView", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 400), &m_frame, 0));
+        EXPECT_TRUE(m_tabs->Create(
+            nullptr, "CustomerTabView", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 400), &m_frame, 0));
         m_frame.ShowWindow(SW_SHOW);
         return *m_tabs;
     }
@@ -101,11 +107,12 @@ TEST_F(CustomerTabViewTest, SevenTabsInTheirOrderWithTheCardFirst)
         captions.push_back(tabs.GetItemText(i));
         pages.push_back(PageOfTab(tabs, i)->GetWindowText());
     }
-    EXPECT_EQ(captions, (std::vector<std::string> { "基本资料", "联系人", "跟踪计划", "沟通记录", "销售记录", "合作机会",
-                                                    "采购记录" }));
-    EXPECT_EQ(pages, (std::vector<std::string> { "CCustomerAbstractView", "CCustomerContactView", "CTrackPlanView",
-                                                 "CCustomerTraceView", "CCustomerOrderView", "CCustomerStockView",
-                                                 "CCustomerPurchaseView" }));
+    EXPECT_EQ(captions,
+        (std::vector<std::string> {
+            "基本资料", "联系人", "跟踪计划", "沟通记录", "销售记录", "合作机会", "采购记录" }));
+    EXPECT_EQ(pages,
+        (std::vector<std::string> { "CCustomerAbstractView", "CCustomerContactView", "CTrackPlanView",
+            "CCustomerTraceView", "CCustomerOrderView", "CCustomerStockView", "CCustomerPurchaseView" }));
     EXPECT_EQ(tabs.GetCurSel(), 0);
     EXPECT_EQ(tabs.GetCurrentPage(), &view.GetAbstractPage());
     EXPECT_TRUE(view.GetAbstractPage().IsWindowVisible());
@@ -120,22 +127,24 @@ TEST_F(CustomerTabViewTest, TheCardShowsTheRecordWithItsFixedLabels)
     CCustomerTabView& view = Tabs();
     view.SetCustomer(17);
     CCustomerAbstractView& card = view.GetAbstractPage();
-    EXPECT_EQ(Card(card), "客户名称=华东贸易    编号:17\n"
-                          "联系人=王经理   注册时间:2024-03-01 09:00:00\n"
-                          "电话=021-1   传真:021-2   手机:13900001111\n"
-                          "电子邮件=wang@x.cn\n"
-                          "网站主页=www.x.cn\n"
-                          "通讯地址=上海路1号    邮政编码:200001\n"
-                          "省份=上海    城市:上海\n"
-                          "客户分类=/华东/    级别:A\n"
-                          "经理人=张三    来源:展会\n"
-                          "备注=第一行\r\n第二行\n");
+    EXPECT_EQ(Card(card),
+        "客户名称=华东贸易    编号:17\n"
+        "联系人=王经理   注册时间:2024-03-01 09:00:00\n"
+        "电话=021-1   传真:021-2   手机:13900001111\n"
+        "电子邮件=wang@x.cn\n"
+        "网站主页=www.x.cn\n"
+        "通讯地址=上海路1号    邮政编码:200001\n"
+        "省份=上海    城市:上海\n"
+        "客户分类=/华东/    级别:A\n"
+        "经理人=张三    来源:展会\n"
+        "备注=第一行\r\n第二行\n");
     EXPECT_EQ(card.GetGrid().GetRowHeight(10), 200);
     EXPECT_EQ(Keys(view.GetContactPage().GetGrid()), "2;1");
 
     view.SetCustomer(18); // NULL fields: the fixed labels alone
-    EXPECT_EQ(Card(card), "客户名称=江南机电    编号:18\n联系人=   注册时间:\n电话=   传真:   手机:\n电子邮件=\n网站主页=\n"
-                          "通讯地址=    邮政编码:\n省份=    城市:\n客户分类=/华东/    级别:\n经理人=    来源:\n备注=\n");
+    EXPECT_EQ(Card(card),
+        "客户名称=江南机电    编号:18\n联系人=   注册时间:\n电话=   传真:   手机:\n电子邮件=\n网站主页=\n"
+        "通讯地址=    邮政编码:\n省份=    城市:\n客户分类=/华东/    级别:\n经理人=    来源:\n备注=\n");
     EXPECT_EQ(Keys(view.GetContactPage().GetGrid()), "3");
 
     for (int none : { 0, -1, 99 }) {
@@ -195,7 +204,8 @@ TEST_F(CustomerTabViewTest, TheCardsButtonsReachTheCustomer)
         return true;
     };
     ::mkdir(m_dir.File("data").c_str(), 0700);
-    testsupport::WriteFileBytes(m_dir.File("data/smsgate.ini"), "[.]\r\nServerURL=http://127.0.0.1:1/cgi-bin/sendsms\r\n");
+    testsupport::WriteFileBytes(
+        m_dir.File("data/smsgate.ini"), "[.]\r\nServerURL=http://127.0.0.1:1/cgi-bin/sendsms\r\n");
     std::string smsTo;
     m_hooks->modalDialog = [&](CDialog& dlg) {
         auto* sms = dynamic_cast<CSendSmsDlg*>(&dlg);
@@ -209,7 +219,7 @@ TEST_F(CustomerTabViewTest, TheCardsButtonsReachTheCustomer)
 
     view.SetCustomer(99); // no record: the buttons do nothing
     for (UINT id : { CCustomerAbstractView::ID_SEND_SMS, CCustomerAbstractView::ID_VISIT_HOMEPAGE,
-                     CCustomerAbstractView::ID_SEND_MAIL })
+             CCustomerAbstractView::ID_SEND_MAIL })
         command(id);
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(smsTo, "");
@@ -217,12 +227,15 @@ TEST_F(CustomerTabViewTest, TheCardsButtonsReachTheCustomer)
     view.SetCustomer(17);
     command(CCustomerAbstractView::ID_VISIT_HOMEPAGE);
     command(CCustomerAbstractView::ID_SEND_MAIL);
-    EXPECT_EQ(opened, (std::vector<std::string> { "http://www.x.cn", "mailto:wang@x.cn?Body=%BB%AA%B6%AB%C3%B3%D2%D7%C4%E3%BA%C3%21" }));
+    EXPECT_EQ(opened,
+        (std::vector<std::string> {
+            "http://www.x.cn", "mailto:wang@x.cn?Body=%BB%AA%B6%AB%C3%B3%D2%D7%C4%E3%BA%C3%21" }));
     command(CCustomerAbstractView::ID_SEND_SMS);
     EXPECT_EQ(smsTo, "13900001111");
-    EXPECT_EQ(Column("select CustomerId || '|' || CustomerName || '|' || Contact || '|' || Handler || '|' || Title || '|' "
+    EXPECT_EQ(Column("select CustomerId || '|' || CustomerName || '|' || Contact || '|' || Handler || '|' || "
+                     "Title || '|' "
                      "|| FDTime || '|' || FDText from TraceData"),
-              "17|华东贸易|王经理|张三|短信:货已发出|" + timetext::Now() + "|");
+        "17|华东贸易|王经理|张三|短信:货已发出|" + timetext::Now() + "|");
 
     // A double click on the card changes nothing.
     gridclicks::DoubleClick(card.GetGrid(), 1, 1);

@@ -16,7 +16,7 @@ inline QPoint CellCentre(CGridCtrl& grid, int row, int col)
 }
 
 inline void Click(CGridCtrl& grid, int row, int col = 1, Qt::MouseButton button = Qt::LeftButton,
-                  Qt::KeyboardModifiers mods = {})
+    Qt::KeyboardModifiers mods = {})
 {
     QTest::mouseClick(grid.GetCellWidget(), button, mods, CellCentre(grid, row, col));
 }

@@ -16,7 +16,13 @@
 
 namespace {
 
-enum : UINT { IDC_MOBILE = 1003, IDC_TEXT = 1011, IDC_PASSWORD = 1026, IDC_USERNAME = 1027, IDC_COUNT = 1031 };
+enum : UINT {
+    IDC_MOBILE = 1003,
+    IDC_TEXT = 1011,
+    IDC_PASSWORD = 1026,
+    IDC_USERNAME = 1027,
+    IDC_COUNT = 1031
+};
 
 void TypeMessage(CDialog& dlg, const std::string& gbk)
 {
@@ -67,7 +73,7 @@ protected:
     void WriteAccount(const std::string& user, const std::string& storedPassword, const std::string& url)
     {
         testsupport::WriteFileBytes(SettingsFile(),
-                                    "[.]\r\nUserName=" + user + "\r\nUserPass=" + storedPassword + "\r\nServerURL=" + url + "\r\n");
+            "[.]\r\nUserName=" + user + "\r\nUserPass=" + storedPassword + "\r\nServerURL=" + url + "\r\n");
     }
     // Runs the dialog; `drive` fills it in and may press OK.
     INT_PTR Run(CSendSmsDlg& dlg, const std::function<void(CDialog&)>& drive)
@@ -100,7 +106,8 @@ TEST_F(SendSmsDlgTest, WithoutAServerAddressItSaysSoAndShowsNoAccount)
             user = d.GetDlgItemText(IDC_USERNAME);
             mobile = d.GetDlgItemText(IDC_MOBILE);
         });
-        EXPECT_EQ(m_messages, std::vector<std::string> { "短信服务器地址未定义\r\ndata\\smsgate.ini[.\\ServerURL]" });
+        EXPECT_EQ(m_messages,
+            std::vector<std::string> { "短信服务器地址未定义\r\ndata\\smsgate.ini[.\\ServerURL]" });
         EXPECT_EQ(user, "");
         EXPECT_EQ(mobile, "13900001111");
     }
@@ -166,7 +173,9 @@ TEST_F(SendSmsDlgTest, AChineseMessageArrivesWholeAndTheAccountIsKeptProtected)
     EXPECT_NE(file.find(std::string("UserName=") + KannelGateway::kUser), std::string::npos) << file;
     EXPECT_NE(file.find("UserPass=prot1:"), std::string::npos) << file;
     EXPECT_EQ(file.find(KannelGateway::kPassword), std::string::npos) << file;
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(SettingsFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 

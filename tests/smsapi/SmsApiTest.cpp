@@ -47,7 +47,7 @@ protected:
     }
     // Sends through a fresh handle; the error text when it failed, "" when sent.
     std::string Send(const std::string& url, const std::string& password, const std::string& mobile,
-                     const std::string& text)
+        const std::string& text)
     {
         int handle = s_open(url.c_str(), KannelGateway::kUser, password.c_str());
         if (!handle)
@@ -114,15 +114,15 @@ TEST_F(SmsApiTest, TheProxyOfTheSettingsCarriesTheRequestWithoutThePassword)
 {
     ASSERT_EQ(s_startError, "");
     int port = FreePort();
-    testsupport::WriteFileBytes(m_dir.File("tinyproxy.conf"), "Port " + std::to_string(port)
-                                    + "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nLogLevel Connect\n");
+    testsupport::WriteFileBytes(m_dir.File("tinyproxy.conf"),
+        "Port " + std::to_string(port)
+            + "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nLogLevel Connect\n");
     PeerProcess tinyproxy;
-    ASSERT_EQ(tinyproxy.Start({FindProgram("tinyproxy"), "-d", "-c", m_dir.File("tinyproxy.conf")}, port,
-                              m_dir.File("tinyproxy.log")),
-              "");
+    ASSERT_EQ(tinyproxy.Start({ FindProgram("tinyproxy"), "-d", "-c", m_dir.File("tinyproxy.conf") }, port,
+                  m_dir.File("tinyproxy.log")),
+        "");
     testsupport::WriteFileBytes(m_dir.File("httpclient.ini"),
-                                "[HttpClient]\r\nProxyType=1\r\nProxyServer=127.0.0.1\r\nProxyPort=" + std::to_string(port)
-                                    + "\r\n");
+        "[HttpClient]\r\nProxyType=1\r\nProxyServer=127.0.0.1\r\nProxyPort=" + std::to_string(port) + "\r\n");
     EXPECT_EQ(Send(s_gateway->SendSmsUrl(), KannelGateway::kPassword, "13900006666", "via proxy"), "");
     EXPECT_EQ(s_gateway->WaitForMessages("13900006666").size(), 1u);
     std::string log = testsupport::ReadFileBytes(m_dir.File("tinyproxy.log"));
@@ -135,7 +135,8 @@ TEST_F(SmsApiTest, ASilentGatewayEndsWithinTheTimeout)
     netpeers::ScriptedPeer silent([](int) { ::usleep(3000000); });
     testsupport::WriteFileBytes(m_dir.File("httpclient.ini"), "[HttpClient]\r\nTimeout=300\r\n");
     auto start = std::chrono::steady_clock::now();
-    std::string error = Send("http://127.0.0.1:" + std::to_string(silent.Port()) + "/cgi-bin/sendsms", "p", "139", "x");
+    std::string error
+        = Send("http://127.0.0.1:" + std::to_string(silent.Port()) + "/cgi-bin/sendsms", "p", "139", "x");
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(error.rfind("无法连接短信服务器: ", 0), 0u) << error;
     EXPECT_LT(took, std::chrono::milliseconds(2000));

@@ -27,7 +27,8 @@ std::string UrlDecode(const std::string& text)
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+') {
             out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0
+            && HexValue(text[i + 2]) >= 0) {
             out += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
             i += 2;
         } else {
@@ -70,44 +71,63 @@ std::string KannelGateway::Start()
     const std::string conf = m_dir.File("kannel.conf");
     testsupport::WriteFileBytes(conf,
         "group = core\n"
-        "admin-port = " + std::to_string(adminPort) + "\n"
-        "admin-password = admin\n"
-        "admin-allow-ip = \"127.0.0.1\"\n"
-        "smsbox-port = " + std::to_string(boxPort) + "\n"
-        "box-allow-ip = \"127.0.0.1\"\n"
-        "log-file = \"" + m_dir.File("bearerbox.log") + "\"\n"
-        "log-level = 1\n"
-        "\n"
-        "group = smsc\n"
-        "smsc = fake\n"
-        "smsc-id = fake\n"
-        "port = " + std::to_string(smscPort) + "\n"
-        "connect-allow-ip = \"127.0.0.1\"\n"
-        "\n"
-        "group = smsbox\n"
-        "bearerbox-host = 127.0.0.1\n"
-        "bearerbox-port = " + std::to_string(boxPort) + "\n"
-        "sendsms-port = " + std::to_string(m_nSendSmsPort) + "\n"
-        "global-sender = 10086\n"
-        "log-file = \"" + m_dir.File("smsbox.log") + "\"\n"
-        "log-level = 1\n"
-        "\n"
-        "group = sendsms-user\n"
-        "username = " + kUser + "\n"
-        "password = " + kPassword + "\n"
-        "\n"
-        "group = sms-service\n"
-        "keyword = default\n"
-        "text = \"ok\"\n");
-    std::string error = m_bearerbox.Start({FindProgram("bearerbox"), conf}, adminPort, m_dir.File("bearerbox.out"));
+        "admin-port = "
+            + std::to_string(adminPort)
+            + "\n"
+              "admin-password = admin\n"
+              "admin-allow-ip = \"127.0.0.1\"\n"
+              "smsbox-port = "
+            + std::to_string(boxPort)
+            + "\n"
+              "box-allow-ip = \"127.0.0.1\"\n"
+              "log-file = \""
+            + m_dir.File("bearerbox.log")
+            + "\"\n"
+              "log-level = 1\n"
+              "\n"
+              "group = smsc\n"
+              "smsc = fake\n"
+              "smsc-id = fake\n"
+              "port = "
+            + std::to_string(smscPort)
+            + "\n"
+              "connect-allow-ip = \"127.0.0.1\"\n"
+              "\n"
+              "group = smsbox\n"
+              "bearerbox-host = 127.0.0.1\n"
+              "bearerbox-port = "
+            + std::to_string(boxPort)
+            + "\n"
+              "sendsms-port = "
+            + std::to_string(m_nSendSmsPort)
+            + "\n"
+              "global-sender = 10086\n"
+              "log-file = \""
+            + m_dir.File("smsbox.log")
+            + "\"\n"
+              "log-level = 1\n"
+              "\n"
+              "group = sendsms-user\n"
+              "username = "
+            + kUser
+            + "\n"
+              "password = "
+            + kPassword
+            + "\n"
+              "\n"
+              "group = sms-service\n"
+              "keyword = default\n"
+              "text = \"ok\"\n");
+    std::string error
+        = m_bearerbox.Start({ FindProgram("bearerbox"), conf }, adminPort, m_dir.File("bearerbox.out"));
     if (error.empty())
-        error = m_smsbox.Start({FindProgram("smsbox"), conf}, m_nSendSmsPort, m_dir.File("smsbox.out"));
+        error = m_smsbox.Start({ FindProgram("smsbox"), conf }, m_nSendSmsPort, m_dir.File("smsbox.out"));
     // fakesmsc connects to the SMSC port bearerbox already listens on, and sends one
     // message of its own so we see when the link is up (the gateway answers it).
     if (error.empty())
-        error = m_fakesmsc.Start({kFakeSmsc, "-H", "127.0.0.1", "-r", std::to_string(smscPort), "-i", "100000", "-m",
-                                  "1", "100 200 text ping"},
-                                 smscPort, m_dir.File("fakesmsc.out"));
+        error = m_fakesmsc.Start({ kFakeSmsc, "-H", "127.0.0.1", "-r", std::to_string(smscPort), "-i",
+                                     "100000", "-m", "1", "100 200 text ping" },
+            smscPort, m_dir.File("fakesmsc.out"));
     if (error.empty() && WaitForMessages("100", 10000).empty())
         error = "the fake SMSC did not get through to the gateway:\n"
             + testsupport::ReadFileBytes(m_dir.File("fakesmsc.out"));

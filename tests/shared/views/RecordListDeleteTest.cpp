@@ -58,7 +58,7 @@ TEST_F(RecordListDeleteTest, DeletedRowsLeaveTheGridWithoutAReload)
     Exec("insert into ContactData(KeyId, Name) values (9, 'new')");
 
     m_view.GetGrid().SetSelectedRange(2, 1, 4, 1); // keys 3, 2, 1
-    m_answers = { IDOK, IDNO };                    // confirm; stop at the refused key 2
+    m_answers = { IDOK, IDNO }; // confirm; stop at the refused key 2
     m_view.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_DELETE, 0);
     EXPECT_EQ(Keys(), "4;3;2");
     EXPECT_EQ(Column("select KeyId from ContactData order by KeyId"), "2;3;4;9");
