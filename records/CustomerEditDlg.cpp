@@ -1,7 +1,7 @@
 #include "records/CustomerEditDlg.h"
 
-#include "platform/text/Numbers.h"
 #include "platform/win/Cursor.h"
+#include "records/RecordDocument.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
 #include "shared/db/DbRecordset.h"
@@ -124,23 +124,12 @@ CCustomerEditDlg::CCustomerEditDlg()
 
 CCustomerEditDlg::~CCustomerEditDlg() = default;
 
-int CCustomerEditDlg::EditedKey()
-{
-    const char* key = m_Params.GetString(".", "KeyId");
-    if (!key || !*key)
-        return 0;
-    long long value = 0;
-    if (!text::ParseLong(key, value) || value < 1 || value > 0x7FFFFFFF)
-        return -1;
-    return int(value);
-}
-
 BOOL CCustomerEditDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetDlgItemText(IDC_HANDLER, m_strHandler);
 
-    int key = EditedKey();
+    int key = EditedRecordKey(m_Params);
     if (key == 0)
         return TRUE;
 
@@ -190,7 +179,7 @@ void CCustomerEditDlg::CollectFields(Builder& builder)
 
 void CCustomerEditDlg::OnOK()
 {
-    int key = EditedKey();
+    int key = EditedRecordKey(m_Params);
     if (key < 0) {
         MessageBox("指定的数据不存在!");
         return;
@@ -289,7 +278,7 @@ void CCustomerEditDlg::OnKillFocusMobile()
 
 void CCustomerEditDlg::WarnDuplicate(const char* field, const char* label, UINT nBoxId)
 {
-    if (EditedKey() != 0)
+    if (EditedRecordKey(m_Params) != 0)
         return;
     std::string number = GetDlgItemText(nBoxId);
     number.erase(std::remove(number.begin(), number.end(), '\''), number.end());

@@ -47,7 +47,4 @@ private:
     void CollectFields(Builder& builder);
     void Insert();
     void Update(int nKeyId);
-    // The key of the record being edited: 0 for a new record, -1 when m_Params holds a
-    // key that is not a positive integer.
-    int EditedKey();
 };

@@ -1,19 +1,19 @@
 #pragma once
 // The customer list: the category tree of CustomerClass beside a grid of CustomerData,
-// for customers, sales channels and providers alike (the frame's condition tells them
-// apart). Built on the record list skeleton; this class adds its description, the add and
-// edit commands through the customer record dialog, find, total and the removal of a
-// customer together with everything recorded about it.
+// with the selected customer's detail tabs below them, for customers, sales channels and
+// providers alike (the frame's condition tells them apart). Built on the record list
+// skeleton; this class adds its description, the add and edit commands through the
+// customer record dialog, find, total and the removal of a customer together with
+// everything recorded about it.
 
-#include "shared/views/RecordListView.h"
+#include "records/CustomerDetailListView.h"
 
-class CCustomerListView : public CRecordListView
+class CCustomerListView : public CCustomerDetailListView
 {
 public:
     enum : UINT {
         IDC_GRID = 8001,
         IDM_CLASS_MENU = 136,
-        IDM_GRID_POPUP = 137, // registered with the other record menus
     };
 
     CCustomerListView();

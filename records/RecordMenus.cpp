@@ -7,11 +7,11 @@
 void RegisterRecordMenus()
 {
     static const bool registered = [] {
-        win::CResourceRegistry::RegisterMenu(nullptr, IDM_CUSTOMER_POPUP, [](CMenu& menu) {
+        win::CResourceRegistry::RegisterMenu(nullptr, IDM_GRID_POPUP, [](CMenu& menu) {
             menu.LoadMenuTable({
-                { 0, MF_POPUP, 0, "客户" },
+                { 0, MF_POPUP, 0, "记录" },
                 { 1, MF_STRING, CRecordListView::ID_LIST_FIND, "查询(&Q)" },
-                { 1, MF_STRING, ID_CUSTOMER_NOTICE, "帐户通知" },
+                { 1, MF_STRING, ID_ACCOUNT_NOTICE, "帐户通知" },
                 { 1, MF_STRING, CRecordListView::ID_LIST_TOTAL, "统计总额" },
                 { 1, MF_STRING, CRecordListView::ID_LIST_MOVE, "变更分类" },
             });

@@ -1,5 +1,6 @@
 #include "shell/ViewFactory.h"
 
+#include "records/ContactSearchView.h"
 #include "records/CustomerListView.h"
 #include "records/CustomerSearchView.h"
 #include "shell/QuilletListView.h"
@@ -34,6 +35,7 @@ const std::map<std::string, Factory>& Factories()
     static const std::map<std::string, Factory> factories = {
         { "CCustomerListView", MakeListView<CCustomerListView> },
         { "CCustomerSearchView", MakeListView<CCustomerSearchView> },
+        { "CContactSearchView", MakeListView<CContactSearchView> },
         { "CQuilletListView", MakeListView<CQuilletListView> },
 
     };

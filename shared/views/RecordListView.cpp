@@ -332,8 +332,35 @@ void CRecordListView::DeleteSelected()
     }
     if (MessageBox(m_desc.deleteQuestion, nullptr, MB_OKCANCEL) != IDOK)
         return;
-    rowcmd::ForEachKey(this, m_pConnection, GetSelectedKeys(), [this](int key) { return DeleteRecord(key); });
-    LoadCurrentPage();
+    if (m_desc.reloadAfterDelete) {
+        rowcmd::ForEachKey(this, m_pConnection, GetSelectedKeys(), [this](int key) { return DeleteRecord(key); });
+        LoadCurrentPage();
+        return;
+    }
+    // Rows and keys walked together, bottom-up, so removing a row leaves the indices of the
+    // rows still to remove valid.
+    std::vector<int> rows;
+    std::vector<int> keys;
+    for (int row = range.GetMaxRow(); row >= range.GetMinRow(); --row) {
+        if (!m_wndGrid.IsCellSelected(row, 1))
+            continue;
+        if (int key = GetRowKey(row)) {
+            rows.push_back(row);
+            keys.push_back(key);
+        }
+    }
+    std::vector<int> deleted;
+    size_t i = 0;
+    rowcmd::ForEachKey(this, m_pConnection, keys, [&](int key) {
+        int row = rows[i++];
+        if (DeleteRecord(key) != 1)
+            return 0;
+        deleted.push_back(row);
+        return 1;
+    });
+    for (int row : deleted)
+        m_wndGrid.DeleteRow(row);
+    m_wndGrid.Invalidate();
 }
 
 void CRecordListView::TotalOf(const std::string& sumStatement)

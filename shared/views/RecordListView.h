@@ -102,6 +102,8 @@ protected:
         DWORD treeStyle = WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
         UINT popupMenu = 0; // grid right click
         bool filterAtStart = true; // m_strFilter is a condition of the first load
+        // false: remove the deleted rows from the grid bottom-first instead of reloading the page.
+        bool reloadAfterDelete = true;
         const char* noSelectionToDelete = "请选择要删除的信息";
         const char* deleteQuestion = "确定要删除选择的信息吗?";
         const char* noSelectionToMove = "请选择要变更的站点";

@@ -1,5 +1,6 @@
 // The customer list and search commands show their view with their own condition and user
-// name, on the frame's connection.
+// name, on the frame's connection; 查询联系人 shows every customer's contacts.
+#include "records/ContactSearchView.h"
 #include "records/CustomerListView.h"
 #include "records/CustomerSearchView.h"
 #include "shell/LoginDlg.h"
@@ -78,6 +79,14 @@ TEST(CustomerCommands, ShowTheCustomerListOrSearchWithTheirCondition)
             keys += (row > 1 ? ";" : "") + pView->GetGrid().GetItemText(row, 0);
         EXPECT_EQ(keys, c.keys) << c.id;
     }
+    ASSERT_EQ(frame->m_Connection.Execute("insert into ContactData(KeyId, Name, CustomerId) values (1, 'a', 1), (2, 'b', 3)"),
+              1);
+    frame->RunCommand(32813);
+    auto* pContacts = dynamic_cast<CContactSearchView*>(frame->m_wndViewHolder.GetView());
+    ASSERT_NE(pContacts, nullptr);
+    EXPECT_EQ(pContacts->m_pConnection, &frame->m_Connection);
+    EXPECT_EQ(pContacts->GetGrid().GetItemText(1, 0), "2");
+    EXPECT_EQ(pContacts->GetGrid().GetRowCount(), 3);
     frame.reset();
     // Windows are deleted later; make it now, before another test processes events.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,0 +1,223 @@
+#include "records/ContactEditDlg.h"
+
+#include "platform/win/DataExchange.h"
+#include "platform/win/DialogTemplate.h"
+#include "records/RecordDocument.h"
+#include "shared/db/DbConnection.h"
+#include "shared/db/DbRecordset.h"
+#include "shared/db/SqlUpdate.h"
+
+namespace {
+
+enum : UINT {
+    IDC_CUSTOMERNAME = 1002,
+    IDC_MOBILE = 1003,
+    IDC_KEYID = 1005,
+    IDC_ICQ = 1006,
+    IDC_NETCODE = 1007,
+    IDC_NETCODECLASS = 1009,
+    IDC_NAME = 1012,
+    IDC_EMAIL = 1125,
+    IDC_PHONE = 1126,
+};
+
+struct BoxField
+{
+    UINT id;
+    const char* field;
+};
+
+const BoxField kBoxes[] = {
+    { IDC_NAME, "Name" },
+    { IDC_CUSTOMERNAME, "CustomerName" },
+    { IDC_MOBILE, "Mobile" },
+    { IDC_EMAIL, "Email" },
+    { IDC_PHONE, "Phone" },
+    { IDC_ICQ, "ICQ" },
+    { IDC_NETCODECLASS, "NetCodeClass" },
+    { IDC_NETCODE, "NetCode" },
+};
+
+constexpr const char* kMissing = "指定的数据不存在!";
+
+} // namespace
+
+void CContactEditDlg::RegisterTemplate()
+{
+    const DWORD edit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+    const DWORD label = WS_VISIBLE;
+    win::DialogTemplate t;
+    t.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.cx = 184;
+    t.cy = 208;
+    t.caption = "联系人资料";
+    t.fontFace = "宋体";
+    t.fontPoints = 9;
+    t.items = {
+        { "Static", IDC_STATIC, "编号", 7, 10, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "联系人", 7, 28, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "客户名称", 7, 48, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "手机", 7, 65, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "电话", 7, 83, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "电子邮件", 7, 100, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "QQ", 7, 116, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "在线沟通方式", 7, 133, 62, 8, label, 0 },
+        { "Static", IDC_STATIC, "在线沟通号码", 7, 152, 62, 8, label, 0 },
+        { "Edit", IDC_KEYID, "", 55, 7, 108, 14, edit | ES_READONLY, 0 },
+        { "Edit", IDC_NAME, "", 55, 25, 108, 14, edit, 0 },
+        { "Edit", IDC_CUSTOMERNAME, "", 55, 45, 108, 14, edit, 0 },
+        { "Edit", IDC_MOBILE, "", 55, 62, 108, 14, edit, 0 },
+        { "Edit", IDC_PHONE, "", 55, 80, 108, 14, edit, 0 },
+        { "Edit", IDC_EMAIL, "", 55, 97, 108, 14, edit, 0 },
+        { "Edit", IDC_ICQ, "", 55, 113, 108, 14, edit, 0 },
+        { "ComboBox", IDC_NETCODECLASS, "", 72, 130, 91, 104,
+            WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL, 0 },
+        { "Edit", IDC_NETCODE, "", 72, 149, 91, 14, edit, 0 },
+        { "Button", IDOK, "确定", 26, 187, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0 },
+        { "Button", IDCANCEL, "取消", 102, 187, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0 },
+    };
+    CDialog::RegisterTemplate(nullptr, IDD, t);
+}
+
+CContactEditDlg::CContactEditDlg()
+    : CDialog(IDD, nullptr)
+{
+    static const bool registered = (RegisterTemplate(), true);
+    (void)registered;
+}
+
+CContactEditDlg::~CContactEditDlg() = default;
+
+void CContactEditDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_NETCODECLASS, m_cbNetCodeClass);
+}
+
+BOOL CContactEditDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    for (const char* kind : { "淘宝旺旺", "MSN", "贸易通" })
+        m_cbNetCodeClass.AddString(kind);
+
+    int key = EditedRecordKey(m_Params);
+    if (key == 0) {
+        LoadCustomer();
+        return TRUE;
+    }
+    // A contact that cannot be read is not offered with empty boxes: OK would overwrite
+    // the stored contact with blanks.
+    if (key < 0) {
+        MessageBox(kMissing);
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    std::string sql = "select * from ContactData where keyid=" + std::to_string(key);
+    CDbRecordset rs(m_pConnection);
+    if (!rs.Open(sql)) {
+        MessageBox(sql + "\r\n" + rs.m_strError);
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    if (rs.IsEOF()) {
+        MessageBox(kMissing);
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    SetDlgItemText(IDC_KEYID, std::to_string(key));
+    for (const BoxField& box : kBoxes) {
+        const char* value = rs.GetFieldString(box.field);
+        SetDlgItemText(box.id, value ? value : "");
+    }
+    m_bLoaded = true;
+    return TRUE;
+}
+
+void CContactEditDlg::LoadCustomer()
+{
+    std::string sql = "select * from CustomerData where keyid=" + std::to_string(m_nCustomerId);
+    CDbRecordset rs(m_pConnection);
+    if (!rs.Open(sql)) {
+        MessageBox(sql + "\r\n" + rs.m_strError);
+        return;
+    }
+    if (rs.IsEOF())
+        return;
+    const char* name = rs.GetFieldString("CustomerName");
+    SetDlgItemText(IDC_CUSTOMERNAME, name ? name : "");
+}
+
+template <class Builder> void CContactEditDlg::CollectFields(Builder& builder)
+{
+    for (const BoxField& box : kBoxes) {
+        std::string value = GetDlgItemText(box.id);
+        builder.SetString(box.field, value);
+        m_Params.SetString(".", box.field, value);
+    }
+}
+
+void CContactEditDlg::OnOK()
+{
+    int key = EditedRecordKey(m_Params);
+    if (key == 0)
+        InsertContact();
+    else if (key > 0 && m_bLoaded)
+        UpdateContact(key);
+    else
+        MessageBox(kMissing);
+}
+
+namespace {
+
+// Sets the fields of a new record on a record set, so the key the database gives it can be
+// read back (no largest-key guess another desk could take first).
+struct RecordsetFields
+{
+    CDbRecordset& rs;
+    bool ok = true;
+    void SetString(const char* field, const std::string& value)
+    {
+        ok = ok && rs.SetFieldString(field, value) == 1;
+    }
+};
+
+} // namespace
+
+void CContactEditDlg::InsertContact()
+{
+    CDbRecordset rs(m_pConnection);
+    RecordsetFields fields { rs };
+    bool ok = rs.Open("select * from ContactData where 1=0") == 1 && rs.AddNew() == 1
+        && rs.SetFieldLong("CustomerId", m_nCustomerId) == 1;
+    if (ok) {
+        CollectFields(fields);
+        ok = fields.ok && rs.Update() == 1;
+    }
+    const char* newKey = ok ? rs.GetFieldString("KeyId") : nullptr;
+    if (!newKey || !*newKey) {
+        MessageBox("insert into ContactData\r\n" + rs.m_strError);
+        return;
+    }
+    m_Params.SetString(".", "KeyId", newKey);
+    EndDialog(IDOK);
+}
+
+void CContactEditDlg::UpdateContact(int nKeyId)
+{
+    CSqlUpdate update;
+    update.SetTable("ContactData");
+    update.AddCondition("KeyId=" + std::to_string(nKeyId));
+    CollectFields(update);
+    std::string sql = update.Build();
+    int affected = 0;
+    if (!m_pConnection->Execute(sql, &affected)) {
+        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
+        return;
+    }
+    // The contact was removed meanwhile: saying "saved" would be untrue.
+    if (affected < 1) {
+        MessageBox(kMissing);
+        return;
+    }
+    EndDialog(IDOK);
+}

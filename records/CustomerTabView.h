@@ -1,0 +1,53 @@
+#pragma once
+// Everything kept about one customer on seven pages of one tab control: the card, the
+// contact persons, track plans, communication records, sales records, cooperation chances
+// and purchase records. It holds no data itself: SetCustomer hands the key to every page
+// and each page loads its own records at once, whether it is shown or not.
+//
+// The customer views create it below their grid and call SetCustomer whenever their
+// selection changes; CCustomerDetailDlg shows it for one customer. The owner sets
+// m_pConnection, creates the window, then calls SetCustomer.
+//
+// A page is any window with m_pConnection, m_nCustomerId and SetCustomer(int); the pages
+// this version does not show yet are CPendingCustomerPage members, and a page class that
+// arrives later takes its member's place by changing that member's type.
+
+#include "platform/win/Wnd.h"
+#include "records/CustomerAbstractView.h"
+#include "records/CustomerContactView.h"
+#include "records/PendingCustomerPage.h"
+#include "shared/ui/PageTabCtrl.h"
+
+class CDbConnection;
+
+class CCustomerTabView : public CWnd
+{
+public:
+    CCustomerTabView();
+    ~CCustomerTabView() override;
+
+    // Stores the key and reloads every page (only the key is kept before the window
+    // exists). A key below 1 leaves every page empty. Returns 1.
+    int SetCustomer(int nCustomerId);
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+
+    CPageTabCtrl& GetTabs() { return m_wndTabs; }
+    CCustomerAbstractView& GetAbstractPage() { return m_pageAbstract; }
+    CCustomerContactView& GetContactPage() { return m_pageContact; }
+
+    CDbConnection* m_pConnection = nullptr;
+    int m_nCustomerId = -1;
+
+private:
+    // Declared in this order, so built in it and destroyed in reverse.
+    CPageTabCtrl m_wndTabs;
+    CCustomerContactView m_pageContact;
+    CPendingCustomerPage m_pageOrder; // CCustomerOrderView
+    CPendingCustomerPage m_pageTrace; // CCustomerTraceView
+    CCustomerAbstractView m_pageAbstract;
+    CPendingCustomerPage m_pageTrackPlan; // CTrackPlanView
+    CPendingCustomerPage m_pageStock; // CCustomerStockView
+    CPendingCustomerPage m_pagePurchase; // CCustomerPurchaseView
+};

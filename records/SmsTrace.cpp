@@ -1,0 +1,55 @@
+#include "records/SmsTrace.h"
+
+#include "platform/win/MessageBox.h"
+#include "records/SendSmsDlg.h"
+#include "shared/db/DbConnection.h"
+#include "shared/db/DbRecordset.h"
+#include "shared/db/SqlInsert.h"
+#include "shared/db/TimeText.h"
+
+namespace smstrace {
+
+int SendToCustomer(
+    CWnd* pOwner, CDbConnection* pDb, int nCustomerId, const std::string* mobile, const std::string* contact)
+{
+    std::string sql = "select * from CustomerData where keyid=" + std::to_string(nCustomerId);
+    CDbRecordset rs(pDb);
+    if (!rs.Open(sql)) {
+        win::ShowMessageBox(pOwner, sql + "\r\n" + rs.m_strError, nullptr, 0);
+        return 0;
+    }
+    if (rs.IsEOF())
+        return 0;
+    auto field = [&rs](const char* name) {
+        const char* value = rs.GetFieldString(name);
+        return std::string(value ? value : "");
+    };
+    const std::string customerName = field("CustomerName");
+    const std::string handler = field("Handler");
+    const std::string customerContact = field("Contact");
+    const std::string customerMobile = field("Mobile");
+    rs.Close();
+
+    CSendSmsDlg dlg;
+    dlg.m_strMobile = mobile ? *mobile : customerMobile;
+    if (dlg.DoModal() != IDOK)
+        return 0;
+
+    CSqlInsert insert;
+    insert.SetTable("TraceData");
+    insert.SetString("Contact", contact ? *contact : customerContact);
+    insert.SetString("Handler", handler);
+    insert.SetLong("CustomerId", nCustomerId);
+    insert.SetString("CustomerName", customerName);
+    insert.SetString("Title", "短信:" + dlg.m_strText);
+    insert.SetString("FDTime", timetext::Now());
+    insert.SetString("FDText", "");
+    std::string statement = insert.Build();
+    if (!pDb->Execute(statement)) {
+        win::ShowMessageBox(pOwner, statement + "\r\n" + pDb->m_strError, nullptr, 0);
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace smstrace

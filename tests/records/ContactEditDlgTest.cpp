@@ -1,0 +1,108 @@
+// The contact record dialog on a real database: a new contact of a customer with its key
+// read back, an edit that keeps the customer, a typed kind, a vanished record.
+#include "records/ContactEditDlg.h"
+
+#include "tests/support/DatabaseTest.h"
+
+#include <QTest>
+
+namespace {
+enum : UINT {
+    IDC_CUSTOMERNAME = 1002,
+    IDC_PHONE = 1126,
+    IDC_NETCODECLASS = 1009,
+    IDC_KEYID = 1005,
+    IDC_NAME = 1012
+};
+}
+
+class ContactEditDlgTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        Exec("insert into CustomerData(KeyId, CustomerName) values (17, '华东贸易'), (18, '江南机电')");
+    }
+    // Runs the dialog; `drive` fills it in and presses OK (or not).
+    INT_PTR Run(CContactEditDlg& dlg, const std::function<void(CDialog&)>& drive)
+    {
+        dlg.m_pConnection = &m_db;
+        m_hooks->modalDialog = [&](CDialog& d) {
+            drive(d);
+            return IDCANCEL;
+        };
+        return dlg.DoModal();
+    }
+    static void PressOk(CDialog& d) { QTest::mouseClick(d.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton); }
+};
+
+TEST_F(ContactEditDlgTest, ANewContactBelongsToItsCustomerAndGetsItsKeyBack)
+{
+    Exec("insert into ContactData(KeyId, Name, CustomerId) values (40, 'old', 18)");
+    CContactEditDlg dlg;
+    dlg.m_nCustomerId = 17;
+    std::string shownCustomer;
+    INT_PTR result = Run(dlg, [&](CDialog& d) {
+        shownCustomer = d.GetDlgItemText(IDC_CUSTOMERNAME);
+        d.SetDlgItemText(IDC_NAME, "王五");
+        d.GetDlgItem(IDC_NETCODECLASS)->SetWindowText("Skype"); // not in the list: kept as typed
+        PressOk(d);
+    });
+    ASSERT_EQ(result, IDOK);
+    EXPECT_EQ(shownCustomer, "华东贸易");
+    EXPECT_STREQ(dlg.m_Params.GetString(".", "KeyId"), "41");
+    EXPECT_STREQ(dlg.m_Params.GetString(".", "Name"), "王五");
+    EXPECT_EQ(
+        Column(
+            "select Name || '|' || CustomerId || '|' || CustomerName || '|' || NetCodeClass from ContactData "
+            "where KeyId=41"),
+        "王五|17|华东贸易|Skype");
+}
+
+TEST_F(ContactEditDlgTest, EditingKeepsTheCustomerAndReportsAVanishedRecord)
+{
+    Exec("insert into ContactData(KeyId, Name, CustomerId, CustomerName, Phone, NetCodeClass) "
+         "values (5, 'Li', 17, '华东贸易', '021-1', '贸易通')");
+    CContactEditDlg dlg;
+    dlg.m_Params.SetInt(".", "KeyId", 5);
+    std::string key, kind;
+    INT_PTR result = Run(dlg, [&](CDialog& d) {
+        key = d.GetDlgItemText(IDC_KEYID);
+        kind = d.GetDlgItemText(IDC_NETCODECLASS);
+        d.SetDlgItemText(IDC_CUSTOMERNAME, "别的客户");
+        d.SetDlgItemText(IDC_PHONE, "021-99");
+        PressOk(d);
+    });
+    ASSERT_EQ(result, IDOK);
+    EXPECT_EQ(key, "5");
+    EXPECT_EQ(kind, "贸易通");
+    EXPECT_EQ(Column("select CustomerId || '|' || Phone from ContactData where KeyId=5"), "17|021-99");
+    EXPECT_STREQ(dlg.m_Params.GetString(".", "Phone"), "021-99");
+
+    // Removed while the dialog was open: OK says so and the dialog stays.
+    CContactEditDlg gone;
+    gone.m_Params.SetInt(".", "KeyId", 5);
+    bool stillOpen = false;
+    result = Run(gone, [&](CDialog& d) {
+        Exec("delete from ContactData where KeyId=5");
+        PressOk(d);
+        stillOpen = d.IsModal() && d.GetModalResult() != IDOK;
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "指定的数据不存在!" });
+}
+
+TEST_F(ContactEditDlgTest, ARecordThatCannotBeReadIsNeverOfferedForSaving)
+{
+    for (const char* key : { "99", "1 or 1=1" }) {
+        m_messages.clear();
+        CContactEditDlg dlg;
+        dlg.m_Params.SetString(".", "KeyId", key);
+        INT_PTR result = Run(dlg, [](CDialog&) {});
+        EXPECT_EQ(result, IDCANCEL) << key;
+        EXPECT_EQ(m_messages, std::vector<std::string> { "指定的数据不存在!" }) << key;
+    }
+    EXPECT_EQ(Column("select count(*) from ContactData"), "0");
+}
