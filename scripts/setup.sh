@@ -9,6 +9,11 @@ PACKAGES=(
   qt6-base-dev libsqlite3-dev sqlite3 libsodium-dev zlib1g-dev libminizip-dev
   googletest libgtest-dev fonts-noto-cjk locales
   python3 python3-aiosmtpd tinyproxy dante-server microsocks zip unzip
+  xvfb
+  xdotool
+  xclip
+  imagemagick
+  openbox
 )
 
 SUDO=""
