@@ -10,6 +10,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageLoop.h"
 #include "platform/win/Wnd.h"
+#include "tests/platform/win/NameDialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -25,37 +26,8 @@
 
 namespace {
 
-// A dialog built in code: an edit, OK and Cancel; OK is counted and refused while the
-// edit is empty, as the record dialogs refuse an empty name.
-class NameDialog : public CDialog
-{
-public:
-    BOOL OnInitDialog() override
-    {
-        CDialog::OnInitDialog();
-        m_edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, CRect(10, 10, 200, 34), this, 6001);
-        m_ok.Create("确定", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 50, 90, 74), this, IDOK);
-        m_cancel.Create("取消", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(100, 50, 180, 74), this, IDCANCEL);
-        m_edit.SetFocus();
-        return FALSE;
-    }
-    void OnOK() override
-    {
-        ++m_okTries;
-        if (m_edit.GetWindowText().empty())
-            return;
-        CDialog::OnOK();
-    }
-    CEdit m_edit;
-    CButton m_ok;
-    CButton m_cancel;
-    int m_okTries = 0;
-};
-
-// A popup of 280 x 160 dialog units.
-const unsigned char kTemplate[28] = { 0x00, 0x00, 0xCC, 0x90, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                      0x00, 0x00, 0x00, 0x00, 0x18, 0x01, 0xA0, 0x00, 0x00, 0x00,
-                                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 };
+using wintest::kTemplate;
+using wintest::NameDialog;
 
 // The main window of these tests: a button and a grid, counting the commands and grid
 // notifications it gets and where the pointer was at each right click.
