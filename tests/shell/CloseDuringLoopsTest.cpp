@@ -58,10 +58,11 @@ protected:
         Pump();
         ASSERT_EQ(m_frame->m_strUserName, "roded");
         ASSERT_EQ(m_frame->m_Connection.Execute("insert into CustomerClass values (1, 0, 'A', '/A')"), 1);
-        ASSERT_EQ(m_frame->m_Connection.Execute("insert into CustomerData(KeyId, CustomerName, ClassPath, "
-                                                "CustomerClass, LastTime) values (1, '甲', '/A/', 1, '2024-02'), "
-                                                "(2, '乙', '/A/', 1, '2024-01')"),
-                  1);
+        ASSERT_EQ(
+            m_frame->m_Connection.Execute("insert into CustomerData(KeyId, CustomerName, ClassPath, "
+                                          "CustomerClass, LastTime) values (1, '甲', '/A/', 1, '2024-02'), "
+                                          "(2, '乙', '/A/', 1, '2024-01')"),
+            1);
         m_frame->RunCommand(32773);
         m_view = dynamic_cast<CCustomerListView*>(m_frame->m_wndViewHolder.GetView());
         ASSERT_NE(m_view, nullptr);
@@ -112,7 +113,8 @@ protected:
         Pump();
         EXPECT_FALSE(m_frame->GetSafeHwnd()) << what;
         EXPECT_EQ(m_frame->m_wndViewHolder.GetView(), nullptr) << what;
-        EXPECT_TRUE(testsupport::FileExists(m_dir.File("res/gridpos.ini"))) << what << ": the list saved its widths";
+        EXPECT_TRUE(testsupport::FileExists(m_dir.File("res/gridpos.ini")))
+            << what << ": the list saved its widths";
         EXPECT_FALSE(win::ClosePending());
     }
 
@@ -130,7 +132,8 @@ TEST_F(CloseDuringLoopsTest, SignalWhileThePopupMenuIsOpen)
     bool frameDuringMenu = false;
     UINT answered = 0;
     m_hooks->popupMenu = [&](const win::PopupMenuRequest&) {
-        frameDuringMenu = SignalAndWait() && m_frame->GetSafeHwnd() && m_frame->m_wndViewHolder.GetView() == m_view;
+        frameDuringMenu
+            = SignalAndWait() && m_frame->GetSafeHwnd() && m_frame->m_wndViewHolder.GetView() == m_view;
         answered = CRecordListView::ID_LIST_FIND;
         return answered;
     };
@@ -139,7 +142,7 @@ TEST_F(CloseDuringLoopsTest, SignalWhileThePopupMenuIsOpen)
     ASSERT_TRUE(grid.GetCellRect(1, 1, &cell));
     QWidget* cells = grid.GetCellWidget();
     QTest::mouseClick(cells, Qt::RightButton, {},
-                      cells->mapFrom(grid.GetSafeHwnd(), QPoint(cell.CenterPoint().x, cell.CenterPoint().y)));
+        cells->mapFrom(grid.GetSafeHwnd(), QPoint(cell.CenterPoint().x, cell.CenterPoint().y)));
     ASSERT_EQ(answered, CRecordListView::ID_LIST_FIND) << "the menu opened";
     EXPECT_TRUE(frameDuringMenu) << "the close waited for the menu";
     ExpectClosedTheNormalWay("popup menu");
@@ -150,7 +153,8 @@ TEST_F(CloseDuringLoopsTest, SignalWhileTheDeleteConfirmationIsOpen)
     bool frameDuringBox = false;
     m_hooks->messageBox = [&](const win::MessageBoxRequest& r) {
         m_messages.push_back(r.text);
-        frameDuringBox = SignalAndWait() && m_frame->GetSafeHwnd() && m_frame->m_wndViewHolder.GetView() == m_view;
+        frameDuringBox
+            = SignalAndWait() && m_frame->GetSafeHwnd() && m_frame->m_wndViewHolder.GetView() == m_view;
         return IDOK;
     };
     SelectRow(1);
@@ -166,8 +170,8 @@ TEST_F(CloseDuringLoopsTest, SignalWhileTheRecordDialogIsOpen)
     bool frameDuringDialog = false;
     m_hooks->modalDialog = [&](CDialog& dlg) {
         dlg.SetDlgItemText(1012, "丙"); // the name
-        frameDuringDialog =
-            SignalAndWait() && m_frame->GetSafeHwnd() && m_frame->m_wndViewHolder.GetView() == m_view;
+        frameDuringDialog
+            = SignalAndWait() && m_frame->GetSafeHwnd() && m_frame->m_wndViewHolder.GetView() == m_view;
         return IDOK;
     };
     m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_ADD, 0);
@@ -200,10 +204,12 @@ TEST_F(CloseDuringLoopsTest, RecordDialogOfAddBlocksTheFrame)
     SelectRow(1);
     bool modalOverFrame = false;
     m_hooks->modalDialog = [&](CDialog& dlg) {
-        modalOverFrame = dlg.GetSafeHwnd()->isModal() && dlg.GetSafeHwnd()->parentWidget() == m_frame->GetSafeHwnd();
+        modalOverFrame
+            = dlg.GetSafeHwnd()->isModal() && dlg.GetSafeHwnd()->parentWidget() == m_frame->GetSafeHwnd();
         Pump();
         QWidget* top = deleteButton->GetSafeHwnd()->window();
-        const QPoint at = deleteButton->GetSafeHwnd()->mapTo(top, deleteButton->GetSafeHwnd()->rect().center());
+        const QPoint at
+            = deleteButton->GetSafeHwnd()->mapTo(top, deleteButton->GetSafeHwnd()->rect().center());
         QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, at);
         Pump();
         return IDCANCEL;
@@ -211,7 +217,8 @@ TEST_F(CloseDuringLoopsTest, RecordDialogOfAddBlocksTheFrame)
     m_frame->PostMessage(WM_COMMAND, 32773); // 客户分类 in the navigation bar
     m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_ADD, 0);
     EXPECT_TRUE(modalOverFrame);
-    EXPECT_TRUE(m_messages.empty()) << "no delete confirmation: " << (m_messages.empty() ? "" : m_messages[0]);
+    EXPECT_TRUE(m_messages.empty()) << "no delete confirmation: "
+                                    << (m_messages.empty() ? "" : m_messages[0]);
     EXPECT_EQ(m_frame->m_wndViewHolder.GetView(), m_view) << "the navigation command waited";
     EXPECT_EQ(Customers(), 2);
     Pump();

@@ -57,8 +57,8 @@ class ModalTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(20, 20, 620, 470),
-                                     nullptr, 0));
+        ASSERT_TRUE(m_owner.CreateEx(
+            0, nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(20, 20, 620, 470), nullptr, 0));
         ASSERT_TRUE(m_button.Create("删除", WS_CHILD | WS_VISIBLE, CRect(10, 10, 90, 34), &m_owner, 32792));
         ASSERT_TRUE(m_grid.Create(CRect(10, 60, 500, 400), &m_owner, 10001));
         m_grid.SetFixedRowCount(1);
@@ -88,7 +88,8 @@ protected:
     static void SystemClick(QWidget* target)
     {
         QWidget* top = target->window();
-        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, target->mapTo(top, target->rect().center()));
+        QTest::mouseClick(
+            top->windowHandle(), Qt::LeftButton, {}, target->mapTo(top, target->rect().center()));
     }
 
     QObject m_timers;
@@ -157,10 +158,12 @@ TEST_F(ModalTest, ModalDialogBlocksItsOwnerAndItsOwnersQueuedCommands)
     NameDialog dlg;
     dlg.InitModalIndirect(kTemplate, nullptr, sizeof(kTemplate));
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_EQ(ownerOfDialog, m_owner.GetSafeHwnd()) << "a dialog without a parent belongs to the active window";
+    EXPECT_EQ(ownerOfDialog, m_owner.GetSafeHwnd())
+        << "a dialog without a parent belongs to the active window";
     EXPECT_TRUE(commandsWhileOpen.empty());
     Pump();
-    EXPECT_EQ(m_owner.m_commands, std::vector<UINT> { 32791 }) << "the queued command runs once the dialog is gone";
+    EXPECT_EQ(m_owner.m_commands, std::vector<UINT> { 32791 })
+        << "the queued command runs once the dialog is gone";
 }
 
 TEST_F(ModalTest, AlreadyShownDialogBecomesModal)
@@ -193,7 +196,7 @@ TEST_F(ModalTest, DialogsOpenCentredOnTheirOwnerWithinTheWorkArea)
         QPoint ownerAt;
     };
     for (const Case& c : { Case { "owner in the middle", QPoint(60, 40) },
-                           Case { "owner off the bottom right", QPoint(work.right() - 150, work.bottom() - 100) } }) {
+             Case { "owner off the bottom right", QPoint(work.right() - 150, work.bottom() - 100) } }) {
         m_owner.SetWindowPos(nullptr, c.ownerAt.x(), c.ownerAt.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         Pump();
         QRect dialog;
@@ -209,7 +212,9 @@ TEST_F(ModalTest, DialogsOpenCentredOnTheirOwnerWithinTheWorkArea)
             EXPECT_LE(std::abs(dialog.center().x() - owner.center().x()), 1) << c.what;
             EXPECT_LE(std::abs(dialog.center().y() - owner.center().y()), 1) << c.what;
         }
-        EXPECT_TRUE(work.contains(dialog)) << c.what << " " << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x" << dialog.height() << " work " << work.width() << "x" << work.height();
+        EXPECT_TRUE(work.contains(dialog))
+            << c.what << " " << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x"
+            << dialog.height() << " work " << work.width() << "x" << work.height();
     }
 }
 
@@ -218,13 +223,15 @@ TEST_F(ModalTest, RestoredTopLevelWindowStaysOnTheWorkArea)
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     CWnd big;
     ASSERT_TRUE(big.CreateEx(0, nullptr, "big", WS_OVERLAPPEDWINDOW,
-                             CRect(0, 0, work.width() + 224, work.height() + 168), nullptr, 0));
+        CRect(0, 0, work.width() + 224, work.height() + 168), nullptr, 0));
     big.ShowWindow(SW_SHOWMAXIMIZED);
     Pump();
     big.ShowWindow(SW_RESTORE);
     Pump();
     QRect f = big.GetSafeHwnd()->frameGeometry();
-    EXPECT_TRUE(work.contains(big.GetSafeHwnd()->frameGeometry())) << "restored to a window larger than the screen" << f.x() << "," << f.y() << " " << f.width() << "x" << f.height() << " work " << work.width() << "x" << work.height();
+    EXPECT_TRUE(work.contains(big.GetSafeHwnd()->frameGeometry()))
+        << "restored to a window larger than the screen" << f.x() << "," << f.y() << " " << f.width() << "x"
+        << f.height() << " work " << work.width() << "x" << work.height();
 }
 
 TEST_F(ModalTest, PopupPositionIsWhereTheLastClickOfAnyControlWas)
@@ -236,7 +243,8 @@ TEST_F(ModalTest, PopupPositionIsWhereTheLastClickOfAnyControlWas)
     CRect cell;
     ASSERT_TRUE(m_grid.GetCellRect(2, 1, &cell));
     QWidget* cells = m_grid.GetCellWidget();
-    const QPoint local = cells->mapFrom(m_grid.GetSafeHwnd(), QPoint(cell.CenterPoint().x, cell.CenterPoint().y));
+    const QPoint local
+        = cells->mapFrom(m_grid.GetSafeHwnd(), QPoint(cell.CenterPoint().x, cell.CenterPoint().y));
     QTest::mouseClick(cells, Qt::RightButton, {}, local);
     ASSERT_EQ(m_owner.m_rightClickAt.size(), 1u);
     EXPECT_EQ(m_owner.m_rightClickAt[0], cells->mapToGlobal(local));
@@ -259,23 +267,24 @@ TEST_F(ModalTest, CloseInsideEachNestedLoopEndsItAndRunsAfterItReturns)
     menu.CreatePopupMenu();
     menu.AppendMenu(MF_STRING, 32784, "查询(&Q)");
     std::vector<Case> cases = {
-        { "message box", [&] { return m_owner.MessageBox("确定要删除选择的信息吗?", nullptr, MB_OKCANCEL); }, IDCANCEL },
+        { "message box", [&] { return m_owner.MessageBox("确定要删除选择的信息吗?", nullptr, MB_OKCANCEL); },
+            IDCANCEL },
         { "yes-no box", [&] { return m_owner.MessageBox("是否继续?", nullptr, MB_YESNO); }, IDNO },
         { "modal dialog",
-          [&] {
-              NameDialog dlg;
-              dlg.InitModalIndirect(kTemplate, nullptr, sizeof(kTemplate));
-              return int(dlg.DoModal());
-          },
-          IDCANCEL },
+            [&] {
+                NameDialog dlg;
+                dlg.InitModalIndirect(kTemplate, nullptr, sizeof(kTemplate));
+                return int(dlg.DoModal());
+            },
+            IDCANCEL },
         { "popup menu", [&] { return int(menu.TrackPopupMenu(TPM_RETURNCMD, 100, 100, &m_owner)); }, 0 },
         { "pumping operation",
-          [&] {
-              int turns = 0;
-              while (win::PumpMessages() && ++turns < 100000) { }
-              return turns < 100000 ? 0 : -1;
-          },
-          0 },
+            [&] {
+                int turns = 0;
+                while (win::PumpMessages() && ++turns < 100000) { }
+                return turns < 100000 ? 0 : -1;
+            },
+            0 },
     };
     for (const Case& c : cases) {
         std::vector<std::string> events;
@@ -318,6 +327,6 @@ TEST_F(ModalTest, CloseWaitsForEveryLevelOfNestedLoops)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     events.push_back("dialog returned");
     Pump();
-    EXPECT_EQ(events, (std::vector<std::string> { "box answered", "box ok", "dialog ended", "dialog returned",
-                                                  "closed" }));
+    EXPECT_EQ(events,
+        (std::vector<std::string> { "box answered", "box ok", "dialog ended", "dialog returned", "closed" }));
 }
