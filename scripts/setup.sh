@@ -12,6 +12,11 @@ PACKAGES=(
   libcurl4-openssl-dev
   kannel
   kannel-extras
+  xvfb
+  xdotool
+  xclip
+  imagemagick
+  openbox
 )
 
 SUDO=""

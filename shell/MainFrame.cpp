@@ -5,6 +5,7 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/Hooks.h"
 #include "platform/win/Menu.h"
+#include "platform/win/MessageLoop.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Shell.h"
 #include "shared/db/DbFunctions.h"
@@ -218,6 +219,22 @@ void CMainFrame::OnSetFocus(CWnd* pOldWnd)
         m_wndViewHolder.SetFocus();
     else
         CWnd::OnSetFocus(pOldWnd);
+}
+
+void CMainFrame::OnClose()
+{
+    // Asked while a dialog, box, menu or long operation is open (the update program's
+    // signal, the close box over a menu): that loop ends with its cancel answer and the
+    // frame closes once it has returned, never under a handler still running.
+    if (win::NestedLoopDepth() > 0) {
+        QPointer<QWidget> window = GetSafeHwnd();
+        win::CloseWhenLoopsEnd([this, window] {
+            if (window)
+                SendMessage(WM_CLOSE);
+        });
+        return;
+    }
+    CWnd::OnClose();
 }
 
 void CMainFrame::PostNcDestroy()

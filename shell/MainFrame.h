@@ -60,6 +60,7 @@ protected:
     BOOL OnCreateClient();
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnSetFocus(CWnd* pOldWnd) override;
+    void OnClose() override;
     void OnSize(UINT nType, int cx, int cy) override;
     void PostNcDestroy() override;
 

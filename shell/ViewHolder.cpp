@@ -3,6 +3,7 @@
 #include "platform/text/Gbk.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Dc.h"
+#include "platform/win/MessageLoop.h"
 
 #include <QWidget>
 
@@ -12,6 +13,7 @@ CViewHolder::~CViewHolder()
 {
     // A holder deleted without its window going first must still free its view.
     DestroyView();
+    FreeRetired();
 }
 
 BOOL CViewHolder::PreCreateWindow(CREATESTRUCT& cs)
@@ -54,11 +56,39 @@ int CViewHolder::DestroyView()
     if (m_pView) {
         CWnd* pView = m_pView;
         m_pView = nullptr; // cleared first: a view's destruction must never reach here twice
+        Retire(pView);
+    }
+    return 1;
+}
+
+void CViewHolder::Retire(CWnd* pView)
+{
+    m_retired.push_back(pView);
+    if (FreeRetired())
+        return;
+    pView->ShowWindow(SW_HIDE);
+    std::weak_ptr<bool> alive = AliveToken();
+    win::RetryAfterNestedLoops([this, alive] { return alive.expired() || FreeRetired(); });
+}
+
+bool CViewHolder::FreeRetired()
+{
+    std::vector<CWnd*> busy;
+    std::vector<CWnd*> retired;
+    retired.swap(m_retired);
+    for (CWnd* pView : retired) {
+        if (pView->IsHandlingMessage()) {
+            busy.push_back(pView);
+            continue;
+        }
         if (pView->GetSafeHwnd())
             pView->DestroyWindow();
         delete pView;
     }
-    return 1;
+    // A view still busy when the holder itself goes is left to the process's end rather
+    // than freed under its running handler.
+    m_retired.insert(m_retired.end(), busy.begin(), busy.end());
+    return m_retired.empty();
 }
 
 void CViewHolder::OnDestroy()

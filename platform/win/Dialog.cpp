@@ -11,7 +11,9 @@
 #include "platform/win/TabCtrl.h"
 #include "platform/win/TreeCtrl.h"
 #include "platform/win/GdiConst.h"
+#include "platform/win/MessageLoop.h"
 #include "platform/win/SysMetrics.h"
+#include "platform/win/WndBridge.h"
 #include "platform/win/WndWidget.h"
 
 #include <QEventLoop>
@@ -135,7 +137,9 @@ QWidget* CDialog::CreateWidget(const CREATESTRUCT& cs, QWidget* parent)
 {
     if (DWORD(cs.style) & WS_CHILD)
         return CWnd::CreateWidget(cs, parent);
-    auto* widget = new WndWidget(parent ? parent->window() : nullptr, Qt::Dialog);
+    // Owned by its parent's window, else by the window the user works in: it stays above
+    // its owner, opens over it, and goes when the owner goes.
+    auto* widget = new WndWidget(CWndBridge::OwnerWindow(parent), Qt::Dialog);
     m_pClient = widget->Client();
     return widget;
 }
@@ -169,6 +173,9 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd, bool modal)
     }
     if (!CreateEx(t.exStyle, "#32770", t.caption.c_str(), style, rc, parent, 0, nullptr))
         return FALSE;
+    // Modality counts only for a window shown after it is set.
+    if (modal && !(style & WS_CHILD))
+        m_hWnd->setWindowModality(Qt::ApplicationModal);
     if (!(style & WS_CHILD) && m_hWnd) {
         m_hWnd->resize(rc.Width(), rc.Height());
         if (!(style & WS_THICKFRAME))
@@ -187,7 +194,8 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd, bool modal)
         m_items.push_back(std::move(ctl));
     }
     std::weak_ptr<bool> alive = AliveToken();
-    if (t.style & DS_CENTER)
+    // A dialog opens over the middle of its owner; OnInitDialog may still move it.
+    if (!(style & WS_CHILD) || (t.style & DS_CENTER))
         CenterWindow();
     LRESULT focusDefault = SendMessage(WM_INITDIALOG, 0, 0);
     if (alive.expired() || !m_hWnd)
@@ -220,14 +228,26 @@ INT_PTR CDialog::DoModal()
     std::weak_ptr<bool> alive = AliveToken();
     m_nModalResult = -1;
     m_bEnded = false;
+    // A closing program opens no new window.
+    if (win::ClosePending())
+        return IDCANCEL;
     m_bInModal = true;
+    // Open from its creation on: OnInitDialog may already ask or pump.
+    win::NestedLoop nested([this, alive] {
+        if (!alive.expired() && !m_bEnded)
+            EndDialog(IDCANCEL);
+    });
     if (!m_hWnd && !CreateFromTemplate(m_pParentWnd, true)) {
         if (!alive.expired())
             m_bInModal = false;
         return m_bEnded ? m_nModalResult : -1;
     }
     if (!m_bEnded && m_hWnd) {
-        m_hWnd->setWindowModality(Qt::ApplicationModal);
+        if (!m_hWnd->isModal()) {
+            // A window already shown takes its modality only when shown again.
+            m_hWnd->hide();
+            m_hWnd->setWindowModality(Qt::ApplicationModal);
+        }
         if (m_hWnd->isHidden())
             m_hWnd->show();
         if (win::GetHooks().modalDialog) {
@@ -309,6 +329,11 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pRes
     if (message == WM_INITDIALOG) {
         *pResult = OnInitDialog();
         return TRUE;
+    }
+    // A modal window destroyed from outside (its owner went) ends its loop.
+    if (message == WM_DESTROY && m_pLoop) {
+        m_bEnded = true;
+        m_pLoop->quit();
     }
     return CWnd::OnWndMsg(message, wParam, lParam, pResult);
 }

@@ -2,8 +2,10 @@
 
 #include "platform/text/Gbk.h"
 #include "platform/win/Hooks.h"
+#include "platform/win/MessageLoop.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Wnd.h"
+#include "platform/win/WndBridge.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -56,20 +58,31 @@ INT_PTR CFileDialog::DoModal()
 {
     m_strPath.clear();
     std::optional<std::string> chosen;
-    if (win::GetHooks().fileDialog) {
+    bool cancelled = false;
+    if (win::ClosePending()) {
+        return IDCANCEL;
+    } else if (win::GetHooks().fileDialog) {
+        win::NestedLoop nested([&cancelled] { cancelled = true; });
         chosen = win::GetHooks().fileDialog(
             win::FileDialogRequest { m_bOpen, m_strDefExt, m_strFileName, m_strFilter, m_dwFlags, m_pParent });
     } else if (win::IsHeadless()) {
         std::fprintf(stderr, "unanswered file dialog\n");
     } else {
-        QWidget* parent = m_pParent && m_pParent->GetSafeHwnd() ? m_pParent->GetSafeHwnd()->window() : nullptr;
-        QString filters = QString::fromStdString(ToQtFilters(m_strFilter));
-        QString start = text::ToQString(m_strFileName);
-        QFileDialog::Options options;
+        QFileDialog dialog(CWndBridge::OwnerWindow(m_pParent ? m_pParent->GetSafeHwnd() : nullptr), QString(),
+                           text::ToQString(m_strFileName), QString::fromStdString(ToQtFilters(m_strFilter)));
+        dialog.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog.setFileMode(m_bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         if (!(m_dwFlags & OFN_OVERWRITEPROMPT))
-            options |= QFileDialog::DontConfirmOverwrite;
-        QString path = m_bOpen ? QFileDialog::getOpenFileName(parent, QString(), start, filters, nullptr, options)
-                               : QFileDialog::getSaveFileName(parent, QString(), start, filters, nullptr, options);
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        QString path;
+        {
+            win::NestedLoop nested([&] {
+                cancelled = true;
+                dialog.reject();
+            });
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                path = dialog.selectedFiles().constFirst();
+        }
         if (!path.isEmpty()) {
             if (!m_bOpen && !m_strDefExt.empty() && QFileInfo(path).suffix().isEmpty()) {
                 std::string ext = m_strDefExt[0] == '.' ? m_strDefExt.substr(1) : m_strDefExt;
@@ -78,7 +91,7 @@ INT_PTR CFileDialog::DoModal()
             chosen = text::FromNativePath(path.toStdString());
         }
     }
-    if (!chosen || chosen->empty())
+    if (cancelled || !chosen || chosen->empty())
         return IDCANCEL;
     m_strPath = *chosen;
     return IDOK;

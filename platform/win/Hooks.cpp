@@ -8,4 +8,11 @@ win::Hooks& win::GetHooks()
     return hooks;
 }
 
-bool win::IsHeadless() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+namespace {
+int g_realLoops = 0;
+}
+
+bool win::IsHeadless() { return g_realLoops == 0 && QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+win::ScopedRealModalLoops::ScopedRealModalLoops() { ++g_realLoops; }
+win::ScopedRealModalLoops::~ScopedRealModalLoops() { --g_realLoops; }

@@ -82,5 +82,15 @@ private:
 
 // True on a platform where nobody can answer a window (tests).
 bool IsHeadless();
+// A test that runs the real modal loops on the offscreen platform (and ends them itself)
+// turns the headless answers off while it lives.
+class ScopedRealModalLoops
+{
+public:
+    ScopedRealModalLoops();
+    ~ScopedRealModalLoops();
+    ScopedRealModalLoops(const ScopedRealModalLoops&) = delete;
+    ScopedRealModalLoops& operator=(const ScopedRealModalLoops&) = delete;
+};
 
 } // namespace win

@@ -2,6 +2,7 @@
 
 #include "platform/text/Gbk.h"
 #include "platform/win/Hooks.h"
+#include "platform/win/MessageLoop.h"
 #include "platform/win/Messages.h"
 #include "platform/win/ResourceRegistry.h"
 #include "platform/win/Styles.h"
@@ -246,13 +247,23 @@ QMenu* CMenu::ToQMenu(QWidget* parent) const
 BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
 {
     UINT chosen = 0;
-    if (win::GetHooks().popupMenu) {
+    bool cancelled = false;
+    if (win::ClosePending()) {
+        // A closing program opens no menu.
+    } else if (win::GetHooks().popupMenu) {
+        win::NestedLoop nested([&cancelled] { cancelled = true; });
         chosen = win::GetHooks().popupMenu(win::PopupMenuRequest { this, nFlags, x, y, pWnd });
     } else if (!win::IsHeadless()) {
         std::unique_ptr<QMenu> menu(ToQMenu(pWnd ? pWnd->GetSafeHwnd() : nullptr));
+        win::NestedLoop nested([&cancelled, &menu] {
+            cancelled = true;
+            menu->close();
+        });
         QAction* a = menu->exec(QPoint(x, y));
         chosen = a ? a->data().toUInt() : 0;
     }
+    if (cancelled)
+        chosen = 0;
     if (nFlags & TPM_RETURNCMD)
         return BOOL(chosen);
     if (chosen && pWnd)

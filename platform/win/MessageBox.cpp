@@ -2,8 +2,10 @@
 
 #include "platform/text/Gbk.h"
 #include "platform/win/Hooks.h"
+#include "platform/win/MessageLoop.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Wnd.h"
+#include "platform/win/WndBridge.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,6 +34,20 @@ int DefaultAnswer(UINT type)
     return set[def < set.size() ? def : 0];
 }
 
+// The answer of a box ended without a choice (the program closes): the one that does
+// nothing, where the box offers one.
+int CancelAnswer(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_YESNO: return IDNO;
+    default: return IDOK;
+    }
+}
+
 } // namespace
 
 void win::SetAppTitle(std::string_view gbkTitle) { Title() = std::string(gbkTitle); }
@@ -40,15 +56,21 @@ const std::string& win::GetAppTitle() { return Title(); }
 int win::ShowMessageBox(CWnd* pOwner, std::string_view text, const char* lpszCaption, UINT nType)
 {
     MessageBoxRequest request { pOwner, std::string(text), lpszCaption ? std::string(lpszCaption) : Title(), nType };
-    if (GetHooks().messageBox)
-        return GetHooks().messageBox(request);
+    if (ClosePending())
+        return CancelAnswer(nType);
+    bool cancelled = false;
+    if (GetHooks().messageBox) {
+        NestedLoop nested([&cancelled] { cancelled = true; });
+        int answer = GetHooks().messageBox(request);
+        return cancelled ? CancelAnswer(nType) : answer;
+    }
     int fallback = DefaultAnswer(nType);
     if (IsHeadless()) {
         std::fprintf(stderr, "unanswered message box: %s\n", text::ToUtf8Lenient(request.text).c_str());
         return fallback;
     }
 
-    QMessageBox box(pOwner && pOwner->GetSafeHwnd() ? pOwner->GetSafeHwnd()->window() : nullptr);
+    QMessageBox box(CWndBridge::OwnerWindow(pOwner ? pOwner->GetSafeHwnd() : nullptr));
     box.setWindowTitle(text::ToQString(request.caption));
     box.setText(text::ToQString(request.text));
     switch (nType & MB_ICONMASK) {
@@ -87,7 +109,15 @@ int win::ShowMessageBox(CWnd* pOwner, std::string_view text, const char* lpszCap
                 box.setEscapeButton(b);
         }
     }
-    box.exec();
+    {
+        NestedLoop nested([&] {
+            cancelled = true;
+            box.reject();
+        });
+        box.exec();
+    }
+    if (cancelled)
+        return CancelAnswer(nType);
     for (auto& [button, id] : made)
         if (box.clickedButton() == button)
             return id;

@@ -79,6 +79,12 @@ BOOL SystemParametersInfo(UINT action, UINT, void* value, UINT)
         *static_cast<UINT*>(value) = g_wheelLines;
         return TRUE;
     }
+    if (action == SPI_GETWORKAREA && value) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        *static_cast<RECT*>(value) = RECT { area.left(), area.top(), area.right() + 1, area.bottom() + 1 };
+        return TRUE;
+    }
     return FALSE;
 }
 

@@ -25,8 +25,10 @@ constexpr int SM_CYDOUBLECLK = 37;
 int GetSystemMetrics(int index);
 
 constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068;
+constexpr UINT SPI_GETWORKAREA = 0x0030;
 constexpr UINT WHEEL_PAGESCROLL = 0xFFFFFFFFu;
-// Only SPI_GETWHEELSCROLLLINES is known: writes a UINT (3 unless set for tests).
+// SPI_GETWHEELSCROLLLINES writes a UINT (3 unless set for tests); SPI_GETWORKAREA a RECT,
+// the primary screen less the desktop's panels.
 BOOL SystemParametersInfo(UINT action, UINT param, void* value, UINT winIni);
 
 namespace win {

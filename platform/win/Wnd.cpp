@@ -139,6 +139,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, const char* lpszClassName, const char* lpsz
     int cx = std::max(0, cs.cx), cy = std::max(0, cs.cy);
     AdjustWindowSize(cx, cy);
     widget->resize(cx, cy);
+    if (!(m_dwStyle & WS_CHILD))
+        CWndBridge::KeepInWorkArea(widget);
     if (!m_pFont && pParentWnd && pParentWnd->m_pFont && (m_dwStyle & WS_CHILD))
         m_pFont = nullptr; // children keep the default until WM_SETFONT, as the system's do
     widget->setFont(CFont::GetDefaultGuiFont()->GetQFont());
@@ -250,6 +252,17 @@ void CWnd::CollectTree(std::vector<CWnd*>& out)
     // Owned top-level windows (dialogs of this window) go with it too.
     if (m_hWnd && client != m_hWnd.data())
         walk(m_hWnd.data());
+}
+
+BOOL CWnd::IsHandlingMessage() const
+{
+    if (m_nDepth > 0)
+        return TRUE;
+    if (!m_hWnd)
+        return FALSE;
+    std::vector<CWnd*> tree;
+    const_cast<CWnd*>(this)->CollectTree(tree);
+    return std::any_of(tree.begin(), tree.end(), [](const CWnd* w) { return w->m_nDepth > 0; });
 }
 
 BOOL CWnd::DestroyWindow()
@@ -1138,13 +1151,32 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
     GetWindowRect(&me);
     CRect area;
     CWnd* owner = pAlternateOwner ? pAlternateOwner : GetParent();
-    if (owner && owner->GetSafeHwnd() && owner->IsWindowVisible()) {
+    QScreen* screen = m_hWnd->screen();
+    if (owner && owner->GetSafeHwnd() && owner->IsWindowVisible() && !owner->IsIconic()) {
         owner->GetWindowRect(&area);
+        screen = owner->GetSafeHwnd()->screen();
+    } else if (screen) {
+        QRect work = screen->availableGeometry();
+        area = CRect(work.left(), work.top(), work.right() + 1, work.bottom() + 1);
     } else {
         area = CRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     }
+    if (m_hWnd->isWindow() && !m_hWnd->isVisible() && owner && owner->GetSafeHwnd()) {
+        // Not shown yet, so without its frame: count the frame its owner has.
+        QWidget* o = owner->GetSafeHwnd()->window();
+        QSize frame = o->frameGeometry().size() - o->geometry().size();
+        me.right += frame.width();
+        me.bottom += frame.height();
+    }
     int x = area.left + (area.Width() - me.Width()) / 2;
     int y = area.top + (area.Height() - me.Height()) / 2;
+    if (m_hWnd->isWindow() && screen) {
+        // A window over an owner near the edge still lies on the work area, its top-left
+        // corner first.
+        QRect work = screen->availableGeometry();
+        x = std::max(work.left(), std::min(x, work.right() + 1 - me.Width()));
+        y = std::max(work.top(), std::min(y, work.bottom() + 1 - me.Height()));
+    }
     if (!m_hWnd->isWindow()) {
         POINT p { x, y };
         if (CWnd* parent = GetParent())

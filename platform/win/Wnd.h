@@ -295,6 +295,9 @@ public:
     // Expires when the object is deleted: a handler that may delete its own window object
     // (through a parent) checks it before touching members again.
     std::weak_ptr<bool> AliveToken() const { return m_alive; }
+    // True while a message of this window or of a window inside it is being handled: the
+    // object must not be deleted before that handler has returned.
+    BOOL IsHandlingMessage() const;
 
 protected:
     // Makes the window's widget; standard controls return their Qt control.

@@ -1,6 +1,7 @@
 #include "platform/win/WndBridge.h"
 
 #include "platform/win/Dc.h"
+#include "platform/win/MessageLoop.h"
 #include "platform/win/Wnd.h"
 
 #include <QApplication>
@@ -8,8 +9,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace win::detail {
 // Shared with Wnd.cpp: where the pointer was last seen, and which widget it was over.
@@ -62,8 +68,26 @@ class ApplicationFilter : public QObject
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            // Every window's pointer input, the layer's own or a Qt control's: popups open
+            // where the user clicked last.
+            QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            g_lastMousePos = CPoint(global.x(), global.y());
             return false;
+        }
+        case QEvent::Wheel: {
+            QPoint global = static_cast<QWheelEvent*>(event)->globalPosition().toPoint();
+            g_lastMousePos = CPoint(global.x(), global.y());
+            return false;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: break;
+        default: return false;
+        }
         // A key event ignored by a child travels on to its parent as the same object: it has
         // been pre-translated once already. (A new event may reuse the address of an old one,
         // so the receiver decides.)
@@ -76,9 +100,15 @@ protected:
             return false;
         lastEvent = event;
         lastReceiver = widget;
+        // A key belongs to the window it was typed in: the walk ends at that window's edge,
+        // so a message box or other window of Qt's own over a dialog never hands Enter or
+        // Escape to the dialog behind it.
         CWnd* target = nullptr;
-        for (QWidget* w = widget; w && !target; w = w->parentWidget())
+        for (QWidget* w = widget; w && !target; w = w->parentWidget()) {
             target = CWnd::FromHandle(w);
+            if (w->isWindow())
+                break;
+        }
         if (!target)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
@@ -94,7 +124,92 @@ protected:
     }
 };
 
+struct DeferredPost
+{
+    QPointer<QWidget> target;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::vector<DeferredPost>& Deferred()
+{
+    static std::vector<DeferredPost> queue;
+    return queue;
+}
+
+// Posts the waiting messages again, in their order, to the windows that take input now.
+bool RepostDeferred()
+{
+    std::vector<DeferredPost> waiting;
+    for (DeferredPost& post : Deferred()) {
+        if (!post.target)
+            continue;
+        if (CWndBridge::IsBlockedByModal(post.target))
+            waiting.push_back(post);
+        else
+            QCoreApplication::postEvent(post.target, new WndPostedEvent(post.message, post.wParam, post.lParam));
+    }
+    Deferred().swap(waiting);
+    return Deferred().empty();
+}
+
+void DeferPosted(QWidget* target, const WndPostedEvent& posted)
+{
+    const bool first = Deferred().empty();
+    Deferred().push_back({ target, posted.m_message, posted.m_wParam, posted.m_lParam });
+    if (first)
+        win::RetryAfterNestedLoops(RepostDeferred);
+}
+
 } // namespace
+
+QWidget* CWndBridge::OwnerWindow(QWidget* parent)
+{
+    if (parent)
+        return parent->window();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    // Not active yet (the window manager activates a new window later): the program's
+    // main window.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Window && CWnd::FromHandle(w))
+            return w;
+    return nullptr;
+}
+
+bool CWndBridge::IsBlockedByModal(QWidget* widget)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !widget)
+        return false;
+    for (QWidget* w = widget->window(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == modal)
+            return false;
+    return true;
+}
+
+void CWndBridge::KeepInWorkArea(QWidget* window)
+{
+    if (!window || !window->isWindow() || (window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized
+                                                                     | Qt::WindowFullScreen)))
+        return;
+    QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect work = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (work.contains(frame))
+        return;
+    const QSize extra = frame.size() - window->size();
+    const QSize size = frame.size().boundedTo(work.size());
+    const int x = std::clamp(frame.left(), work.left(), work.right() + 1 - size.width());
+    const int y = std::clamp(frame.top(), work.top(), work.bottom() + 1 - size.height());
+    window->resize(size - extra);
+    window->move(x, y);
+}
 
 CWndBridge::CWndBridge(CWnd* pWnd, QWidget* outer, QWidget* client)
     : QObject(outer)
@@ -264,6 +379,12 @@ bool CWndBridge::eventFilter(QObject* watched, QEvent* event)
 
     if (type == WndPostedEvent::EventType()) {
         auto* posted = static_cast<WndPostedEvent*>(event);
+        // A message posted to a window a modal window blocks (a command of a click that
+        // came before the modal window opened) waits until the window takes input again.
+        if (IsBlockedByModal(m_outer)) {
+            DeferPosted(m_outer, *posted);
+            return true;
+        }
         wnd->SendMessage(posted->m_message, posted->m_wParam, posted->m_lParam);
         return true;
     }
@@ -324,12 +445,27 @@ bool CWndBridge::eventFilter(QObject* watched, QEvent* event)
     if (fromOuter) {
         switch (type) {
         case QEvent::Move: {
+            if (m_outer->isWindow() && m_restoredAt.isValid() && !m_restoredAt.hasExpired(kFitAfterRestoreMs))
+                QTimer::singleShot(0, m_outer, [outer = m_outer] { KeepInWorkArea(outer); });
             QPoint p = client->mapTo(m_outer->isWindow() ? m_outer.data() : m_outer->parentWidget(), QPoint(0, 0));
             if (m_outer->isWindow())
                 p = client->mapToGlobal(QPoint(0, 0));
             Dispatch(wnd, WM_MOVE, 0, MAKELPARAM(unsigned(p.x()), unsigned(p.y())));
             return false;
         }
+        case QEvent::WindowStateChange:
+            // Restored from maximised or minimised: back within the work area once the
+            // window has its normal geometry again, which the window system may give it
+            // (frame included) a little later.
+            if (m_outer->isWindow() && !(m_outer->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+                m_restoredAt.start();
+                QTimer::singleShot(0, m_outer, [outer = m_outer] { KeepInWorkArea(outer); });
+            }
+            return false;
+        case QEvent::Resize:
+            if (m_outer->isWindow() && m_restoredAt.isValid() && !m_restoredAt.hasExpired(kFitAfterRestoreMs))
+                QTimer::singleShot(0, m_outer, [outer = m_outer] { KeepInWorkArea(outer); });
+            return false;
         case QEvent::Show: Dispatch(wnd, WM_SHOWWINDOW, TRUE, 0); return false;
         case QEvent::Hide: Dispatch(wnd, WM_SHOWWINDOW, FALSE, 0); return false;
         case QEvent::Close:

@@ -5,6 +5,7 @@
 
 #include "platform/win/WinTypes.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
@@ -42,6 +43,16 @@ public:
     static UINT VirtualKey(int qtKey);
     // Whether the window gets the message and Qt should not process the event.
     static bool Dispatch(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // The top-level widget a new dialog or box belongs to: the window of `parent` when
+    // given, else the open modal window, else the active window, else the program's
+    // visible main window (null when none).
+    static QWidget* OwnerWindow(QWidget* parent);
+    // Whether an open modal window keeps input from this widget's window (it is neither
+    // the modal window nor one of the windows it owns).
+    static bool IsBlockedByModal(QWidget* widget);
+    // Moves and if need be shrinks a top-level window in its normal state so that it lies
+    // on its screen's work area, frame included.
+    static void KeepInWorkArea(QWidget* window);
 
     CWnd* m_pWnd;
 
@@ -53,4 +64,8 @@ private:
     bool PaintEvent(QEvent* event);
     QPointer<QWidget> m_outer;
     QPointer<QWidget> m_client;
+    // When the window was last restored: geometry changes soon after are the window
+    // system's restoring, not the user's moves.
+    QElapsedTimer m_restoredAt;
+    static constexpr qint64 kFitAfterRestoreMs = 1000;
 };

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -283,4 +285,31 @@ TEST_F(MainFrameTest, DataSourceWritesBaseIniAndReportsAFailedOpen)
     EXPECT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_frame->m_Connection.m_nState, 1);
     db::SetChooseDatabaseFileHook(nullptr);
+}
+
+TEST_F(MainFrameTest, LoginOpensOverTheFrameAndTheRestoredFrameFitsTheWorkArea)
+{
+    ASSERT_TRUE(shelltest::MakeProgramDatabase(m_dir.Path()));
+    QRect login;
+    QRect frame;
+    QWidget* owner = nullptr;
+    m_hooks->modalDialog = [&](CDialog& dialog) {
+        login = dialog.GetSafeHwnd()->frameGeometry();
+        frame = m_frame->GetSafeHwnd()->frameGeometry();
+        owner = dialog.GetSafeHwnd()->parentWidget();
+        dialog.SetDlgItemText(CLoginDlg::kUserEdit, "li");
+        dialog.SetDlgItemText(CLoginDlg::kPassEdit, "li");
+        dialog.OnOK();
+        return IDCANCEL;
+    };
+    Start();
+    ASSERT_EQ(m_frame->m_strUserName, "li");
+    EXPECT_EQ(owner, m_frame->GetSafeHwnd());
+    EXPECT_LE(std::abs(login.center().x() - frame.center().x()), 3) << "not at the top-left of the screen";
+    EXPECT_LE(std::abs(login.center().y() - frame.center().y()), 3);
+    // The frame is made 1024 x 768, larger than the test screen: restored, it fits.
+    m_frame->ShowWindow(SW_RESTORE);
+    Pump();
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(work.contains(m_frame->GetSafeHwnd()->frameGeometry()));
 }

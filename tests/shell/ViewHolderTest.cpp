@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -25,7 +29,18 @@ public:
     }
     ~TestView() override { g_events.push_back("delete " + m_name); }
 
+    // Runs inside one of the view's own messages (a command of its, with a dialog open).
+    std::function<void()> m_onCommand;
+
 protected:
+    BOOL OnCommand(WPARAM, LPARAM) override
+    {
+        g_events.push_back("command " + m_name);
+        if (m_onCommand)
+            m_onCommand();
+        g_events.push_back("command " + m_name + " returns");
+        return TRUE;
+    }
     int OnCreate(LPCREATESTRUCT cs) override
     {
         if (m_fail)
@@ -114,4 +129,28 @@ TEST_F(ViewHolderTest, EmptyHolderPaintsGrey)
     const QImage image = m_holder.GetSafeHwnd()->grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(0xE0, 0xE0, 0xE0));
+}
+
+TEST_F(ViewHolderTest, ViewReplacedInsideItsOwnHandlerGoesAfterItReturns)
+{
+    // A navigation choice that reaches the frame while a view's handler waits in a dialog
+    // replaces the view; the view is hidden at once and freed only after its handler.
+    auto* a = new TestView("a");
+    ASSERT_EQ(m_holder.ShowView(a, "k"), 1u);
+    auto* b = new TestView("b");
+    bool hiddenInHandler = false;
+    a->m_onCommand = [&] {
+        ASSERT_EQ(m_holder.ShowView(b, "k2"), 1u);
+        hiddenInHandler = !a->IsWindowVisible();
+        QCoreApplication::processEvents();
+    };
+    a->SendMessage(WM_COMMAND, 1, 0);
+    EXPECT_TRUE(hiddenInHandler);
+    EXPECT_EQ(m_holder.GetView(), b);
+    QElapsedTimer waited;
+    waited.start();
+    while (g_events.back() != "delete a" && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(g_events, (std::vector<std::string> { "create a", "command a", "create b", "command a returns",
+                                                     "destroy a", "delete a" }));
 }

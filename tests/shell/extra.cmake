@@ -1,5 +1,6 @@
 # The shell's tests link the program's classes and load a real plug-in library.
-target_link_libraries(${TEST_NAME} PRIVATE orvane_core)
+find_package(Qt6 REQUIRED COMPONENTS Test)
+target_link_libraries(${TEST_NAME} PRIVATE orvane_core Qt6::Test)
 add_library(test_plugin MODULE ${CMAKE_CURRENT_SOURCE_DIR}/shell/plugin_fixture/TestPlugin.cpp)
 target_link_libraries(test_plugin PRIVATE brindo)
 set_target_properties(test_plugin PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/plugins
