@@ -1,5 +1,6 @@
 #include "shared/update/InstallJournal.h"
 
+#include "platform/sys/FileIo.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
 
@@ -102,26 +103,9 @@ bool WriteJournal(const std::string& programDir, const std::string& stageName, c
             text += "F " + (m.backup < 0 ? std::string("-") : std::to_string(m.backup)) + " " + Escape(m.relative) + "\n";
     }
     text += "end\n";
-    const std::string path = programDir + kInstallJournalName;
-    const std::string part = path + ".part";
-    int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // Only a whole journal ever has the journal's name; a directory sync makes the name last.
+    if (!sys::WriteFileAtomically(programDir + kInstallJournalName, text))
         return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += n > 0 ? static_cast<size_t>(n) : 0;
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    // Only a whole journal ever has the journal's name.
-    if (!ok || ::rename(part.c_str(), path.c_str()) != 0) {
-        ::unlink(part.c_str());
-        return false;
-    }
     return SyncFolder(programDir + "temp");
 }
 
@@ -234,8 +218,10 @@ void RemoveStaleStages(const std::string& programDir)
     while (dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
         struct stat st {};
-        if (name.compare(0, sizeof kStagePrefix - 1, kStagePrefix) == 0 && ::lstat((temp + name).c_str(), &st) == 0 &&
-            S_ISDIR(st.st_mode))
+        if (name.compare(0, sizeof kStagePrefix - 1, kStagePrefix) != 0 || ::lstat((temp + name).c_str(), &st) != 0)
+            continue;
+        // Staging folders, and a journal's temporary file from a write that was cut short.
+        if (S_ISDIR(st.st_mode) || name.rfind("install.journal.", 0) == 0)
             stale.push_back(temp + name);
     }
     ::closedir(dir);
@@ -352,7 +338,6 @@ bool UndoInterruptedInstallation(const std::string& dir)
         ::unlink(journal.c_str());
         SyncFolder(dir + "temp");
     }
-    ::unlink((journal + ".part").c_str());
     RemoveStaleStages(dir);
     return true;
 }
