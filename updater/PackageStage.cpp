@@ -1,7 +1,5 @@
 #include "updater/PackageStage.h"
 
-#include "shared/update/InstallJournal.h"
-
 #include "platform/text/Gbk.h"
 
 #include <algorithm>
@@ -110,11 +108,9 @@ std::string CPackageStage::GetFolder() const
 
 void CPackageStage::Discard()
 {
-    if (m_strRoot.empty())
-        return;
     // While a journal is left (moves that could not be undone) its backups are needed.
     struct stat st {};
-    if (lstat((m_strProgramDir + update::kInstallJournalName).c_str(), &st) != 0) {
+    if (!m_strRoot.empty() && lstat((m_strProgramDir + update::kInstallJournalName).c_str(), &st) != 0) {
         std::error_code ec;
         fs::remove_all(m_strRoot, ec);
     }

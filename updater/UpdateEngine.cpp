@@ -1,9 +1,9 @@
 #include "updater/UpdateEngine.h"
 
 #include "platform/text/Gbk.h"
+#include "platform/text/Numbers.h"
 #include "shared/net/HttpClient.h"
 #include "shared/settings/TextHelpers.h"
-#include "platform/text/Numbers.h"
 #include "shared/update/InstallJournal.h"
 #include "updater/PackageInstall.h"
 #include "updater/PackageSignature.h"
