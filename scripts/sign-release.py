@@ -1,9 +1,20 @@
 #!/usr/bin/env python3
 """Signs update packages with the vendor's Ed25519 key (libsodium through ctypes).
 
-  sign-release.py keygen SECRET_FILE      make a key pair; prints the public key
-  sign-release.py pubkey SECRET_FILE      prints the public key of a secret key file
-  sign-release.py sign SECRET_FILE PACKAGE writes PACKAGE.sig beside the package
+  sign-release.py keygen SECRET_FILE               make a key pair; prints the public key
+  sign-release.py pubkey SECRET_FILE               prints the public key of a secret key file
+  sign-release.py sign SECRET_FILE PACKAGE VERSION writes PACKAGE.sig beside the package
+
+The signature binds the release's version to the package, so the updater can refuse an
+older release served again: VERSION must be the <version> of the update description
+(1 to 64 printable ASCII characters, no blank). PACKAGE.sig holds three lines:
+
+  brindo-release-signature 2
+  version VERSION
+  signature BASE64
+
+where BASE64 is the Ed25519ph signature (libsodium crypto_sign_init/update/final_create)
+of "brindo-release 2\nversion " + VERSION + "\n" followed by the package's bytes.
 
 The secret key file holds the base64 text of libsodium's 64-byte secret key and is
 created readable by its owner only; keep it off the update server. The public key goes
@@ -53,16 +64,31 @@ def pubkey(path):
     print(base64.b64encode(read_secret(path)[32:]).decode())
 
 
-def sign(path, package):
+def check_version(version):
+    if not 1 <= len(version) <= 64 or any(not 0x21 <= ord(c) <= 0x7E for c in version):
+        sys.exit("sign-release: a version is 1 to 64 printable ASCII characters without blanks")
+    return version.encode("ascii")
+
+
+def sign(path, package, version):
     lib = load_sodium()
     secret = read_secret(path)
+    state = ctypes.create_string_buffer(lib.crypto_sign_statebytes())
+    lib.crypto_sign_init(state)
+    prefix = b"brindo-release 2\nversion " + check_version(version) + b"\n"
+    lib.crypto_sign_update(state, prefix, ctypes.c_ulonglong(len(prefix)))
     with open(package, "rb") as f:
-        data = f.read()
+        while True:
+            block = f.read(65536)
+            if not block:
+                break
+            lib.crypto_sign_update(state, block, ctypes.c_ulonglong(len(block)))
     sig = ctypes.create_string_buffer(SIGNATURE_BYTES)
-    if lib.crypto_sign_detached(sig, None, data, ctypes.c_ulonglong(len(data)), secret) != 0:
+    if lib.crypto_sign_final_create(state, sig, None, secret) != 0:
         sys.exit("sign-release: signing failed")
-    with open(package + ".sig", "wb") as f:
-        f.write(base64.b64encode(sig.raw) + b"\n")
+    text = "brindo-release-signature 2\nversion %s\nsignature %s\n" % (version, base64.b64encode(sig.raw).decode())
+    with open(package + ".sig", "w", encoding="ascii") as f:
+        f.write(text)
 
 
 def main(argv):
@@ -70,8 +96,8 @@ def main(argv):
         keygen(argv[2])
     elif len(argv) == 3 and argv[1] == "pubkey":
         pubkey(argv[2])
-    elif len(argv) == 4 and argv[1] == "sign":
-        sign(argv[2], argv[3])
+    elif len(argv) == 5 and argv[1] == "sign":
+        sign(argv[2], argv[3], argv[4])
     else:
         sys.exit(__doc__)
 

@@ -4,6 +4,8 @@
 #include "platform/win/DatabaseFileChooser.h"
 #include "platform/win/ProfileStore.h"
 #include "platform/win/Styles.h"
+#include "shared/settings/TextHelpers.h"
+#include "shared/update/InstallJournal.h"
 #include "shell/MainFrame.h"
 #include "shell/StartupProbe.h"
 
@@ -19,6 +21,8 @@ int CMainApp::InitInstance()
 {
     // Number text in data and settings never follows the user's locale.
     std::setlocale(LC_NUMERIC, "C");
+    // An update killed while it moved files is undone before any of them is used.
+    update::RecoverInterruptedInstallation(GetAppDir());
     QApplication::setQuitOnLastWindowClosed(false);
     // The per-user profile under Quorvel/Brindo, one file named after the program.
     win::CProfileStore::SetProgramName("orvane");

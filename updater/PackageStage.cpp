@@ -81,6 +81,13 @@ bool CPackageStage::Begin(const std::string& programFolder)
     std::string temp = native + "temp";
     if (mkdir(temp.c_str(), 0755) != 0 && errno != EEXIST)
         return Fail("无法创建临时文件夹");
+    if (!m_lock.Acquire(native))
+        return Fail("另一个升级程序正在安装");
+    // Whatever an earlier, interrupted installation left is undone first.
+    if (!update::UndoInterruptedInstallation(native)) {
+        m_lock.Release();
+        return Fail("上次中断的安装无法恢复");
+    }
     std::string pattern = temp + "/install.XXXXXX";
     if (!mkdtemp(pattern.data()))
         return Fail("无法创建临时文件夹");
@@ -101,11 +108,14 @@ std::string CPackageStage::GetFolder() const
 
 void CPackageStage::Discard()
 {
-    if (m_strRoot.empty())
-        return;
-    std::error_code ec;
-    fs::remove_all(m_strRoot, ec);
+    // While a journal is left (moves that could not be undone) its backups are needed.
+    struct stat st {};
+    if (!m_strRoot.empty() && lstat((m_strProgramDir + update::kInstallJournalName).c_str(), &st) != 0) {
+        std::error_code ec;
+        fs::remove_all(m_strRoot, ec);
+    }
     m_strRoot.clear();
+    m_lock.Release();
 }
 
 bool CPackageStage::Commit()
@@ -159,56 +169,23 @@ bool CPackageStage::Commit()
         }
     }
 
-    struct Move
-    {
-        std::string target;
-        std::string backup; // empty when there was no file before
-    };
-    std::vector<std::string> createdFolders;
-    std::vector<Move> moves;
-    auto rollBack = [&]() {
-        for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
-            if (it->backup.empty())
-                unlink(it->target.c_str());
-            else
-                rename(it->backup.c_str(), it->target.c_str());
-        }
-        for (auto it = createdFolders.rbegin(); it != createdFolders.rend(); ++it)
-            rmdir(it->c_str());
-    };
-
-    int index = 0;
+    // The plan, in the order the moves are made; the journal records it first.
+    std::vector<update::InstallMove> moves;
+    int backups = 0;
     for (const StagedItem& item : items) {
-        std::string target = m_strProgramDir + item.relative;
-        std::string shown = text::FromNativePath(item.relative);
         struct stat st {};
-        if (item.folder) {
-            if (lstat(target.c_str(), &st) == 0)
-                continue;
-            if (mkdir(target.c_str(), 0755) != 0) {
-                rollBack();
-                return Fail("无法创建文件夹 " + shown);
-            }
-            createdFolders.push_back(target);
+        bool exists = lstat((m_strProgramDir + item.relative).c_str(), &st) == 0;
+        if (item.folder && exists)
             continue;
-        }
-        Move move;
-        move.target = target;
-        if (lstat(target.c_str(), &st) == 0) {
-            move.backup = m_strRoot + "old/" + std::to_string(index++);
-            if (rename(target.c_str(), move.backup.c_str()) != 0) {
-                rollBack();
-                return Fail("无法替换文件 " + shown);
-            }
-        }
-        if (rename((staged + item.relative).c_str(), target.c_str()) != 0) {
-            if (!move.backup.empty())
-                rename(move.backup.c_str(), target.c_str());
-            rollBack();
-            return Fail("无法替换文件 " + shown);
-        }
+        update::InstallMove move;
+        move.relative = item.relative;
+        move.folder = item.folder;
+        move.backup = !item.folder && exists ? backups++ : -1;
         moves.push_back(move);
     }
+    std::string error;
+    if (!update::RunJournalledMoves(m_strProgramDir, m_strRoot, moves, error))
+        return Fail(error);
     Discard();
     return true;
 }

@@ -2,9 +2,12 @@
 // A staging folder for one installation. The package is extracted into it first; Commit
 // then moves every staged file into the program folder by rename, so a running program's
 // file is replaced rather than rewritten, and undoes the moves made so far when one
-// fails: the installed files are either all new or all as they were. The staging folder
-// (under "temp" of the program folder, so renames stay on one file system) is removed
-// when the object goes away.
+// fails: the installed files are either all new or all as they were. The moves are
+// journalled first, so a process killed half-way is undone at the next start. The
+// staging folder (under "temp" of the program folder, so renames stay on one file system)
+// is removed when the object goes away.
+
+#include "shared/update/InstallJournal.h"
 
 #include <string>
 
@@ -34,4 +37,5 @@ private:
     std::string m_strProgramDir; // native, ends with '/'
     std::string m_strRoot;       // native staging root, ends with '/'
     std::string m_strError;
+    update::CInstallLock m_lock;
 };

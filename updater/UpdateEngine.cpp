@@ -1,8 +1,10 @@
 #include "updater/UpdateEngine.h"
 
 #include "platform/text/Gbk.h"
+#include "platform/text/Numbers.h"
 #include "shared/net/HttpClient.h"
 #include "shared/settings/TextHelpers.h"
+#include "shared/update/InstallJournal.h"
 #include "updater/PackageInstall.h"
 #include "updater/PackageSignature.h"
 #include "updater/ProcessControl.h"
@@ -13,6 +15,10 @@
 namespace {
 
 const char kSection[] = "Application";
+// The description is a few lines of XML; a signature file a few more.
+const long long kMaxDescriptionBytes = 1024 * 1024;
+const long long kMaxSignatureBytes = 4096;
+const int kDefaultMaxPackageMiB = 256;
 
 std::string Text(const char* p)
 {
@@ -37,9 +43,25 @@ CUpdateEngine::~CUpdateEngine() = default;
 
 void CUpdateEngine::Load()
 {
+    // An installation killed half-way is undone before anything else looks at the folder.
+    update::RecoverInterruptedInstallation(m_strFolder);
     // A folder that cannot be made shows up later, when the package cannot be saved.
     mkdir(text::NativePath(m_strFolder + "temp").c_str(), 0755);
+    ReloadSettings();
+}
+
+void CUpdateEngine::ReloadSettings()
+{
+    m_settings.Clear();
     m_settings.Load(m_strFolder + "settings.ini");
+}
+
+long long CUpdateEngine::MaxPackageBytes()
+{
+    long long mib = 0;
+    if (!text::ParseLong(GetSetting("MaxPackageMiB"), mib) || mib < 1 || mib > 2047)
+        mib = kDefaultMaxPackageMiB;
+    return mib * 1024 * 1024;
 }
 
 std::string CUpdateEngine::GetSetting(const char* key)
@@ -77,9 +99,13 @@ int CUpdateEngine::FetchDescription(bool quiet)
     if (url.empty())
         return quiet ? 0 : Fail("未定义升级服务器地址");
     CHttpClient client(CHttpClient::Mode::Updater);
+    client.m_llMaxBody = kMaxDescriptionBytes;
+    client.m_strTempDir = text::NativePath(m_strFolder + "temp/");
     // Only the description itself counts: an error page is not read as one.
     if (client.Request("GET", url.c_str()) <= 0 || client.GetStatusCode() != 200)
         return quiet ? 0 : Fail("下载升级配置文件失败");
+    if (client.IsBodyTruncated())
+        return quiet ? 0 : Fail("下载升级配置文件失败: 升级配置文件超过 1 MiB");
     std::string saved = m_strFolder + "temp\\update.xml";
     client.SaveToFile(saved.c_str());
     std::string body = client.m_strResponseText;
@@ -129,15 +155,25 @@ int CUpdateEngine::DownloadPackage()
     std::string url = location + name;
     {
         CHttpClient client(CHttpClient::Mode::Updater);
-        if (client.Request("GET", url.c_str()) <= 0 || !client.m_bBodyToFile ||
-            client.m_nBodyRecv != client.m_nContentLength || !client.SaveToFile(target.c_str()))
+        long long cap = MaxPackageBytes();
+        client.m_llMaxBody = cap;
+        // Beside its target, so the finished download is renamed into place.
+        client.m_strTempDir = text::NativePath(m_strFolder + "temp/");
+        int result = client.Request("GET", url.c_str());
+        if (client.IsBodyTruncated())
+            return Fail("下载升级文件包失败: 文件包超过 " + std::to_string(cap / (1024 * 1024)) +
+                        " MiB (settings.ini 的 MaxPackageMiB)");
+        if (result <= 0 || !client.m_bBodyToFile || client.m_nBodyRecv != client.m_nContentLength ||
+            !client.SaveToFile(target.c_str()))
             return Fail("下载升级文件包失败");
     }
     std::string signatureFile = SignatureNameFor(target);
     {
         std::string signatureUrl = SignatureNameFor(url);
         CHttpClient client(CHttpClient::Mode::Updater);
+        client.m_llMaxBody = kMaxSignatureBytes;
         if (client.Request("GET", signatureUrl.c_str()) <= 0 || client.GetStatusCode() != 200 ||
+            client.IsBodyTruncated() ||
             (client.m_nContentLength >= 0 && client.m_nBodyRecv != client.m_nContentLength) ||
             !client.SaveToFile(signatureFile.c_str())) {
             RemoveFile(target);
@@ -145,14 +181,35 @@ int CUpdateEngine::DownloadPackage()
             return Fail("无法下载升级文件包的签名, 没有安装任何文件");
         }
     }
-    std::string reason;
-    if (!VerifyPackageSignature(target, signatureFile, GetSetting("UpdateKey"), reason)) {
+    if (!CheckSignedPackage(target, signatureFile)) {
         RemoveFile(target);
         RemoveFile(signatureFile);
-        return Fail(reason + ", 没有安装任何文件");
+        return Failed;
     }
     m_strPackage = name;
     return Done;
+}
+
+bool CUpdateEngine::CheckSignedPackage(const std::string& package, const std::string& signatureFile)
+{
+    std::string reason;
+    std::string signedVersion;
+    if (!VerifyPackageSignature(package, signatureFile, GetSetting("UpdateKey"), signedVersion, reason)) {
+        Fail(reason + ", 没有安装任何文件");
+        return false;
+    }
+    // The description is not signed; the version the vendor signed is what counts.
+    if (signedVersion != m_strNewVersion) {
+        Fail("升级文件包签名中的版本 " + signedVersion + " 与升级配置文件中的版本 " + m_strNewVersion +
+             " 不一致, 没有安装任何文件");
+        return false;
+    }
+    std::string installed = GetSetting("Version");
+    if (CompareVersions(signedVersion, installed) <= 0) {
+        Fail("升级文件包的版本 " + signedVersion + " 不比已安装的版本 " + installed + " 新, 没有安装任何文件");
+        return false;
+    }
+    return true;
 }
 
 std::string CUpdateEngine::MainProgramFile()
@@ -197,9 +254,8 @@ int CUpdateEngine::InstallPackage(const std::function<void(int, int)>& progress)
     std::string signatureFile = SignatureNameFor(package);
 
     // Checked again here: this is the copy that gets installed.
-    std::string reason;
-    if (!VerifyPackageSignature(package, signatureFile, GetSetting("UpdateKey"), reason))
-        return Fail(reason + ", 没有安装任何文件");
+    if (!CheckSignedPackage(package, signatureFile))
+        return Failed;
 
     std::string error;
     switch (::InstallPackage(package, m_strFolder, progress, error)) {
@@ -214,12 +270,16 @@ int CUpdateEngine::InstallPackage(const std::function<void(int, int)>& progress)
     }
     RemoveFile(package);
     RemoveFile(signatureFile);
+    // The package may have brought its own settings.ini: it is the one to keep.
+    ReloadSettings();
     return Done;
 }
 
 int CUpdateEngine::Finish()
 {
     m_strMessage.clear();
+    // Only these two keys are ours to write; everything else stays as installed.
+    ReloadSettings();
     m_settings.SetString(kSection, "version", Text(m_reader.GetElementText("version")));
     m_settings.SetString(kSection, "publishdate", Text(m_reader.GetElementText("publishdate")));
     std::string problems;

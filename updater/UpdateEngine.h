@@ -26,7 +26,8 @@ public:
     CUpdateEngine(const CUpdateEngine&) = delete;
     CUpdateEngine& operator=(const CUpdateEngine&) = delete;
 
-    // Creates "temp" (an existing one is fine) and loads "settings.ini".
+    // Undoes what an interrupted installation left (from its journal), creates "temp"
+    // (an existing one is fine) and loads "settings.ini".
     void Load();
 
     // 1 when the description offers a version other than the installed one; 0 when it
@@ -35,7 +36,9 @@ public:
     // Automatic mode's check: the same without any message.
     int CheckVersionQuietly();
     // Downloads the package named after "location" and its signature into "temp" and
-    // checks the signature.
+    // checks the signature, and that the version it binds is the offered one and newer
+    // than the installed one. The package may be at most MaxPackageMiB (settings.ini,
+    // section Application; default 256) mebibytes.
     int DownloadPackage();
     // Asks the main program to close: 1 asked, 0 when settings name no main program (there
     // is nothing to wait for), Failed when the name is not a plain file name.
@@ -44,7 +47,8 @@ public:
     // Checks the signature again, then installs the package over the program folder.
     // progress(index, count) follows each entry.
     int InstallPackage(const std::function<void(int, int)>& progress);
-    // Records version and publish date in "settings.ini" and starts the main program.
+    // Records version and publish date in "settings.ini" as the package left it (nothing
+    // else is written) and starts the main program.
     int Finish();
 
     const std::string& GetMessage() const { return m_strMessage; }
@@ -59,6 +63,11 @@ public:
 
 private:
     int Fail(const std::string& message);
+    void ReloadSettings();
+    long long MaxPackageBytes();
+    // The signature is valid and binds the offered version, which is newer than the
+    // installed one; otherwise false with the message set.
+    bool CheckSignedPackage(const std::string& package, const std::string& signatureFile);
     int FetchDescription(bool quiet);
     // The main program's file, or empty with the reason when the setting is unusable.
     std::string MainProgramFile();

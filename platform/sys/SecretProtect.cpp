@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,11 +34,61 @@ bool MakeDirs(const std::string& dir)
     return true;
 }
 
+bool SetError(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// The folder holding the key must be the user's own and closed to others: whoever may
+// write it can swap the key file for one they know, or make the next key for us.
+bool CheckKeyFolder(const std::string& folder, std::string* error)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return SetError(error, folder + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        return SetError(error, folder + ": the secret key folder is not a folder");
+    if (st.st_uid != ::geteuid())
+        return SetError(error, folder + ": the secret key folder belongs to another user; no key is kept there");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return SetError(error, folder + ": other users may write to the secret key folder; no key is kept there "
+                                        "(make it writable by its owner only)");
+    return true;
+}
+
+// The account's home: $HOME, else the password database's entry for this user. Never a
+// shared folder such as /tmp, where another user could have planted the key.
+std::string HomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return home;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return std::string();
+}
+
 // Reads the key, making it on first use. The file must be a regular file of the user's
 // own that nobody else can read: a key others can read protects nothing.
 bool LoadKey(unsigned char* key, bool create, std::string* error)
 {
     const std::string path = SecretKeyPath();
+    if (path.empty())
+        return SetError(error, "no folder for the secret key: HOME is not set and the account has no home folder");
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0                ? std::string("/")
+                                                           : path.substr(0, slash);
+    if (create && !MakeDirs(folder))
+        return SetError(error, path + ": " + std::strerror(errno));
+    if (!CheckKeyFolder(folder, error))
+        return false;
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
         struct stat st {};
@@ -49,17 +100,8 @@ bool LoadKey(unsigned char* key, bool create, std::string* error)
             *error = path + ": not a private key file of this user";
         return ok;
     }
-    if (!create) {
-        if (error)
-            *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos && !MakeDirs(path.substr(0, slash))) {
-        if (error)
-            *error = path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!create)
+        return SetError(error, path + ": " + std::strerror(errno));
     crypto_secretbox_keygen(key);
     std::string bytes(reinterpret_cast<const char*>(key), crypto_secretbox_KEYBYTES);
     bool written = WriteFileAtomically(path, bytes, NewFileMode::Secret, error);
@@ -76,10 +118,10 @@ std::string SecretKeyPath()
     std::string base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
         base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
+    else if (std::string home = HomeFolder(); !home.empty())
+        base = home + "/.config";
     else
-        base = "/tmp";
+        return std::string();
     return base + "/Quorvel/Brindo/secret.key";
 }
 

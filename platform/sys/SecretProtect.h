@@ -20,7 +20,10 @@ bool ProtectSecret(std::string_view secret, std::string& out, std::string* error
 bool UnprotectSecret(std::string_view stored, std::string& out);
 bool IsProtectedSecret(std::string_view stored);
 
-// The per-user key file; tests point it at a temporary folder (empty text restores it).
+// The per-user key file: $XDG_CONFIG_HOME, else the account's home (HOME, else the
+// password database) + "/.config", then "/Quorvel/Brindo/secret.key"; empty when the
+// account has no home. Its folder must be the user's own and writable by nobody else.
+// Tests point it at a temporary folder (empty text restores it).
 std::string SecretKeyPath();
 void SetSecretKeyPathForTesting(const std::string& nativePath);
 

@@ -106,9 +106,10 @@ int CHiSocket::ConnectAddr(const sockaddr* address, int length)
     int rc = ::connect(m_hSocket, address, static_cast<socklen_t>(length));
     if (rc < 0 && errno == EINPROGRESS) {
         pollfd fds[2] = {{m_hSocket, POLLOUT, 0}, {m_hAbortEvent, POLLIN, 0}};
-        int n = PollFor(fds, m_hAbortEvent >= 0 ? 2 : 1, m_nTimeout);
+        int n = PollFor(fds, m_hAbortEvent >= 0 ? 2 : 1, WaitBudget(m_nTimeout));
         int err = 0;
         if (n == 0) {
+            m_bCutByDeadline = IsDeadlinePassed();
             err = ETIMEDOUT;
         } else if (n < 0) {
             err = errno;
@@ -147,6 +148,25 @@ void CHiSocket::Close()
     }
 }
 
+void CHiSocket::SetDeadline(int milliseconds)
+{
+    m_llDeadline = milliseconds > 0 ? NowMs() + milliseconds : 0;
+    m_bCutByDeadline = false;
+}
+
+bool CHiSocket::IsDeadlinePassed() const
+{
+    return m_llDeadline != 0 && NowMs() >= m_llDeadline;
+}
+
+int CHiSocket::WaitBudget(int timeoutMs) const
+{
+    if (m_llDeadline == 0)
+        return timeoutMs;
+    long long left = std::max(m_llDeadline - NowMs(), 0LL);
+    return static_cast<int>(std::min<long long>(left, std::max(timeoutMs, 0)));
+}
+
 void CHiSocket::Abort()
 {
     if (m_hAbortEvent >= 0)
@@ -171,17 +191,24 @@ int CHiSocket::PendingBytes() const
 
 CHiSocket::Wait CHiSocket::WaitNetworkEvent(int timeoutMs, bool withAbort)
 {
+    if (IsDeadlinePassed()) {
+        // Even bytes already waiting are not taken any more.
+        m_bCutByDeadline = true;
+        net::SetLastError(10060);
+        return Wait::Timeout;
+    }
     short events = POLLIN | POLLRDHUP;
     if (m_bWriteWanted)
         events |= POLLOUT;
     pollfd fds[2] = {{m_hSocket, events, 0}, {m_hAbortEvent, POLLIN, 0}};
     nfds_t count = withAbort && m_hAbortEvent >= 0 ? 2 : 1;
-    int n = PollFor(fds, count, timeoutMs);
+    int n = PollFor(fds, count, WaitBudget(timeoutMs));
     if (n < 0) {
         net::SetLastError(net::ErrnoToCode(errno));
         return Wait::Failed;
     }
     if (n == 0) {
+        m_bCutByDeadline = IsDeadlinePassed();
         net::SetLastError(10060);
         return Wait::Timeout;
     }
@@ -313,7 +340,7 @@ int CHiSocket::SendBlock(const char* buffer, int length)
                 // Unread data keeps the socket readable; wait for writability alone so the
                 // loop does not spin until the time-out.
                 pollfd fd{m_hSocket, POLLOUT, 0};
-                PollFor(&fd, 1, m_nTimeout);
+                PollFor(&fd, 1, WaitBudget(m_nTimeout));
                 m_bWriteWanted = true;
                 continue;
             }

@@ -45,6 +45,14 @@ public:
     // Ends the current or next wait of this socket; safe from another thread.
     void Abort();
 
+    // Bounds every later wait of this socket (connect, send, receive) by one moment, so a
+    // peer that keeps sending a byte now and then cannot hold the caller past it. A
+    // non-positive count clears it. Close leaves it as it is.
+    void SetDeadline(int milliseconds);
+    bool IsDeadlinePassed() const;
+    // A wait since the last SetDeadline ended because the deadline came.
+    bool WasCutByDeadline() const { return m_bCutByDeadline; }
+
     bool IsOpen() const { return m_hSocket >= 0; }
     int IsConnected() const { return m_bConnected; }
     long GetLastNetworkEvents() const { return m_lNetworkEvents; }
@@ -57,6 +65,8 @@ public:
 protected:
     enum class Wait { Event, Timeout, Failed, Aborted };
 
+    // timeoutMs, shortened to what is left before the deadline.
+    int WaitBudget(int timeoutMs) const;
     // Waits for a network event (and, when asked, the abort event) at most timeoutMs.
     Wait WaitNetworkEvent(int timeoutMs, bool withAbort);
     // The events of the latest wait as FdRead/FdWrite/FdClose; 0 ok, -1 failure.
@@ -75,4 +85,6 @@ protected:
     // Set when a send could not go on; a writable socket is only an event after that.
     bool m_bWriteWanted = false;
     short m_nLastRevents = 0;
+    long long m_llDeadline = 0; // steady-clock milliseconds; 0 none
+    bool m_bCutByDeadline = false;
 };

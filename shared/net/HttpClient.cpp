@@ -57,6 +57,53 @@ bool ParseHttpUrl(const char* url, std::string& host, unsigned short& port, std:
     return true;
 }
 
+// Moves a finished temporary file over the target. Across file systems, where rename
+// cannot, the bytes go through a small buffer into a file beside the target that is then
+// renamed: never the whole body in memory, never a half-written target.
+bool MoveFileIntoPlace(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    if (errno != EXDEV)
+        return false;
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    size_t slash = to.rfind('/');
+    std::string part = (slash == std::string::npos ? std::string() : to.substr(0, slash + 1)) + ".http-XXXXXX";
+    int out = ::mkostemp(part.data(), O_CLOEXEC);
+    bool ok = out >= 0;
+    char buffer[65536];
+    while (ok) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
+    }
+    ::close(in);
+    if (out >= 0) {
+        ok = ::fsync(out) == 0 && ok;
+        ok = ::close(out) == 0 && ok;
+        if (ok)
+            ok = ::rename(part.c_str(), to.c_str()) == 0;
+        if (!ok)
+            ::unlink(part.c_str());
+    }
+    if (ok)
+        ::unlink(from.c_str());
+    return ok;
+}
+
 // The file is read with the profile functions' rules: `ProxyType = 1` sets the type.
 int ReadSetting(const CIniDocument& ini, const char* key, int fallback)
 {
@@ -80,6 +127,7 @@ CHttpClient::CHttpClient(Mode mode)
     m_nTimeout = std::max(ReadSetting(ini, "Timeout", m_nTimeout), 1);
     m_nFirstBodyWait = std::max(ReadSetting(ini, "FirstBodyWait", m_nFirstBodyWait), 1);
     m_nBodyWait = std::max(ReadSetting(ini, "BodyWait", m_nBodyWait), 1);
+    m_nDeadline = std::max(ReadSetting(ini, "Deadline", m_nDeadline), 1);
 }
 
 CHttpClient::~CHttpClient()
@@ -118,7 +166,7 @@ void CHttpClient::Reset()
 bool CHttpClient::OpenBodyFile()
 {
     const char* tmp = std::getenv("TMPDIR");
-    std::string dir = tmp && *tmp ? tmp : "/tmp";
+    std::string dir = !m_strTempDir.empty() ? m_strTempDir : tmp && *tmp ? tmp : "/tmp";
     if (dir.back() != '/')
         dir += '/';
     char name[64];
@@ -146,24 +194,29 @@ void CHttpClient::CloseBodyFile(bool remove)
     }
 }
 
+int CHttpClient::RefuseBody()
+{
+    m_bBodyTruncated = true;
+    m_strLastError = "CHttpClient response body too large\r\n";
+    return 0;
+}
+
 int CHttpClient::WriteBody(const char* bytes, int count)
 {
     if (count <= 0)
         return 1;
+    long long cap = m_bBodyToFile ? m_llMaxBody : std::min(m_llMaxBody, kMaxMemoryBody);
+    long long room = std::max(cap - static_cast<long long>(m_nBodyRecv), 0LL);
+    bool over = count > room;
+    if (over)
+        count = static_cast<int>(room); // what fits is kept, the rest refused below
     if (!m_bBodyToFile) {
-        long long room = kMaxMemoryBody - static_cast<long long>(m_strResponseText.size());
-        if (count > room) {
-            int fit = static_cast<int>(std::max(room, 0LL));
-            m_strResponseText.append(bytes, static_cast<size_t>(fit));
-            m_nBodyRecv += fit;
-            m_bBodyTruncated = true;
-            m_strLastError = "CHttpClient response body too large\r\n";
-            return 0;
-        }
         m_strResponseText.append(bytes, static_cast<size_t>(count));
         m_nBodyRecv += count;
-        return 1;
+        return over ? RefuseBody() : 1;
     }
+    if (count == 0)
+        return over ? RefuseBody() : 1;
     if (m_hBodyFile < 0 && m_strTempFile.empty() && !OpenBodyFile()) {
         m_strLastError = "CHttpClient 创建临时文件失败!";
         return 1;
@@ -182,7 +235,7 @@ int CHttpClient::WriteBody(const char* bytes, int count)
         done += static_cast<int>(n);
     }
     m_nBodyRecv += done;
-    return 1;
+    return over ? RefuseBody() : 1;
 }
 
 int CHttpClient::GetHeaderValue(const char* name, std::string& value) const
@@ -272,7 +325,8 @@ int CHttpClient::ReadHeader()
         if (n < 0)
             return -1;
         if (n > 0) {
-            if (!OnRecvData(buffer, n)) {
+            // A body refused at its cap in the header's last block still leaves a header.
+            if (!OnRecvData(buffer, n) && m_nState != 5) {
                 Close();
                 return -1;
             }
@@ -449,9 +503,19 @@ int CHttpClient::Request(const char* method, const char* url)
     m_strObject = object.empty() ? "/" : object;
     m_strMethod = method;
     m_strUrl = url;
+    SetDeadline(m_nDeadline);
+    int result = RequestWithinDeadline();
+    if (WasCutByDeadline())
+        m_strLastError = "CHttpClient request deadline exceeded\r\n";
+    SetDeadline(0);
+    return result;
+}
+
+int CHttpClient::RequestWithinDeadline()
+{
     std::string cookie;
     if (m_bUseCookies) {
-        const char* c = m_cookies.GetCookies(url);
+        const char* c = m_cookies.GetCookies(m_strUrl.c_str());
         if (c)
             cookie = c;
     }
@@ -504,6 +568,12 @@ int CHttpClient::Request(const char* method, const char* url)
         Close();
         return 1;
     }
+    if (m_bBodyTruncated || m_nContentLength > (m_bBodyToFile ? m_llMaxBody : std::min(m_llMaxBody, kMaxMemoryBody))) {
+        // A body announced over the cap is not worth fetching.
+        RefuseBody();
+        Close();
+        return 1;
+    }
     m_nBytesRecv = 0;
     Trace("read body");
     ReadBody();
@@ -518,22 +588,17 @@ int CHttpClient::SaveToFile(const char* fileName)
         m_strLastError = "无法创建目标文件";
         return 0;
     }
-    std::string bytes;
-    if (m_bBodyToFile) {
+    std::string target = text::NativePath(fileName);
+    bool saved;
+    if (m_bBodyToFile && !m_strTempFile.empty()) {
         CloseBodyFile(false);
-        FILE* f = m_strTempFile.empty() ? nullptr : std::fopen(m_strTempFile.c_str(), "rb");
-        if (f) {
-            char buffer[65536];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-                bytes.append(buffer, n);
-            std::fclose(f);
-        }
+        saved = MoveFileIntoPlace(m_strTempFile, target);
+        if (saved)
+            m_strTempFile.clear(); // it is the saved file now
     } else {
-        bytes = m_strResponseText;
+        saved = sys::WriteFileAtomically(target, m_bBodyToFile ? std::string() : m_strResponseText);
     }
-    std::string error;
-    if (!sys::WriteFileAtomically(text::NativePath(fileName), bytes, sys::NewFileMode::Normal, &error)) {
+    if (!saved) {
         m_strLastError = "无法创建目标文件";
         return 0;
     }

@@ -7,7 +7,8 @@
 //
 // Settings ("httpclient.ini" in the program folder, section "HttpClient"): ProxyType,
 // ProxyServer, ProxyPort (an HTTP proxy when all three are set), Timeout (milliseconds of
-// every socket wait, 90000), FirstBodyWait (30000) and BodyWait (5000).
+// every socket wait, 90000), FirstBodyWait (30000), BodyWait (5000) and Deadline
+// (milliseconds a whole request may last, 600000).
 
 #include "shared/net/HttpCookieJar.h"
 #include "shared/net/ProxySocket.h"
@@ -22,6 +23,7 @@ public:
     // Caps that keep a misbehaving server from filling memory.
     static constexpr int kMaxHeaderBytes = 64 * 1024;
     static constexpr long long kMaxMemoryBody = 32LL * 1024 * 1024;
+    static constexpr int kDefaultDeadline = 600000;
 
     explicit CHttpClient(Mode mode = Mode::Program);
     ~CHttpClient() override;
@@ -39,12 +41,15 @@ public:
     int ReadHeader();
     int ReadBody();
     int SendAndRecv(const char* bytes, int count);
-    // Copies the body (file or memory) to the named file, replacing it whole. 1 or 0.
+    // Puts the body in the named file, replacing it whole: a body in the temporary file is
+    // renamed into place (copied in pieces only across file systems), one in memory is
+    // written. 1 or 0.
     int SaveToFile(const char* fileName);
 
     // The number of the status line; 0 before a header arrived.
     int GetStatusCode() const { return m_nStatusCode; }
-    // The in-memory body went over its cap; what fit is kept.
+    // The body went over its cap (m_llMaxBody, and kMaxMemoryBody in memory); what fit is
+    // kept and nothing more is read.
     bool IsBodyTruncated() const { return m_bBodyTruncated; }
     Mode GetMode() const { return m_mode; }
 
@@ -73,6 +78,9 @@ public:
     CHttpCookieJar m_cookies;
     int m_nFirstBodyWait = 30000;
     int m_nBodyWait = 5000;
+    int m_nDeadline = kDefaultDeadline; // milliseconds from the start of a request to its end
+    long long m_llMaxBody = kMaxMemoryBody; // bytes of body taken, in memory or in the file
+    std::string m_strTempDir; // native folder of the body file; empty: $TMPDIR or /tmp
 
 private:
     void Trace(const char* step);
@@ -80,6 +88,8 @@ private:
     bool OpenBodyFile();
     void CloseBodyFile(bool remove);
     int HeaderBlock(const char* bytes, int count);
+    int RequestWithinDeadline();
+    int RefuseBody();
 
     Mode m_mode;
     int m_hBodyFile = -1;

@@ -280,7 +280,8 @@ int CSMTPConnection::SendMessage(CSMTPMessage& message)
     }
     if (attachments)
         data += "\r\n--" + boundary + "--";
-    if (!SendText(ReplaceLineDots(data)) || !SendText("\r\n.\r\n"))
+    // Attachment data too: a bare line end anywhere could hide a lone dot from the doubling.
+    if (!SendText(ReplaceLineDots(NormalizeLineEnds(data))) || !SendText("\r\n.\r\n"))
         return 0;
     if (!ReadCommandResponse(250)) {
         net::SetLastError(22);

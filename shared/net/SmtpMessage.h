@@ -90,7 +90,8 @@ private:
 // The data's transparency (RFC 5321 4.5.2): a dot that begins a line is doubled, so no
 // line of the text can end the data early; the receiver removes the added dot.
 std::string ReplaceLineDots(const std::string& text);
-// Bare LF line ends become CRLF; existing CRLF pairs stay.
+// Bare CR and bare LF become CRLF; existing CRLF pairs stay. Some servers end a line at
+// a bare CR or LF, so the data must have no line end but CRLF before its dots are doubled.
 std::string NormalizeLineEnds(const std::string& text);
 // Quoted-printable (RFC 2045) of a text whose lines end with CRLF.
 std::string EncodeQuotedPrintable(const std::string& text);

@@ -14,17 +14,28 @@
 
 namespace fs = std::filesystem;
 
-TEST(OrvaneSmokeTest, StartsLogsInAndClosesOnSigterm)
+namespace {
+
+// A fresh program folder: the built program and its files, a new database, no settings.
+void CopyProgramFolder(const testsupport::TempDir& dir)
 {
-    testsupport::TempDir dir;
     const fs::path app = std::getenv("BRINDO_APP_DIR");
     for (const auto& entry : fs::directory_iterator(app)) {
         const std::string name = entry.path().filename().string();
-        if (name == "brindo.mdb" || name == "data" || name == "mailrecv" || (name.ends_with(".ini") && name != "tovrel.ini"))
+        if (name == "brindo.mdb" || name == "data" || name == "mailrecv" || name == "temp" ||
+            (name.ends_with(".ini") && name != "tovrel.ini"))
             continue;
         fs::copy(entry.path(), dir.File(name), fs::copy_options::recursive);
     }
     ASSERT_TRUE(shelltest::MakeProgramDatabase(dir.Path()));
+}
+
+} // namespace
+
+TEST(OrvaneSmokeTest, StartsLogsInAndClosesOnSigterm)
+{
+    testsupport::TempDir dir;
+    CopyProgramFolder(dir);
 
     const std::string shot = dir.File("frame.png");
     QProcess process;
@@ -54,4 +65,35 @@ TEST(OrvaneSmokeTest, StartsLogsInAndClosesOnSigterm)
     EXPECT_NE(account.find("UserName=roded"), std::string::npos) << account;
     if (const char* keep = std::getenv("BRINDO_KEEP_SCREENSHOT"))
         fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+}
+
+// An update killed while it moved files left a journal: the program's start puts the old
+// files back before it uses any of them.
+TEST(OrvaneSmokeTest, StartUndoesAnInterruptedUpdate)
+{
+    testsupport::TempDir dir;
+    CopyProgramFolder(dir);
+    // The state after two moves: readme.txt replaced (the old one in old/0) and added.txt
+    // moved in; the journal was written before the first of them.
+    fs::create_directories(dir.File("temp/install.t1/old"));
+    fs::create_directories(dir.File("temp/install.t1/new"));
+    testsupport::WriteFileBytes(dir.File("temp/install.t1/old/0"), "old readme");
+    testsupport::WriteFileBytes(dir.File("readme.txt"), "new readme");
+    testsupport::WriteFileBytes(dir.File("added.txt"), "new file");
+    testsupport::WriteFileBytes(dir.File("temp/install.journal"),
+                                "brindo-install-journal 1\nstage install.t1\nF 0 readme.txt\nF - added.txt\nend\n");
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("BRINDO_BENCH_STARTUP", "1"); // cancels the login, which ends the program
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.File("config")));
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(dir.File("orvane")), {});
+    ASSERT_TRUE(process.waitForStarted(5000));
+    ASSERT_TRUE(process.waitForFinished(20000)) << process.readAllStandardError().constData();
+
+    EXPECT_EQ(testsupport::ReadFileBytes(dir.File("readme.txt")), "old readme");
+    EXPECT_FALSE(testsupport::FileExists(dir.File("added.txt")));
+    EXPECT_TRUE(fs::is_empty(dir.File("temp")));
 }

@@ -96,7 +96,8 @@ protected:
 
     // Puts a package at web/files/<name>, made with python's zipfile (i(name, mode) makes
     // an entry) once per test program for each distinct content, and signs it.
-    void MakePackage(const std::string& name, const std::string& entries, bool sign = true)
+    void MakePackage(const std::string& name, const std::string& entries, bool sign = true,
+                     const std::string& version = "2.0")
     {
         static TempDir cache;
         static std::map<std::string, std::string> made;
@@ -114,13 +115,8 @@ protected:
         }
         std::string path = m_web + "files/" + name;
         std::filesystem::copy_file(cached, path, std::filesystem::copy_options::overwrite_existing);
-        if (sign) {
-            std::string bytes = ReadFileBytes(path);
-            unsigned char signature[crypto_sign_BYTES];
-            crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                 bytes.size(), m_secretKey);
-            WriteFileBytes(path + ".sig", Base64(signature, sizeof signature) + "\n");
-        }
+        if (sign)
+            WriteFileBytes(path + ".sig", updatertest::SignRelease(m_secretKey, ReadFileBytes(path), version));
     }
 
     void StartStandIn(bool ignoreTerm = false)
@@ -345,4 +341,118 @@ TEST_F(UpdateEngineTest, ADescriptionServedAsBinaryIsStillRead)
     engine.Load();
     EXPECT_EQ(1, engine.CheckVersion()) << engine.GetMessage();
     EXPECT_EQ("2.0", engine.GetNewVersion());
+}
+
+// The signature binds the version: an older signed release served again, with or without
+// its own description, is refused before anything is installed.
+TEST_F(UpdateEngineTest, AnOlderSignedReleaseIsNotInstalledAgain)
+{
+    struct Case
+    {
+        const char* label;
+        std::string installed;
+        std::string offered;  // in the description
+        std::string signedAs; // in the package's signature
+        const char* step;     // where it is refused, or "none"
+        std::string messagePart;
+    };
+    const Case cases[] = {
+        {"old release under a new description", "1.0", "2.0", "0.9", "download", "与升级配置文件中的版本 2.0 不一致"},
+        {"old release with its own description", "1.0", "0.9", "0.9", "download", "升级文件包的版本 0.9 不比已安装的版本 1.0 新"},
+        {"not newer than the installed", "2.0.0", "2.0", "2.0", "download", "不比已安装的版本 2.0.0 新"},
+        {"numbers compare as numbers", "2.9", "2.10", "2.10", "none", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteSettings("");
+        std::string settings = ReadFileBytes(m_app + "settings.ini");
+        settings.replace(settings.find("Version=1.0"), 11, "Version=" + c.installed);
+        WriteFileBytes(m_app + "settings.ini", settings);
+        WriteDescription(c.offered, "pkg.zip");
+        MakePackage("pkg.zip", "z.writestr(i('readme.txt', 0o644), 'v2')\n", true, c.signedAs);
+        WriteFileBytes(m_app + "readme.txt", "v1");
+        std::string before = Installed();
+        CUpdateEngine engine(m_app);
+        engine.Load();
+        ASSERT_EQ(1, engine.CheckVersion()) << engine.GetMessage();
+        int downloaded = engine.DownloadPackage();
+        if (std::string(c.step) == "download") {
+            EXPECT_EQ(CUpdateEngine::Failed, downloaded);
+            EXPECT_NE(std::string::npos, engine.GetMessage().find(c.messagePart)) << engine.GetMessage();
+            EXPECT_NE(std::string::npos, engine.GetMessage().find("没有安装任何文件")) << engine.GetMessage();
+            EXPECT_EQ(before, Installed());
+            EXPECT_FALSE(testsupport::FileExists(m_app + "temp/pkg.zip"));
+        } else {
+            ASSERT_EQ(CUpdateEngine::Done, downloaded) << engine.GetMessage();
+            ASSERT_EQ(CUpdateEngine::Done, engine.InstallPackage(nullptr)) << engine.GetMessage();
+            EXPECT_EQ("v2", ReadFileBytes(m_app + "readme.txt"));
+        }
+    }
+}
+
+// A package may bring its own settings.ini: after the update it is that file, with only the
+// new version and publish date written into it.
+TEST_F(UpdateEngineTest, ASettingsFileFromThePackageSurvivesTheEnd)
+{
+    std::string shipped = "[Application]\r\nName=Brindo Pro\r\nVersion=9.9\r\nmodule=orvane\r\nupdateurl=" +
+                          Url("update.xml") + "\r\nUpdateKey=" + m_publicKey + "\r\nNewKey=from the package\r\n";
+    std::string escaped;
+    for (char ch : shipped)
+        escaped += ch == '\r' ? std::string("\\r") : ch == '\n' ? std::string("\\n") : std::string(1, ch);
+    MakePackage("pkg.zip", "z.writestr(i('readme.txt', 0o644), 'v2')\n"
+                           "z.writestr(i('settings.ini', 0o644), '" + escaped + "')\n");
+    CUpdateEngine engine(m_app);
+    engine.Load();
+    ASSERT_EQ(1, engine.CheckVersion());
+    ASSERT_EQ(CUpdateEngine::Done, engine.DownloadPackage()) << engine.GetMessage();
+    ASSERT_EQ(CUpdateEngine::Done, engine.InstallPackage(nullptr)) << engine.GetMessage();
+    EXPECT_EQ("Brindo Pro", engine.GetSetting("Name")); // what the wizard shows next
+    ASSERT_EQ(CUpdateEngine::Done, engine.Finish()) << engine.GetMessage();
+
+    CIniDocument settings;
+    settings.Load(m_app + "settings.ini");
+    EXPECT_STREQ("Brindo Pro", settings.GetString("Application", "Name"));
+    EXPECT_STREQ("from the package", settings.GetString("Application", "NewKey"));
+    EXPECT_STREQ("2.0", settings.GetString("Application", "Version"));
+    EXPECT_STREQ("2026-12-01", settings.GetString("Application", "publishdate"));
+    std::string expected = shipped;
+    expected.replace(expected.find("Version=9.9"), 11, "Version=2.0");
+    EXPECT_EQ("\r\n" + expected + "publishdate=2026-12-01\r\n", ReadFileBytes(m_app + "settings.ini"));
+}
+
+// Downloads have caps: the description 1 MiB, the package MaxPackageMiB. Either over its cap
+// fails its step with the reason and leaves nothing behind in "temp".
+TEST_F(UpdateEngineTest, OversizedDescriptionAndPackageAreRefused)
+{
+    WriteFileBytes(m_web + "update.xml",
+                   ReadFileBytes(m_web + "update.xml") + "<!--" + std::string(1024 * 1024, 'x') + "-->\n");
+    {
+        CUpdateEngine engine(m_app);
+        engine.Load();
+        EXPECT_EQ(CUpdateEngine::Failed, engine.CheckVersion());
+        EXPECT_NE(std::string::npos, engine.GetMessage().find("超过 1 MiB")) << engine.GetMessage();
+        EXPECT_EQ(0, engine.CheckVersionQuietly());
+    }
+    WriteDescription("2.0", "pkg.zip");
+    std::string big;
+    for (int n = 0; big.size() < 1536 * 1024; ++n)
+        big += std::to_string(n * 7919) + ",";
+    MakePackage("pkg.zip", "z.writestr(i('readme.txt', 0o644), 'v2')\n"
+                           "z.writestr(zipfile.ZipInfo('big.bin'), '" + big + "', zipfile.ZIP_STORED)\n");
+    WriteSettings("MaxPackageMiB=1\r\n");
+    CUpdateEngine engine(m_app);
+    engine.Load();
+    ASSERT_EQ(1, engine.CheckVersion());
+    EXPECT_EQ(CUpdateEngine::Failed, engine.DownloadPackage());
+    EXPECT_NE(std::string::npos, engine.GetMessage().find("超过 1 MiB (settings.ini 的 MaxPackageMiB)"))
+        << engine.GetMessage();
+    EXPECT_EQ("", TreeListing(m_app + "temp/", "update.xml")); // no package, no half download
+
+    // The default (256 MiB) takes it, and the package is renamed into place from "temp".
+    WriteSettings("");
+    CUpdateEngine again(m_app);
+    again.Load();
+    ASSERT_EQ(1, again.CheckVersion());
+    ASSERT_EQ(CUpdateEngine::Done, again.DownloadPackage()) << again.GetMessage();
+    EXPECT_EQ(ReadFileBytes(m_web + "files/pkg.zip"), ReadFileBytes(m_app + "temp/pkg.zip"));
 }

@@ -81,10 +81,7 @@ protected:
                          "i = zipfile.ZipInfo('orvane')\ni.create_system = 3\ni.external_attr = 0o100755 << 16\n"
                          "z.writestr(i, '#!/bin/sh\\necho started > \"$(dirname \"$0\")/restarted.txt\"\\n')\n"
                          "z.close()\n"));
-        std::string bytes = ReadFileBytes(zip);
-        unsigned char signature[crypto_sign_BYTES];
-        crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sk);
-        WriteFileBytes(zip + ".sig", Base64(signature, sizeof signature));
+        WriteFileBytes(zip + ".sig", updatertest::SignRelease(sk, ReadFileBytes(zip), "2.0"));
         m_hooks->messageBox = [this](const win::MessageBoxRequest& request) {
             m_messages.push_back(request.text);
             return IDOK;

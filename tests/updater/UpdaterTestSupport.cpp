@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sodium.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +38,20 @@ std::string Quote(const std::string& s)
             out += c;
     }
     return out + "'";
+}
+
+std::string SignRelease(const unsigned char* secretKey, const std::string& package, const std::string& version)
+{
+    crypto_sign_state state;
+    crypto_sign_init(&state);
+    std::string prefix = "brindo-release 2\nversion " + version + "\n";
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(prefix.data()), prefix.size());
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(package.data()), package.size());
+    unsigned char signature[crypto_sign_BYTES];
+    crypto_sign_final_create(&state, signature, nullptr, secretKey);
+    char text[sodium_base64_ENCODED_LEN(crypto_sign_BYTES, sodium_base64_VARIANT_ORIGINAL)];
+    sodium_bin2base64(text, sizeof text, signature, sizeof signature, sodium_base64_VARIANT_ORIGINAL);
+    return "brindo-release-signature 2\nversion " + version + "\nsignature " + text + "\n";
 }
 
 int RunPython(const std::string& script)

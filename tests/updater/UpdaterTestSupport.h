@@ -20,6 +20,9 @@ std::string PythonCommand();
 std::string ScriptPath(const std::string& name);
 // A quoted shell word.
 std::string Quote(const std::string& s);
+// The text of a release's signature file (as scripts/sign-release.py writes it) for the
+// package's bytes and the version, signed with a libsodium Ed25519 secret key.
+std::string SignRelease(const unsigned char* secretKey, const std::string& package, const std::string& version);
 
 // python3's http.server serving a folder on a free loopback port, stopped on destruction.
 class HttpServer

@@ -1,2 +1,10 @@
 target_link_libraries(${TEST_NAME} PRIVATE updater_ui PkgConfig::SODIUM)
 add_dependencies(${TEST_NAME} updater)
+
+# A process of its own that installs a package, so a test can kill it half-way.
+add_executable(install_probe ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/updater/InstallProbe.cpp)
+target_link_libraries(install_probe PRIVATE updater_core)
+set_target_properties(install_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                      BUILD_RPATH "${BRINDO_APP_DIR}")
+add_dependencies(${TEST_NAME} install_probe)
+target_compile_definitions(${TEST_NAME} PRIVATE BRINDO_INSTALL_PROBE="${CMAKE_BINARY_DIR}/tests/install_probe")

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +72,80 @@ TEST_F(SecretProtectTest, KeyReadableByOthersIsNotUsed)
     std::string back;
     EXPECT_FALSE(sys::UnprotectSecret(stored, back));
     EXPECT_FALSE(sys::ProtectSecret("again", stored));
+}
+
+// Sets or unsets an environment variable for one scope.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(SecretKeyPathTest, WithoutHomeTheAccountsHomeIsUsedNeverTmp)
+{
+    sys::SetSecretKeyPathForTesting("");
+    ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv home("HOME", nullptr);
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(sys::SecretKeyPath(), std::string(account->pw_dir) + "/.config/Quorvel/Brindo/secret.key");
+    ScopedEnv relative("HOME", "relative/home");
+    EXPECT_EQ(sys::SecretKeyPath(), std::string(account->pw_dir) + "/.config/Quorvel/Brindo/secret.key");
+    ScopedEnv set("HOME", "/home/someone");
+    EXPECT_EQ(sys::SecretKeyPath(), "/home/someone/.config/Quorvel/Brindo/secret.key");
+}
+
+TEST_F(SecretProtectTest, AKeyFolderOthersMayWriteOrOwnIsRefused)
+{
+    std::string stored;
+    ASSERT_TRUE(sys::ProtectSecret("secret", stored));
+    const std::string folder = m_dir.File("cfg/Quorvel/Brindo");
+    std::string back;
+    std::string error;
+    for (mode_t mode : {0777, 0775, 0703}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+        EXPECT_FALSE(sys::ProtectSecret("again", back, &error));
+        EXPECT_NE(error.find("other users may write"), std::string::npos) << error;
+        EXPECT_NE(error.find(folder), std::string::npos) << error;
+        EXPECT_FALSE(sys::UnprotectSecret(stored, back));
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0); // readable by others is fine: the key file is not
+    ASSERT_TRUE(sys::UnprotectSecret(stored, back));
+    EXPECT_EQ(back, "secret");
+
+    // A folder of another user: as root hand ours away, otherwise use a system folder.
+    std::string foreign = m_dir.File("foreign");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mkdir(foreign.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    } else {
+        foreign = "/usr/share";
+    }
+    sys::SetSecretKeyPathForTesting(foreign + "/secret.key");
+    EXPECT_FALSE(sys::ProtectSecret("again", back, &error));
+    EXPECT_NE(error.find("belongs to another user"), std::string::npos) << error;
+    EXPECT_FALSE(testsupport::FileExists(foreign + "/secret.key"));
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace netpeers;
 using testsupport::ReadFileBytes;
@@ -278,4 +280,89 @@ TEST_F(HttpClientTest, OversizedHeaderAndBodyAreCut)
     EXPECT_TRUE(body.IsBodyTruncated());
     EXPECT_EQ(body.m_strResponseText.size(), static_cast<size_t>(CHttpClient::kMaxMemoryBody));
     EXPECT_EQ(body.m_nBodyRecv, CHttpClient::kMaxMemoryBody);
+}
+
+// A peer that answers one byte at a time keeps every single wait short, so only the
+// request's total deadline can end it. Without one each of these would take five seconds.
+TEST_F(HttpClientTest, ADrippingPeerIsCutOffAtTheDeadline)
+{
+    EXPECT_EQ(CHttpClient().m_nDeadline, 600000);
+    Settings("Deadline=600\r\n");
+    struct Case
+    {
+        const char* label;
+        std::string head;
+        CHttpClient::Mode mode;
+        int result;
+    };
+    const Case cases[] = {
+        {"body to memory", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 50\r\n\r\n",
+         CHttpClient::Mode::Program, 1},
+        {"package body to a file", "HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 50\r\n\r\n",
+         CHttpClient::Mode::Updater, 1},
+        {"header that never ends", "HTTP/1.0 200 OK\r\n", CHttpClient::Mode::Program, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScriptedPeer peer([&](int fd) {
+            ReadUntil(fd, "\r\n\r\n");
+            WriteAll(fd, c.head);
+            for (int i = 0; i < 50 && ::send(fd, "x", 1, MSG_NOSIGNAL) == 1; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        });
+        CHttpClient http(c.mode);
+        EXPECT_EQ(http.m_nDeadline, 600);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(http.Request("GET", ("http://127.0.0.1:" + std::to_string(peer.Port()) + "/").c_str()), c.result);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(ms, 500);
+        EXPECT_LT(ms, 2500);
+        EXPECT_EQ(http.GetLastErrorText(), "CHttpClient request deadline exceeded\r\n");
+        EXPECT_LT(http.m_nBodyRecv, 50);
+        peer.Join();
+    }
+}
+
+// A body that goes to a file has its cap as well; a body within it is renamed into place
+// from the temporary file, never read back through memory.
+TEST_F(HttpClientTest, ABodyToAFileStopsAtItsCapAndIsRenamedIntoPlace)
+{
+    CHttpClient announced(CHttpClient::Mode::Updater);
+    announced.m_llMaxBody = 10;
+    ASSERT_EQ(announced.Request("GET", Url("/zip").c_str()), 1); // 14 bytes announced
+    EXPECT_TRUE(announced.IsBodyTruncated());
+    EXPECT_LE(announced.m_nBodyRecv, 10);
+    EXPECT_EQ(announced.GetLastErrorText(), "CHttpClient response body too large\r\n");
+
+    ScriptedPeer endless([](int fd) {
+        ReadUntil(fd, "\r\n\r\n");
+        WriteAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n");
+        std::string block(64 * 1024, 'b');
+        for (int i = 0; i < 64; ++i)
+            WriteAll(fd, block);
+    });
+    CHttpClient unstated;
+    unstated.m_llMaxBody = 100 * 1024;
+    ASSERT_EQ(unstated.Request("GET", ("http://127.0.0.1:" + std::to_string(endless.Port()) + "/").c_str()), 1);
+    endless.Join();
+    EXPECT_TRUE(unstated.IsBodyTruncated());
+    EXPECT_EQ(unstated.m_nBodyRecv, 100 * 1024);
+    struct stat st {};
+    ASSERT_EQ(::stat(unstated.m_strTempFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 100 * 1024);
+
+    TempDir out;
+    CHttpClient within(CHttpClient::Mode::Updater);
+    within.m_strTempDir = out.Path();
+    ASSERT_EQ(within.Request("GET", Url("/zip").c_str()), 1);
+    EXPECT_FALSE(within.IsBodyTruncated());
+    const std::string temp = within.m_strTempFile;
+    ASSERT_EQ(temp.rfind(out.Path(), 0), 0u) << temp;
+    ASSERT_EQ(::stat(temp.c_str(), &st), 0);
+    ASSERT_EQ(within.SaveToFile(out.File("pkg.zip").c_str()), 1);
+    struct stat saved {};
+    ASSERT_EQ(::stat(out.File("pkg.zip").c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_ino, st.st_ino); // the same file, renamed
+    EXPECT_FALSE(testsupport::FileExists(temp));
+    EXPECT_EQ(ReadFileBytes(out.File("pkg.zip")), std::string("PK\x03\x04\x00\x00zip\x00" "body", 14));
 }

@@ -81,6 +81,7 @@ TEST(SmtpMessage, DateZoneDotsAndHeaderValues)
     for (const Dots& d : dots)
         EXPECT_EQ(ReplaceLineDots(d.in), d.out);
     EXPECT_EQ(NormalizeLineEnds("a\nb\r\nc\n"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(NormalizeLineEnds("a\rb\r\r\nc\n\r"), "a\r\nb\r\n\r\nc\r\n\r\n");
     EXPECT_EQ(CSMTPMessage::CleanHeaderValue("Hi\r\nBcc: x@y\t!"), "HiBcc: x@y!");
     EXPECT_TRUE(CSMTPMessage::IsValidAddress("a@b.test"));
     EXPECT_FALSE(CSMTPMessage::IsValidAddress("a@b.test>\r\nRCPT TO:<c@d"));
@@ -313,4 +314,34 @@ TEST_F(SmtpPeerTest, AttachmentsTravelAsMimeParts)
                                    "Content-Disposition: attachment; filename=\"price.txt\"\r\n"
                                    "Content-Id: <price.txt>\r\nContent-Location: price.txt\r\n\r\n" +
                                    Base64("price list") + "\r\n--" + boundary + "--\r\n"));
+}
+
+// A server that ends lines at a bare CR or LF must not meet a lone dot line that was hidden
+// from the doubling behind such a line end: every line end travels as CRLF first.
+TEST_F(SmtpPeerTest, BareLineEndsTravelAsCrlfSoNoDotEndsTheDataEarly)
+{
+    CSMTPConnection smtp;
+    ASSERT_EQ(smtp.Connect("127.0.0.1", Port()), 1) << smtp.GetLastError();
+    CSMTPMessage message;
+    message.m_strFrom = "sales@brindo.test";
+    message.AddRecipient(CSMTPAddress("wang@customer.test"));
+    message.SetBody("first\r.\rMAIL FROM:<spoof@evil.test>\n.\rlast");
+    auto attachment = std::make_unique<CSMTPAttachment>();
+    attachment->m_strFileName = "a.txt";
+    attachment->m_strContentType = "text/plain";
+    attachment->m_strEncoding = "7bit";
+    attachment->m_data = "data\r.\rmore";
+    message.AddAttachment(std::move(attachment));
+    ASSERT_EQ(smtp.SendMessage(message), 1) << smtp.GetLastError();
+    std::string data = Received();
+    EXPECT_TRUE(Contains(data, "\r\n\r\ndata\r\n.\r\nmore\r\n--")) << data;
+
+    CSMTPConnection second;
+    ASSERT_EQ(second.Connect("127.0.0.1", Port()), 1) << second.GetLastError();
+    message.ClearAttachments(); // now the body is sent as it stands, not encoded
+    ASSERT_EQ(second.SendMessage(message), 1) << second.GetLastError();
+    std::string got = Received();
+    std::string body = got.substr(got.find("\r\n\r\n") + 4);
+    // The server took each dot line as text (its doubled dot removed), not as the end.
+    EXPECT_EQ(body, "first\r\n.\r\nMAIL FROM:<spoof@evil.test>\r\n.\r\nlast\r\n");
 }
