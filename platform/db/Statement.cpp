@@ -1,5 +1,6 @@
 #include "platform/db/Statement.h"
 
+#include "platform/db/ErrorText.h"
 #include "platform/text/Gbk.h"
 
 namespace db {
@@ -46,8 +47,10 @@ void Statement::Finalize()
 
 std::string EngineMessage(sqlite3* db)
 {
-    const char* msg = db ? sqlite3_errmsg(db) : "out of memory";
-    return text::FromUtf8Lenient(msg ? msg : "");
+    if (!db)
+        return DescribeEngineError(SQLITE_NOMEM, "out of memory");
+    const char* msg = sqlite3_errmsg(db);
+    return DescribeEngineError(sqlite3_extended_errcode(db), msg ? msg : "");
 }
 
 bool StoredTextToGbk(const unsigned char* utf8, int bytes, std::string& gbk)
