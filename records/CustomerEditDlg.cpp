@@ -58,6 +58,11 @@ const BoxField kCheckBoxes[] = { { IDC_RESELLER, "IsReseller" }, { IDC_PROVIDER,
 
 } // namespace
 
+namespace {
+// Known to the dialog registry as soon as the program is loaded.
+const bool kTemplateRegistered = (CCustomerEditDlg::RegisterTemplate(), true);
+} // namespace
+
 void CCustomerEditDlg::RegisterTemplate()
 {
     const DWORD edit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
