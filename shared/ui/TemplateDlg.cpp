@@ -8,6 +8,7 @@
 
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -48,6 +49,26 @@ BOOL CTemplateDlg::SetSize(int width, int height)
         return FALSE;
     SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
     return TRUE;
+}
+
+CRect CTemplateDlg::GetContentMargins() const
+{
+    CRect margins(7, 7, 7, 7);
+    MapDialogRect(&margins);
+    return margins;
+}
+
+void CTemplateDlg::EnsureClientSize(int cx, int cy)
+{
+    if (!GetSafeHwnd())
+        return;
+    CRect client, window;
+    GetClientRect(&client);
+    GetWindowRect(&window);
+    const int dx = std::max(0, cx - client.Width());
+    const int dy = std::max(0, cy - client.Height());
+    if (dx > 0 || dy > 0)
+        SetSize(window.Width() + dx, window.Height() + dy);
 }
 
 int CTemplateDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)

@@ -18,6 +18,11 @@ public:
 
     BOOL InitModalIndirect(CWnd* pParent);
     BOOL SetSize(int width, int height);
+    // Where the layout keeps off the client area's edges: 7 dialog units on every side, as
+    // in the resource dialogs.
+    CRect GetContentMargins() const;
+    // Grows the window (never shrinks it) until its client area is at least this large.
+    void EnsureClientSize(int cx, int cy);
 
     // The 28 bytes of the in-memory template: a DLGTEMPLATE and its empty menu, class and
     // title fields.
