@@ -146,8 +146,12 @@ BOOL CCustomerEditDlg::OnInitDialog()
     SetDlgItemText(IDC_HANDLER, m_strHandler);
 
     int key = EditedKey();
-    if (key == 0)
+    if (key == 0) {
+        // A new record starts with the flags its caller's list asks for.
+        for (const BoxField& box : kCheckBoxes)
+            CheckDlgButton(box.id, m_Params.GetInt(".", box.field) == 1 ? 1 : 0);
         return TRUE;
+    }
 
     // A record that cannot be read is not shown with empty boxes: saving those would
     // overwrite the stored record with blanks.

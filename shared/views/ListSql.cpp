@@ -57,4 +57,34 @@ std::string TotalStatement(std::string_view listSql, std::string_view sumExpr)
     return "select sum(" + std::string(sumExpr) + ") as asSumup" + from;
 }
 
+bool ConditionSetsFlag(std::string_view condition, std::string_view flag)
+{
+    auto fold = [](std::string_view in) {
+        std::string out;
+        for (size_t i = 0; i < in.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(in[i]);
+            if (text::IsLeadByte(c) && i + 1 < in.size()) {
+                out += in.substr(i, 2);
+                ++i;
+            } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+                out += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c);
+            }
+        }
+        return out;
+    };
+    const std::string text = fold(condition);
+    const std::string wanted = fold(flag) + "=1";
+    auto isNamePart = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    for (size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1)) {
+        size_t end = at + wanted.size();
+        bool wholeName = at == 0 || !isNamePart(text[at - 1]);
+        bool wholeNumber = end == text.size() || !(text[end] >= '0' && text[end] <= '9');
+        if (wholeName && wholeNumber)
+            return true;
+    }
+    return false;
+}
+
 } // namespace listsql
