@@ -56,11 +56,9 @@ const BoxField kTextBoxes[] = {
 
 const BoxField kCheckBoxes[] = { { IDC_RESELLER, "IsReseller" }, { IDC_PROVIDER, "IsProvider" } };
 
-} // namespace
-
-namespace {
 // Known to the dialog registry as soon as the program is loaded.
 const bool kTemplateRegistered = (CCustomerEditDlg::RegisterTemplate(), true);
+
 } // namespace
 
 void CCustomerEditDlg::RegisterTemplate()
