@@ -98,17 +98,7 @@ QString CFont::MapFaceName(std::string_view faceName)
     // cell: one em high, 6 x 12 dialog base units at 9 points, so text sized in dialog units
     // shows whole glyphs. The sans CJK face, which holds every GBK character, stands for the
     // Hei faces and fills in glyphs UMing lacks; fixed-pitch faces keep a fixed pitch.
-    // Folded to lower case by character: a trail byte of a double-byte one may be a letter.
-    std::string lower;
-    for (size_t i = 0; i < faceName.size(); ++i) {
-        char c = faceName[i];
-        if (text::IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < faceName.size()) {
-            lower += faceName.substr(i, 2);
-            ++i;
-            continue;
-        }
-        lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    }
+    const std::string lower = text::LowerAscii(faceName);
     auto names = [&lower](std::initializer_list<const char*> parts) {
         for (const char* part : parts)
             if (lower.find(part) != std::string::npos)

@@ -4,6 +4,8 @@
 #include "platform/text/Numbers.h"
 #include "shared/db/SqlText.h"
 
+#include <algorithm>
+
 namespace listsql {
 
 int ParseRowKey(const char* cellText)
@@ -59,17 +61,11 @@ std::string TotalStatement(std::string_view listSql, std::string_view sumExpr)
 
 bool ConditionSetsFlag(std::string_view condition, std::string_view flag)
 {
+    // Blanks dropped and letters folded, so "IsProvider = 1" and "isprovider=1" read alike.
     auto fold = [](std::string_view in) {
-        std::string out;
-        for (size_t i = 0; i < in.size(); ++i) {
-            unsigned char c = static_cast<unsigned char>(in[i]);
-            if (text::IsLeadByte(c) && i + 1 < in.size()) {
-                out += in.substr(i, 2);
-                ++i;
-            } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-                out += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c);
-            }
-        }
+        std::string out = text::LowerAscii(in);
+        auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        out.erase(std::remove_if(out.begin(), out.end(), blank), out.end());
         return out;
     };
     const std::string text = fold(condition);
