@@ -67,8 +67,10 @@ void CTemplateDlg::EnsureClientSize(int cx, int cy)
     GetWindowRect(&window);
     const int dx = std::max(0, cx - client.Width());
     const int dy = std::max(0, cy - client.Height());
+    // Around its centre, so a dialog centred on its owner stays so.
     if (dx > 0 || dy > 0)
-        SetSize(window.Width() + dx, window.Height() + dy);
+        SetWindowPos(nullptr, window.left - dx / 2, window.top - dy / 2, window.Width() + dx, window.Height() + dy,
+                     SWP_NOZORDER);
 }
 
 int CTemplateDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)

@@ -229,6 +229,12 @@ TEST_F(ClassDialogsTest, TheDialogsLookLikeTheResourceDialogs)
     CClassNameDlg name(&m_owner);
     m_hooks->modalDialog = [&](CDialog& d) {
         ExpectInsideMargins(name, { 6001, IDOK, IDCANCEL });
+        // Grown to hold its form, it stays centred where it was put.
+        CRect dialogRect, ownerRect;
+        d.GetWindowRect(&dialogRect);
+        m_owner.GetWindowRect(&ownerRect);
+        EXPECT_GT(dialogRect.Width(), 300);
+        EXPECT_LE(std::abs(dialogRect.CenterPoint().x - ownerRect.CenterPoint().x), 2);
         EXPECT_LT(RingDifference(d, IDOK, BS_DEFPUSHBUTTON), 0.05);
         EXPECT_LT(RingDifference(d, IDCANCEL, BS_PUSHBUTTON), 0.05);
         SaveShot(d, "classname-look.png");
