@@ -56,6 +56,9 @@ const BoxField kTextBoxes[] = {
 
 const BoxField kCheckBoxes[] = { { IDC_RESELLER, "IsReseller" }, { IDC_PROVIDER, "IsProvider" } };
 
+// Known to the dialog registry as soon as the program is loaded.
+const bool kTemplateRegistered = (CCustomerEditDlg::RegisterTemplate(), true);
+
 } // namespace
 
 void CCustomerEditDlg::RegisterTemplate()
@@ -130,8 +133,12 @@ BOOL CCustomerEditDlg::OnInitDialog()
     SetDlgItemText(IDC_HANDLER, m_strHandler);
 
     int key = EditedRecordKey(m_Params);
-    if (key == 0)
+    if (key == 0) {
+        // A new record starts with the flags its caller's list asks for.
+        for (const BoxField& box : kCheckBoxes)
+            CheckDlgButton(box.id, m_Params.GetInt(".", box.field) == 1 ? 1 : 0);
         return TRUE;
+    }
 
     // A record that cannot be read is not shown with empty boxes: saving those would
     // overwrite the stored record with blanks.

@@ -1,6 +1,7 @@
 #pragma once
 // The record dialog "客户资料": creates or edits one CustomerData row. The caller sets the
-// connection and either the KeyId in m_Params (edit) or the category of a new record, runs
+// connection and either the KeyId in m_Params (edit) or the category of a new record (and,
+// in m_Params, IsReseller / IsProvider = 1 to start with that box ticked), runs
 // DoModal, and on IDOK reads the saved values (and the key) back from m_Params to refresh
 // its grid row. The dialog writes the record itself; IDOK means the write succeeded.
 // Lives on the stack of the handler that shows it.

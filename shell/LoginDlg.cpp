@@ -8,6 +8,11 @@
 #include "shell/LoginCheck.h"
 #include "shell/Privilege.h"
 
+namespace {
+// Known to the dialog registry as soon as the program is loaded.
+const bool kTemplateRegistered = (CLoginDlg::RegisterTemplate(), true);
+} // namespace
+
 CLoginDlg::CLoginDlg(CWnd* pParent)
     : CDialog(IDD, pParent)
 {

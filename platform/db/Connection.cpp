@@ -72,8 +72,9 @@ bool ExecUtf8(sqlite3* db, const char* sql, std::string& error)
     char* msg = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) == SQLITE_OK)
         return true;
-    error = text::FromUtf8Lenient(msg ? msg : sqlite3_errmsg(db));
+    // The same words as the handle's last error, described as every engine failure is.
     sqlite3_free(msg);
+    error = EngineMessage(db);
     return false;
 }
 

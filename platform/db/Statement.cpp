@@ -1,5 +1,6 @@
 #include "platform/db/Statement.h"
 
+#include "platform/db/ErrorText.h"
 #include "platform/text/Gbk.h"
 
 namespace db {
@@ -46,19 +47,21 @@ void Statement::Finalize()
 
 std::string EngineMessage(sqlite3* db)
 {
-    const char* msg = db ? sqlite3_errmsg(db) : "out of memory";
+    if (!db)
+        return DescribeEngineError(SQLITE_NOMEM, "out of memory");
+    const char* msg = sqlite3_errmsg(db);
     std::string_view message(msg ? msg : "");
     // A number column's check (see the schema) names the column inside typeof(...): say
     // what went wrong in the user's words rather than quoting the rule.
     constexpr std::string_view kNumberCheck = "CHECK constraint failed: typeof(";
-    if (db && sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_CHECK && message.substr(0, kNumberCheck.size()) == kNumberCheck) {
+    if (sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_CHECK && message.substr(0, kNumberCheck.size()) == kNumberCheck) {
         std::string_view rest = message.substr(kNumberCheck.size());
         std::string column(rest.substr(0, rest.find(')')));
         if (column.size() >= 2 && (column.front() == '"' || column.front() == '[' || column.front() == '`'))
             column = column.substr(1, column.size() - 2);
         return "类型不匹配：数值列 " + text::FromUtf8Lenient(column) + " 只能存入数字。";
     }
-    return text::FromUtf8Lenient(message);
+    return DescribeEngineError(sqlite3_extended_errcode(db), message);
 }
 
 bool StoredTextToGbk(const unsigned char* utf8, int bytes, std::string& gbk)

@@ -28,7 +28,7 @@ private:
     sqlite3_stmt* m_pStmt = nullptr;
 };
 
-// The engine's message for the last failure on db, in GBK.
+// The last failure on db as the user reads it (DescribeEngineError), in GBK.
 std::string EngineMessage(sqlite3* db);
 
 // Text stored by the engine to the program's GBK; false when it does not convert.

@@ -211,6 +211,22 @@ std::string FromNativePath(std::string_view nativePath)
     return FromUtf8Lenient(nativePath);
 }
 
+std::string LowerAscii(std::string_view gbk)
+{
+    std::string out;
+    out.reserve(gbk.size());
+    for (size_t i = 0; i < gbk.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(gbk[i]);
+        if (IsLeadByte(c) && i + 1 < gbk.size()) {
+            out += gbk.substr(i, 2);
+            ++i;
+            continue;
+        }
+        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
+    }
+    return out;
+}
+
 int CompareNoCase(std::string_view a, std::string_view b)
 {
     size_t i = 0;

@@ -40,5 +40,7 @@ std::string FromNativePath(std::string_view nativePath);
 // whole, so its trail byte is never folded as a letter. Result as strcmp.
 int CompareNoCase(std::string_view a, std::string_view b);
 inline bool EqualsNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+// The text with its ASCII letters in lower case; double-byte characters are kept whole.
+std::string LowerAscii(std::string_view gbk);
 
 } // namespace text

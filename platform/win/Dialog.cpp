@@ -75,6 +75,14 @@ void CDialog::RegisterTemplate(HINSTANCE module, UINT nIDTemplate, const win::Di
     Templates()[{ module ? std::string(module) : std::string(), nIDTemplate }] = tmpl;
 }
 
+std::vector<std::pair<UINT, win::DialogTemplate>> CDialog::RegisteredTemplates()
+{
+    std::vector<std::pair<UINT, win::DialogTemplate>> all;
+    for (const auto& [key, tmpl] : Templates())
+        all.emplace_back(key.second, tmpl);
+    return all;
+}
+
 bool CDialog::ResolveTemplate()
 {
     if (m_bHaveTemplate)
@@ -117,7 +125,7 @@ CSize CDialog::GetDialogBaseUnits(const CFont* pFont)
     int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     int baseX = (w / 26 + 1) / 2;
     // The faces the system names have a cell one em high, so the em is the height unit
-    // (the substitute face has a taller line box).
+    // (a substitute face whose line box is taller would clip text sized in these units).
     int baseY = font->GetQFont().pixelSize();
     return CSize(std::max(1, baseX), std::max(1, baseY));
 }

@@ -24,6 +24,10 @@ public:
     ~CDialog() override;
 
     static void RegisterTemplate(HINSTANCE module, UINT nIDTemplate, const win::DialogTemplate& tmpl);
+    // Every template registered so far, by id, for checks that go over all dialogs. A
+    // dialog registers its table when its file is loaded (a namespace-scope registrar), so
+    // the list is whole once the program or a plug-in is.
+    static std::vector<std::pair<UINT, win::DialogTemplate>> RegisteredTemplates();
 
     BOOL InitModalIndirect(const void* lpDialogTemplate, CWnd* pParentWnd = nullptr, size_t nSize = 4096);
     BOOL InitModalIndirect(const win::DialogTemplate& tmpl, CWnd* pParentWnd = nullptr);

@@ -3,8 +3,20 @@
 #include "platform/text/Gbk.h"
 #include "platform/win/GdiConst.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+const QString kSongFace = QStringLiteral("AR PL UMing CN");
+// At these sizes the Song face carries hand-made bitmaps, as the original desktop's Song face
+// did and drew its dialog text from; smoothed outlines instead spill a row below the cell.
+constexpr int kSongBitmapMinPixels = 11;
+constexpr int kSongBitmapMaxPixels = 16;
+
+} // namespace
 
 BOOL CFont::CreatePointFont(int nPointSize, std::string_view faceName, CDC*)
 {
@@ -81,20 +93,30 @@ CFont* CFont::GetDefaultGuiFont()
 
 QString CFont::MapFaceName(std::string_view faceName)
 {
-    // Every face the system names is a Chinese Windows face; fixed-pitch ones keep a fixed
-    // pitch, all others take the sans CJK face, which holds every GBK character.
-    std::string lower;
-    for (char c : faceName)
-        lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    if (lower.find("courier") != std::string::npos || lower.find("fixedsys") != std::string::npos
-        || lower.find("consolas") != std::string::npos)
+    // Every face the system names is a Chinese Windows face. The Song face the dialogs are
+    // measured in ("宋体", also the default) becomes AR PL UMing, a Song face with the same
+    // cell: one em high, 6 x 12 dialog base units at 9 points, so text sized in dialog units
+    // shows whole glyphs. The sans CJK face, which holds every GBK character, stands for the
+    // Hei faces and fills in glyphs UMing lacks; fixed-pitch faces keep a fixed pitch.
+    const std::string lower = text::LowerAscii(faceName);
+    auto names = [&lower](std::initializer_list<const char*> parts) {
+        for (const char* part : parts)
+            if (lower.find(part) != std::string::npos)
+                return true;
+        return false;
+    };
+    if (names({ "courier", "fixedsys", "consolas" }))
         return QStringLiteral("Noto Sans Mono CJK SC");
-    return QStringLiteral("Noto Sans CJK SC");
+    if (names({ "黑体", "雅黑", "simhei", "yahei" }))
+        return QStringLiteral("Noto Sans CJK SC");
+    return kSongFace;
 }
 
 QFont CFont::MakeQFont(const LOGFONT& lf)
 {
     QFont font(MapFaceName(lf.lfFaceName));
+    // Characters the mapped face lacks come from the sans CJK face rather than any face.
+    font.setFamilies(QStringList { font.family(), QStringLiteral("Noto Sans CJK SC") });
     // The Chinese faces the system names have a cell exactly one em high, so a cell
     // height and a character height give the same pixel size.
     int px = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
@@ -104,6 +126,12 @@ QFont CFont::MakeQFont(const LOGFONT& lf)
     font.setItalic(lf.lfItalic != 0);
     font.setUnderline(lf.lfUnderline != 0);
     font.setStrikeOut(lf.lfStrikeOut != 0);
-    font.setStyleStrategy(lf.lfQuality == ANTIALIASED_QUALITY ? QFont::PreferAntialias : QFont::PreferDefault);
+    QFont::StyleStrategy strategy = QFont::PreferDefault;
+    if (lf.lfQuality == ANTIALIASED_QUALITY)
+        strategy = QFont::PreferAntialias;
+    else if (font.family() == kSongFace && font.pixelSize() >= kSongBitmapMinPixels
+             && font.pixelSize() <= kSongBitmapMaxPixels)
+        strategy = QFont::NoAntialias; // the face's own bitmaps: crisp, and inside the cell
+    font.setStyleStrategy(strategy);
     return font;
 }

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -362,6 +363,13 @@ public:
         connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, [this] {
             qApp->removeEventFilter(m_filter);
         });
+        // Only the user's scrolling (wheel, bar, page clicks) counts: the slider position is
+        // already where the action takes it. Rows added meanwhile leave it short of the end.
+        connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int) {
+            QScrollBar* bar = verticalScrollBar();
+            if (bar->maximum() > 0 && bar->sliderPosition() >= bar->maximum())
+                NotifyReachedEnd();
+        });
     }
 
     GridModel* Model() const { return m_model; }
@@ -463,11 +471,21 @@ protected:
         Snapshot before = Take();
         std::weak_ptr<bool> alive = m_grid->AliveToken();
         QTableView::keyPressEvent(e);
-        if (!alive.expired())
-            NotifyIfChanged(before);
+        if (alive.expired())
+            return;
+        NotifyIfChanged(before);
+        const bool downward = e->key() == Qt::Key_Down || e->key() == Qt::Key_PageDown || e->key() == Qt::Key_End;
+        QModelIndex current = currentIndex();
+        if (downward && !alive.expired() && current.isValid() && current.row() == m_model->rowCount() - 1)
+            NotifyReachedEnd();
     }
 
 private:
+    void NotifyReachedEnd()
+    {
+        if (m_grid && m_model->rowCount() > 0)
+            m_grid->SendGridNotify(GVN_REACHEDEND, m_grid->GetRowCount() - 1, -1);
+    }
     struct Snapshot
     {
         QModelIndexList selected;

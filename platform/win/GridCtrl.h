@@ -6,8 +6,9 @@
 // its parent with WM_NOTIFY and an NM_GRIDVIEW: NM_CLICK, NM_DBLCLK, NM_RCLICK,
 // GVN_SELCHANGING / GVN_SELCHANGED around a selection the user makes, GVN_BEGINLABELEDIT
 // (a negative answer refuses the edit) and GVN_ENDLABELEDIT after every committed edit, also
-// when the text did not change (a negative answer restores the old text). Calls from code
-// send no selection notifications. Texts are GBK.
+// when the text did not change (a negative answer restores the old text), and GVN_REACHEDEND
+// when the user scrolls or moves down to the last row. Calls from code send no selection
+// notifications. Texts are GBK.
 
 #include "platform/win/CellRange.h"
 #include "platform/win/GridCell.h"

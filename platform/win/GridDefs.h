@@ -19,6 +19,8 @@ constexpr UINT GVN_SELCHANGING = LVN_FIRST - 0;     // -100
 constexpr UINT GVN_SELCHANGED = LVN_FIRST - 1;      // -101
 constexpr UINT GVN_BEGINLABELEDIT = LVN_FIRST - 5;  // -105
 constexpr UINT GVN_ENDLABELEDIT = LVN_FIRST - 6;    // -106
+// Ours: the user scrolled or moved to the last row (the owner may add rows below).
+constexpr UINT GVN_REACHEDEND = LVN_FIRST - 40;     // -140
 
 // Grid lines
 constexpr int GVL_NONE = 0;

@@ -7,6 +7,7 @@
 #include "platform/win/Wnd.h"
 #include "platform/win/WndBridge.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -21,15 +22,21 @@ std::string& Title()
     return title;
 }
 
-// The default answer of a box nobody can see: its default button.
-int DefaultAnswer(UINT type)
+// The buttons of a box type, in their order.
+const std::vector<int>& ButtonSet(UINT type)
 {
-    static const std::vector<std::vector<int>> buttons = {
+    static const std::vector<std::vector<int>> sets = {
         { IDOK }, { IDOK, IDCANCEL }, { IDABORT, IDRETRY, IDIGNORE }, { IDYES, IDNO, IDCANCEL }, { IDYES, IDNO },
         { IDRETRY, IDCANCEL },
     };
     UINT kind = type & MB_TYPEMASK;
-    const std::vector<int>& set = kind < buttons.size() ? buttons[kind] : buttons[0];
+    return kind < sets.size() ? sets[kind] : sets[0];
+}
+
+// The default answer of a box nobody can see: its default button.
+int DefaultAnswer(UINT type)
+{
+    const std::vector<int>& set = ButtonSet(type);
     size_t def = (type & MB_DEFMASK) >> 8;
     return set[def < set.size() ? def : 0];
 }
@@ -46,6 +53,25 @@ int CancelAnswer(UINT type)
     case MB_YESNO: return IDNO;
     default: return IDOK;
     }
+}
+
+// The text with a zero-width break allowed every so often inside a long run without blanks
+// (a path, a long identifier), so that word wrapping can always keep it inside the box.
+QString WithBreaks(const QString& text)
+{
+    constexpr int kLongestRun = 40;
+    QString out;
+    out.reserve(text.size() + text.size() / kLongestRun);
+    int run = 0;
+    for (QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestRun && !c.isLowSurrogate()) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
 }
 
 } // namespace
@@ -70,14 +96,42 @@ int win::ShowMessageBox(CWnd* pOwner, std::string_view text, const char* lpszCap
         return fallback;
     }
 
-    QMessageBox box(CWndBridge::OwnerWindow(pOwner ? pOwner->GetSafeHwnd() : nullptr));
-    box.setWindowTitle(text::ToQString(request.caption));
-    box.setText(text::ToQString(request.text));
+    std::vector<std::pair<QAbstractButton*, int>> made;
+    std::unique_ptr<QMessageBox> box
+        = BuildMessageBox(CWndBridge::OwnerWindow(pOwner ? pOwner->GetSafeHwnd() : nullptr), request, made);
+    {
+        NestedLoop nested([&] {
+            cancelled = true;
+            box->reject();
+        });
+        box->exec();
+    }
+    if (cancelled)
+        return CancelAnswer(nType);
+    for (auto& [button, id] : made)
+        if (box->clickedButton() == button)
+            return id;
+    const std::vector<int>& set = ButtonSet(nType);
+    return set.back() == IDCANCEL || set.size() == 1 ? set.back() : fallback;
+}
+
+std::unique_ptr<QMessageBox> win::BuildMessageBox(QWidget* parent, const MessageBoxRequest& request,
+                                                  std::vector<std::pair<QAbstractButton*, int>>& made)
+{
+    const UINT nType = request.type;
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(text::ToQString(request.caption));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(WithBreaks(text::ToQString(request.text)));
+    // A long text (a statement and the engine's error) wraps inside the box instead of
+    // stretching it past the screen.
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setWordWrap(true);
     switch (nType & MB_ICONMASK) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    case MB_ICONERROR: box->setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box->setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box->setIcon(QMessageBox::Information); break;
     default: break;
     }
     struct Choice
@@ -88,44 +142,32 @@ int win::ShowMessageBox(CWnd* pOwner, std::string_view text, const char* lpszCap
     static const Choice labels[] = { { IDOK, u"确定" },     { IDCANCEL, u"取消" }, { IDYES, u"是(&Y)" },
                                      { IDNO, u"否(&N)" },   { IDABORT, u"中止(&A)" }, { IDRETRY, u"重试(&R)" },
                                      { IDIGNORE, u"忽略(&I)" } };
-    static const std::vector<std::vector<int>> sets = {
-        { IDOK }, { IDOK, IDCANCEL }, { IDABORT, IDRETRY, IDIGNORE }, { IDYES, IDNO, IDCANCEL }, { IDYES, IDNO },
-        { IDRETRY, IDCANCEL },
-    };
-    UINT kind = nType & MB_TYPEMASK;
-    const std::vector<int>& set = kind < sets.size() ? sets[kind] : sets[0];
-    std::vector<std::pair<QAbstractButton*, int>> made;
+    const std::vector<int>& set = ButtonSet(nType);
+    const int fallback = DefaultAnswer(nType);
+    made.clear();
     for (int id : set) {
         for (const Choice& c : labels) {
             if (c.id != id)
                 continue;
-            QPushButton* b = box.addButton(QString::fromUtf16(c.label),
-                                           id == IDCANCEL || id == IDNO ? QMessageBox::RejectRole
-                                                                        : QMessageBox::AcceptRole);
+            QPushButton* b = box->addButton(QString::fromUtf16(c.label),
+                                            id == IDCANCEL || id == IDNO ? QMessageBox::RejectRole
+                                                                         : QMessageBox::AcceptRole);
             made.emplace_back(b, id);
             if (id == fallback)
-                box.setDefaultButton(b);
+                box->setDefaultButton(b);
             if (id == IDCANCEL || (set.size() == 1))
-                box.setEscapeButton(b);
+                box->setEscapeButton(b);
         }
     }
-    {
-        NestedLoop nested([&] {
-            cancelled = true;
-            box.reject();
-        });
-        box.exec();
-    }
-    if (cancelled)
-        return CancelAnswer(nType);
-    for (auto& [button, id] : made)
-        if (box.clickedButton() == button)
-            return id;
-    return set.back() == IDCANCEL || set.size() == 1 ? set.back() : fallback;
+    return box;
 }
 
 int AfxMessageBox(std::string_view text, UINT nType, UINT)
 {
+    if ((nType & MB_ICONMASK) == 0) {
+        UINT kind = nType & MB_TYPEMASK;
+        nType |= (kind == MB_YESNO || kind == MB_YESNOCANCEL) ? MB_ICONQUESTION : MB_ICONEXCLAMATION;
+    }
     return win::ShowMessageBox(CWnd::GetActiveWindow(), text, nullptr, nType);
 }
 

@@ -9,6 +9,8 @@
 #include "shared/settings/IniDocument.h"
 #include "shared/settings/TextHelpers.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr COLORREF kGridBackColor = 15788232; // RGB 200, 232, 240
@@ -96,6 +98,18 @@ const char* CGridQuery::BuildWhere()
 
 int CGridQuery::LoadPage(CDbConnection* pConnection)
 {
+    return FillPage(pConnection, 0, false);
+}
+
+int CGridQuery::AppendPage(CDbConnection* pConnection)
+{
+    if (m_bAtEnd)
+        return 0;
+    return FillPage(pConnection, m_nPagesShown, true);
+}
+
+int CGridQuery::FillPage(CDbConnection* pConnection, int nPagesAfter, bool bAppend)
+{
     m_pConnection = pConnection;
     if (!pConnection || !m_pGrid)
         return -1;
@@ -114,19 +128,25 @@ int CGridQuery::LoadPage(CDbConnection* pConnection)
         return -3;
     }
     db::Recordset& records = *rs.m_pRecordset;
-    m_pGrid->DeleteNonFixedRows();
+    if (!bAppend) {
+        m_pGrid->DeleteNonFixedRows();
+        m_nPagesShown = 0;
+    }
+    m_bAtEnd = false;
     auto fail = [&] {
         m_strError = records.LastError();
         rs.Close();
         m_pGrid->Invalidate(TRUE);
         return -3;
     };
-    long long skip = m_nPage > 0 ? static_cast<long long>(m_nPage) * m_nPageSize : 0;
+    long long page = static_cast<long long>(std::max(m_nPage, 0)) + nPagesAfter;
+    long long skip = page * m_nPageSize;
     if (skip > 0 && !records.IsEOF() && !records.Skip(skip))
         return fail();
     int fields = records.FieldCount();
     std::string value;
-    for (int shown = 0; shown < m_nPageSize && !records.IsEOF(); ++shown) {
+    int shown = 0;
+    for (; shown < m_nPageSize && !records.IsEOF(); ++shown) {
         int row = m_pGrid->InsertRow("X");
         m_pGrid->SetRowHeight(row, kRowHeight);
         for (int i = 0; i < fields; ++i) {
@@ -138,9 +158,12 @@ int CGridQuery::LoadPage(CDbConnection* pConnection)
         if (!records.MoveNext())
             return fail();
     }
+    // Stepping past the page's last row tells whether another page follows.
+    m_bAtEnd = records.IsEOF();
+    ++m_nPagesShown;
     rs.Close();
     m_pGrid->Invalidate(TRUE);
-    return 1;
+    return bAppend ? shown : 1;
 }
 
 int CGridQuery::PrevPage()

@@ -36,6 +36,12 @@ public:
     // statement; -3 on a database error (m_strError). A statement the database refuses
     // leaves the grid as it was.
     int LoadPage(CDbConnection* pConnection);
+    // Adds the page after those shown (page m_nPage and the ones appended since) below the
+    // grid's rows: the number of rows added, 0 when every row is already shown (no query
+    // then); -1, -2, -3 as LoadPage. A page costs what LoadPage of that page costs.
+    int AppendPage(CDbConnection* pConnection);
+    // Whether the last fill reached the statement's last row.
+    bool IsAtEnd() const { return m_bAtEnd; }
     int PrevPage();
     int NextPage();
     // Column of the first field whose name or caption equals the text (case ignored); -1.
@@ -56,4 +62,11 @@ public:
     std::vector<std::string> m_arrFields;
     std::vector<std::string> m_arrConditions;
     std::map<std::string, std::string> m_mapCaptions;
+
+private:
+    // Page m_nPage + nPagesAfter into the grid, replacing its rows or below them.
+    int FillPage(CDbConnection* pConnection, int nPagesAfter, bool bAppend);
+
+    int m_nPagesShown = 0; // from m_nPage on
+    bool m_bAtEnd = false;
 };

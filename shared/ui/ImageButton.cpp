@@ -9,6 +9,8 @@
 #include "platform/win/SysMetrics.h"
 
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 CImageButton::CImageButton()
 {
@@ -192,8 +194,30 @@ void CImageButton::DrawBackground(CDC* pDC, const CRect& rc)
     pDC->FillSolidRect(&rc, color);
 }
 
+void CImageButton::SetPushButtonLook(BOOL bPushLook)
+{
+    m_bPushLook = bPushLook;
+    if (GetSafeHwnd())
+        Invalidate();
+}
+
 void CImageButton::DrawBorder(CDC* pDC, const CRect& rc)
 {
+    QWidget* widget = GetSafeHwnd();
+    if (m_bPushLook && widget && pDC->GetPainter()) {
+        // The style's own push button, as the standard buttons of the resource dialogs draw.
+        QStyleOptionButton opt;
+        opt.initFrom(widget);
+        opt.rect = QRect(rc.left, rc.top, rc.Width(), rc.Height());
+        opt.state |= m_bPressed ? QStyle::State_Sunken : QStyle::State_Raised;
+        opt.state.setFlag(QStyle::State_MouseOver, m_bMouseOver != FALSE);
+        opt.state.setFlag(QStyle::State_HasFocus, m_bFocused != FALSE);
+        opt.state.setFlag(QStyle::State_Enabled, !m_bDisabled);
+        if (m_bDefault)
+            opt.features |= QStyleOptionButton::DefaultButton;
+        widget->style()->drawControl(QStyle::CE_PushButtonBevel, &opt, pDC->GetPainter(), widget);
+        return;
+    }
     if (m_bPressed)
         pDC->Draw3dRect(&rc, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHILIGHT));
     else if (m_bMouseOver)

@@ -30,6 +30,9 @@ public:
     int SetMenu(UINT nMenu, CWnd* pOwner, int drawMode = 1, UINT nToolbar = 0, int cxIcon = 16, int cyIcon = 16,
                 COLORREF crMask = RGB(255, 0, 255), BOOL repaint = TRUE);
     int SetURL(const char* url);
+    // The OK and Cancel of a code-built dialog look as in every other dialog: a framed
+    // push button, the default one marked, instead of the flat toolbar look.
+    void SetPushButtonLook(BOOL bPushLook = TRUE);
     void FreeResources();
 
     COLORREF GetColor(int index) const { return m_crColors[index]; }
@@ -79,6 +82,7 @@ private:
     BOOL m_bFocused = FALSE;
     BOOL m_bDisabled = FALSE;
     BOOL m_bDefault = FALSE;
+    BOOL m_bPushLook = FALSE;
     COLORREF m_crColors[BTNST_MAX_COLORS];
     QPointer<QWidget> m_hMenuOwner; // a window gone by the time of the choice gets nothing
     BOOL m_bMenuOpen = FALSE;

@@ -4,11 +4,14 @@
 #include "shared/ui/ImageButton.h"
 #include "shared/ui/LabelCtrl.h"
 #include "shared/ui/LayoutMath.h"
+#include "shared/ui/TemplateDlg.h"
 #include "platform/win/ComboBox.h"
 #include "platform/win/Edit.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Wnd.h"
+
+#include <algorithm>
 
 void CLayoutItem::Place(int x, int y, int width, int height)
 {
@@ -58,7 +61,7 @@ CLayoutItem* CLayoutRow::AddItem(CWnd* pWnd, int width, int flags)
     return Append(pWnd, width, flags, FALSE);
 }
 
-void CLayoutRow::Layout(int y, int width, int height)
+void CLayoutRow::Layout(int y, int width, int height, int x)
 {
     std::vector<int> bases;
     std::vector<bool> fixed;
@@ -68,7 +71,7 @@ void CLayoutRow::Layout(int y, int width, int height)
     }
     const std::vector<ui::AxisSpan> spans = ui::PlaceAlongAxis(bases, fixed, m_nSpacing, width);
     for (size_t i = 0; i < m_items.size(); ++i)
-        m_items[i]->Place(spans[i].pos, y, spans[i].length, height);
+        m_items[i]->Place(x + spans[i].pos, y, spans[i].length, height);
 }
 
 int CLayoutRow::GetMinWidth() const
@@ -117,9 +120,25 @@ void CLayout::Layout(int width, int height)
         bases.push_back(row->m_nHeight);
         fixed.push_back((row->m_nFlags & 2) != 0);
     }
-    const std::vector<ui::AxisSpan> spans = ui::PlaceAlongAxis(bases, fixed, m_nSpacing, height);
+    CRect margins(0, 0, 0, 0);
+    if (auto* dialog = dynamic_cast<CTemplateDlg*>(m_pOwner)) {
+        margins = dialog->GetContentMargins();
+        // A dialog grows to hold its form inside its margins rather than cut a control off.
+        CSize least;
+        GetMinSize(&least);
+        const int needWidth = least.cx + margins.left + margins.right;
+        const int needHeight = least.cy + margins.top + margins.bottom;
+        if (width < needWidth || height < needHeight) {
+            width = std::max(width, needWidth);
+            height = std::max(height, needHeight);
+            dialog->EnsureClientSize(width, height);
+        }
+    }
+    const int innerWidth = std::max(0, width - margins.left - margins.right);
+    const int innerHeight = std::max(0, height - margins.top - margins.bottom);
+    const std::vector<ui::AxisSpan> spans = ui::PlaceAlongAxis(bases, fixed, m_nSpacing, innerHeight);
     for (size_t i = 0; i < m_rows.size(); ++i)
-        m_rows[i]->Layout(spans[i].pos, width, spans[i].length);
+        m_rows[i]->Layout(margins.top + spans[i].pos, innerWidth, spans[i].length, margins.left);
 }
 
 void CLayout::GetMinSize(CSize* pSize) const
@@ -168,8 +187,13 @@ CImageButton* CLayout::AddButton(CLayoutRow* pRow, const char* text, UINT id, in
     // Without an owner there is no window to create the button on.
     if (!m_pOwner || !pRow)
         return nullptr;
+    // OK and Cancel of a code-built dialog look like those of the resource dialogs.
+    const bool inDialog = dynamic_cast<CTemplateDlg*>(m_pOwner) != nullptr;
     auto* button = new CImageButton;
-    button->Create(text, WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, CRect(0, 0, 0, 0), m_pOwner, id);
+    button->Create(text, WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | (inDialog && id == IDOK ? BS_DEFPUSHBUTTON : 0),
+                   CRect(0, 0, 0, 0), m_pOwner, id);
+    if (inDialog)
+        button->SetPushButtonLook();
     pRow->AddOwnedItem(button, width, flags);
     return button;
 }

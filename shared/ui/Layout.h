@@ -46,7 +46,7 @@ public:
 
     CLayoutItem* AddOwnedItem(CWnd* pWnd, int width, int flags);
     CLayoutItem* AddItem(CWnd* pWnd, int width, int flags);
-    void Layout(int y, int width, int height);
+    void Layout(int y, int width, int height, int x = 0);
     int GetMinWidth() const;
     void Clear();
     int GetCount() const { return static_cast<int>(m_items.size()); }
@@ -71,6 +71,8 @@ public:
     CLayout& operator=(const CLayout&) = delete;
 
     CLayoutRow* AddRow(int height, int flags);
+    // Lays the rows out over the owner's client size; on a code-built dialog inside the
+    // dialog's margins, as the controls of a resource dialog keep off its edges.
     void Layout(int width, int height);
     void GetMinSize(CSize* pSize) const;
     void Clear();

@@ -8,6 +8,7 @@
 
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -54,6 +55,28 @@ BOOL CTemplateDlg::SetSize(int width, int height)
         return FALSE;
     SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
     return TRUE;
+}
+
+CRect CTemplateDlg::GetContentMargins() const
+{
+    CRect margins(7, 7, 7, 7);
+    MapDialogRect(&margins);
+    return margins;
+}
+
+void CTemplateDlg::EnsureClientSize(int cx, int cy)
+{
+    if (!GetSafeHwnd())
+        return;
+    CRect client, window;
+    GetClientRect(&client);
+    GetWindowRect(&window);
+    const int dx = std::max(0, cx - client.Width());
+    const int dy = std::max(0, cy - client.Height());
+    // Around its centre, so a dialog centred on its owner stays so.
+    if (dx > 0 || dy > 0)
+        SetWindowPos(nullptr, window.left - dx / 2, window.top - dy / 2, window.Width() + dx, window.Height() + dy,
+                     SWP_NOZORDER);
 }
 
 int CTemplateDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)

@@ -21,6 +21,12 @@ public:
     // before the dialog is created.
     void AddTemplateStyle(DWORD style);
     BOOL SetSize(int width, int height);
+    // Where the layout keeps off the client area's edges: 7 dialog units on every side, as
+    // in the resource dialogs.
+    CRect GetContentMargins() const;
+    // Grows the window around its centre (never shrinks it) until its client area is at
+    // least this large.
+    void EnsureClientSize(int cx, int cy);
 
     // The 28 bytes of the in-memory template: a DLGTEMPLATE and its empty menu, class and
     // title fields.

@@ -4,6 +4,8 @@
 #include "platform/text/Numbers.h"
 #include "shared/db/SqlText.h"
 
+#include <algorithm>
+
 namespace listsql {
 
 int ParseRowKey(const char* cellText)
@@ -55,6 +57,30 @@ std::string TotalStatement(std::string_view listSql, std::string_view sumExpr)
     if (from.empty())
         return {};
     return "select sum(" + std::string(sumExpr) + ") as asSumup" + from;
+}
+
+bool ConditionSetsFlag(std::string_view condition, std::string_view flag)
+{
+    // Blanks dropped and letters folded, so "IsProvider = 1" and "isprovider=1" read alike.
+    auto fold = [](std::string_view in) {
+        std::string out = text::LowerAscii(in);
+        auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        out.erase(std::remove_if(out.begin(), out.end(), blank), out.end());
+        return out;
+    };
+    const std::string text = fold(condition);
+    const std::string wanted = fold(flag) + "=1";
+    auto isNamePart = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    for (size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1)) {
+        size_t end = at + wanted.size();
+        bool wholeName = at == 0 || !isNamePart(text[at - 1]);
+        bool wholeNumber = end == text.size() || !(text[end] >= '0' && text[end] <= '9');
+        if (wholeName && wholeNumber)
+            return true;
+    }
+    return false;
 }
 
 } // namespace listsql

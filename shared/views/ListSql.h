@@ -25,4 +25,8 @@ std::string FromClause(std::string_view listSql);
 // after it. Empty when the statement holds no " from ".
 std::string TotalStatement(std::string_view listSql, std::string_view sumExpr = "fdtotal");
 
+// Whether a list's condition asks for "<flag>=1" (blanks and case ignored), as the sales
+// channel and provider lists do: a record added there must carry the flag to stay listed.
+bool ConditionSetsFlag(std::string_view condition, std::string_view flag);
+
 } // namespace listsql

@@ -213,6 +213,10 @@ BOOL CRecordListView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             OnRecordSelected(row > 0 ? GetRowKey(row) : 0);
             return TRUE;
         }
+        case GVN_REACHEDEND:
+            if (!HasPagingButtons())
+                LoadNextRows();
+            return TRUE;
         default:
             break;
         }
@@ -310,6 +314,25 @@ int CRecordListView::LoadCurrentPage()
     const char* sql = m_query.BuildSQL();
     MessageBox(m_query.m_strError + (sql ? sql : ""));
     return 0;
+}
+
+bool CRecordListView::HasPagingButtons() const
+{
+    for (const ToolButton& b : m_desc.buttons)
+        if (b.id == ID_LIST_PREVPAGE || b.id == ID_LIST_NEXTPAGE)
+            return true;
+    return false;
+}
+
+void CRecordListView::LoadNextRows()
+{
+    if (m_query.IsAtEnd())
+        return;
+    CWaitCursor wait;
+    if (m_query.AppendPage(m_pConnection) >= 0)
+        return;
+    const char* sql = m_query.BuildSQL();
+    MessageBox(m_query.m_strError + (sql ? sql : ""));
 }
 
 void CRecordListView::LoadByClassPath(const std::string& path)

@@ -142,6 +142,10 @@ protected:
     int LoadCurrentPage();
     // The filter and the category path as conditions, page 0.
     void LoadByClassPath(const std::string& path);
+    // A list without paging buttons shows every row: reaching the end of the grid adds the
+    // next page below the rows shown.
+    bool HasPagingButtons() const;
+    void LoadNextRows();
 
     // ---- commands
     void DeleteSelected();

@@ -157,6 +157,56 @@ TEST_F(CustomerListViewTest, AddingNeedsACategoryAndPutsTheNewRowOnTop)
               "2|/A/B/|张三");
 }
 
+TEST_F(CustomerListViewTest, ARecordAddedToAListStaysInItAfterReload)
+{
+    FillCategories();
+    struct Case
+    {
+        const char* filter;
+        bool reseller; // the boxes as the dialog opens
+        bool provider;
+    } cases[] = {
+        { " IsProvider<1 ", false, false },
+        { " (IsReseller=1 or Category='代理商')", true, false },
+        { " IsProvider=1 ", false, true },
+    };
+    int name = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        Open(c.filter, "");
+        Select("A");
+        const std::string added = "新记录" + std::to_string(++name);
+        bool reseller = false, provider = false;
+        m_hooks->modalDialog = [&](CDialog& dlg) {
+            reseller = dlg.IsDlgButtonChecked(1033) != 0;
+            provider = dlg.IsDlgButtonChecked(1034) != 0;
+            dlg.GetDlgItem(1012)->SetWindowText(added);
+            QTest::mouseClick(dlg.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+            return IDCANCEL;
+        };
+        Command(CRecordListView::ID_LIST_ADD);
+        EXPECT_EQ(reseller, c.reseller);
+        EXPECT_EQ(provider, c.provider);
+        Select("B");
+        Select("A");
+        bool listed = false;
+        for (int row = 1; row < m_view->GetGrid().GetRowCount(); ++row)
+            listed = listed || m_view->GetGrid().GetItemText(row, 1) == added;
+        EXPECT_TRUE(listed) << "after the reload";
+    }
+    // Unticked by the user, the record is saved without the flag.
+    Open(" IsProvider=1 ", "");
+    Select("A");
+    m_hooks->modalDialog = [&](CDialog& dlg) {
+        dlg.CheckDlgButton(1034, 0);
+        dlg.GetDlgItem(1012)->SetWindowText("直接客户甲");
+        QTest::mouseClick(dlg.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+        return IDCANCEL;
+    };
+    Command(CRecordListView::ID_LIST_ADD);
+    EXPECT_EQ(Column("select IsProvider from CustomerData where CustomerName='直接客户甲'"), "0");
+}
+
 TEST_F(CustomerListViewTest, EditRefreshesTheRowAndADoubleClickEdits)
 {
     FillCategories();

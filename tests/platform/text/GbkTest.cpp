@@ -88,4 +88,6 @@ TEST(Gbk, CompareNoCaseFoldsAsciiOnly)
     };
     for (const Case& c : cases)
         EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    // Lower case by character: the trail byte 'A' of 0xC1 0x41 stays as it is.
+    EXPECT_EQ(LowerAscii("IsProvider\xC1\x41Z"), "isprovider\xC1\x41z");
 }

@@ -151,7 +151,7 @@ TEST(Gdi, TextMeasuresAndCalcRect)
     LOGFONT lf;
     font.GetLogFont(&lf);
     EXPECT_EQ(lf.lfHeight, -13);
-    EXPECT_EQ(font.GetQFont().family(), QStringLiteral("Noto Sans CJK SC"));
+    EXPECT_EQ(font.GetQFont().family(), QStringLiteral("AR PL UMing CN"));
     c.dc.SelectObject(&font);
     CSize one = c.dc.GetTextExtent("客户");
     CSize two = c.dc.GetTextExtent("客户客户");

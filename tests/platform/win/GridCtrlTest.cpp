@@ -5,7 +5,10 @@
 #include "platform/win/GridCtrl.h"
 #include "platform/win/Hooks.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -228,6 +231,53 @@ TEST_F(GridTest, DoubleAndRightClicksCarryTheirCell)
     EXPECT_TRUE(sawDbl);
     EXPECT_TRUE(sawR);
     EXPECT_FALSE(m_grid.IsEditing()) << "editing is off";
+}
+
+TEST_F(GridTest, ScrollingOrMovingToTheLastRowTellsTheOwner)
+{
+    m_grid.SetListMode(TRUE);
+    m_grid.SetEditable(FALSE);
+    for (int i = 6; i <= 60; ++i)
+        m_grid.SetItemText(m_grid.InsertRow("X"), 0, std::to_string(i));
+    QApplication::processEvents();
+    auto reachedEnd = [this] {
+        int n = 0;
+        for (const Note& note : m_host.m_notes)
+            if (note.code == GVN_REACHEDEND) {
+                EXPECT_EQ(note.row, m_grid.GetRowCount() - 1);
+                ++n;
+            }
+        m_host.m_notes.clear();
+        return n;
+    };
+    auto* view = qobject_cast<QAbstractScrollArea*>(m_grid.GetCellWidget()->parentWidget());
+    ASSERT_NE(view, nullptr);
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(reachedEnd(), 0) << "a page down in the middle";
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(reachedEnd(), 0) << "code moving the bar is not the user";
+    bar->setValue(0);
+    // A wheel turn scrolls a page at most: the user turns it until the end shows.
+    for (int turn = 0; turn < 20 && bar->value() < bar->maximum(); ++turn) {
+        EXPECT_EQ(reachedEnd(), 0) << "turn " << turn;
+        QWheelEvent wheel(QPointF(10, 10), view->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, -120 * 3), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(reachedEnd(), 1) << "the wheel down to the end";
+
+    Click(2, 1);
+    m_host.m_notes.clear();
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(reachedEnd(), 0);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(reachedEnd(), 1) << "the keys down to the last row";
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(reachedEnd(), 1) << "down again on the last row";
 }
 
 TEST_F(GridTest, EndEditIsSentAlsoWhenTheTextDidNotChange)

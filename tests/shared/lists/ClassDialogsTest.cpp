@@ -1,6 +1,7 @@
 // The category name dialog and the category chooser, run modally and driven through the
 // modal hook: the name typed or kept, the empty name refused, the chooser's path edit
 // following the tree, double clicks, OK on the root, and a chooser without a table.
+#include "platform/win/Button.h"
 #include "platform/win/Edit.h"
 #include "shared/lists/ClassNameDlg.h"
 #include "shared/lists/ClassSelectDlg.h"
@@ -8,6 +9,10 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -171,4 +176,81 @@ TEST_F(ClassDialogsTest, ChooserWithoutATableSaysSoAndOnlyCancels)
     EXPECT_TRUE(empty);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], "表名未定义!");
+}
+
+namespace {
+
+// The share of pixels of the button's outer ring (two pixels wide) that differ from those
+// of a standard button of the same kind, size and text: 0 when the two look alike.
+double RingDifference(CWnd& dlg, UINT id, DWORD referenceType)
+{
+    CWnd* button = dlg.GetDlgItem(int(id));
+    EXPECT_NE(button, nullptr);
+    if (!button)
+        return 1;
+    QWidget* w = button->GetSafeHwnd();
+    CButton reference;
+    EXPECT_TRUE(reference.Create(button->GetWindowText().c_str(), WS_CHILD | WS_VISIBLE | referenceType,
+                                 CRect(0, 0, w->width(), w->height()), &dlg, 7777));
+    const QImage a = w->grab().toImage();
+    const QImage b = reference.GetSafeHwnd()->grab().toImage();
+    int ring = 0, differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (x > 1 && y > 1 && x < a.width() - 2 && y < a.height() - 2)
+                continue;
+            ++ring;
+            QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 24)
+                ++differ;
+        }
+    reference.DestroyWindow();
+    return ring ? double(differ) / ring : 1;
+}
+
+// Every control keeps the dialog's margins off the client area's edges.
+void ExpectInsideMargins(CTemplateDlg& dlg, std::initializer_list<UINT> ids)
+{
+    const CRect margins = dlg.GetContentMargins();
+    EXPECT_GE(margins.left, 7);
+    QWidget* client = dlg.GetClientWidget();
+    const QRect inner = client->rect().adjusted(margins.left, margins.top, -margins.right, -margins.bottom);
+    for (UINT id : ids) {
+        QWidget* w = dlg.GetDlgItem(int(id))->GetSafeHwnd();
+        QRect r(w->mapTo(client, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(inner.contains(r)) << "control " << id;
+    }
+}
+
+} // namespace
+
+TEST_F(ClassDialogsTest, TheDialogsLookLikeTheResourceDialogs)
+{
+    CClassNameDlg name(&m_owner);
+    m_hooks->modalDialog = [&](CDialog& d) {
+        ExpectInsideMargins(name, { 6001, IDOK, IDCANCEL });
+        // Grown to hold its form, it stays centred where it was put.
+        CRect dialogRect, ownerRect;
+        d.GetWindowRect(&dialogRect);
+        m_owner.GetWindowRect(&ownerRect);
+        EXPECT_GT(dialogRect.Width(), 300);
+        EXPECT_LE(std::abs(dialogRect.CenterPoint().x - ownerRect.CenterPoint().x), 2);
+        EXPECT_LT(RingDifference(d, IDOK, BS_DEFPUSHBUTTON), 0.05);
+        EXPECT_LT(RingDifference(d, IDCANCEL, BS_PUSHBUTTON), 0.05);
+        SaveShot(d, "classname-look.png");
+        return IDCANCEL;
+    };
+    name.DoModal();
+
+    CClassSelectDlg chooser(&m_owner);
+    chooser.m_pConnection = &m_db;
+    chooser.m_strTable = "CustomerClass";
+    m_hooks->modalDialog = [&](CDialog& d) {
+        ExpectInsideMargins(chooser, { 6001, 6002, IDOK, IDCANCEL });
+        EXPECT_LT(RingDifference(d, IDOK, BS_DEFPUSHBUTTON), 0.05);
+        EXPECT_LT(RingDifference(d, IDCANCEL, BS_PUSHBUTTON), 0.05);
+        SaveShot(d, "classselect-look.png");
+        return IDCANCEL;
+    };
+    chooser.DoModal();
 }

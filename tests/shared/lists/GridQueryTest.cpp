@@ -141,6 +141,37 @@ TEST_F(GridQueryTest, PagesOf200AreSteppedFromOneStatement)
     EXPECT_STREQ(where, "1");
 }
 
+TEST_F(GridQueryTest, AppendedPagesFollowTheRowsShownUntilTheLast)
+{
+    FillCustomers(450);
+    BindCustomers();
+    ASSERT_EQ(m_query.LoadPage(&m_db), 1);
+    EXPECT_FALSE(m_query.IsAtEnd());
+    EXPECT_EQ(m_query.AppendPage(&m_db), 200);
+    EXPECT_EQ(m_grid.GetRowCount() - 1, 400);
+    EXPECT_EQ(m_grid.GetItemText(201, 0), "201");
+    EXPECT_EQ(m_query.AppendPage(&m_db), 50);
+    EXPECT_EQ(m_grid.GetItemText(450, 0), "450");
+    EXPECT_TRUE(m_query.IsAtEnd());
+    // Once every row is shown, no statement runs: a broken one would fail.
+    m_query.AddCondition("NoSuchColumn = 1");
+    EXPECT_EQ(m_query.AppendPage(&m_db), 0);
+    EXPECT_EQ(m_grid.GetRowCount() - 1, 450);
+    m_query.m_arrConditions.clear();
+
+    // A reload starts again from its page; a page ending exactly on the last row says so.
+    m_query.m_nPage = 1;
+    ASSERT_EQ(m_query.LoadPage(&m_db), 1);
+    EXPECT_EQ(m_grid.GetItemText(1, 0), "201");
+    EXPECT_EQ(m_query.AppendPage(&m_db), 50);
+    EXPECT_EQ(m_grid.GetRowCount() - 1, 250);
+    m_query.m_nPage = 0;
+    m_query.AddCondition("KeyId <= 200");
+    ASSERT_EQ(m_query.LoadPage(&m_db), 1);
+    EXPECT_TRUE(m_query.IsAtEnd());
+    EXPECT_EQ(m_query.AppendPage(&m_db), 0);
+}
+
 TEST_F(GridQueryTest, LoadFailuresLeaveTheGridAsItWas)
 {
     FillCustomers(3);

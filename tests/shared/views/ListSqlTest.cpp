@@ -67,3 +67,25 @@ TEST_F(ClassPathConditionTest, SelectsTheBranchAndTakesNamesLiterally)
             << c.path;
     EXPECT_EQ(listsql::ClassPathCondition(""), "");
 }
+
+TEST(ListSql, ConditionSetsFlagOnlyWhenItAsksForOne)
+{
+    struct Case
+    {
+        const char* condition;
+        const char* flag;
+        bool sets;
+    } cases[] = {
+        { " (IsReseller=1 or Category='代理商')", "IsReseller", true },
+        { " IsProvider=1 ", "IsProvider", true },
+        { " isprovider = 1 ", "IsProvider", true },
+        { "c.IsProvider=1", "IsProvider", true },
+        { " IsProvider<1 ", "IsProvider", false },
+        { " IsProvider=10 ", "IsProvider", false },
+        { " NotIsProvider=1 ", "IsProvider", false },
+        { " (IsReseller=1 or Category='代理商')", "IsProvider", false },
+        { "", "IsReseller", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(listsql::ConditionSetsFlag(c.condition, c.flag), c.sets) << c.condition << " " << c.flag;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// What the user reads when the engine fails: the common conditions described in Chinese
+// first, as the driver of the original desktop said them, then the engine's own words,
+// which stay useful to whoever looks into the fault. GBK.
+
+#include <string>
+#include <string_view>
+
+namespace db {
+
+// extendedCode: the engine's (extended) result code; engineText: its message in UTF-8.
+std::string DescribeEngineError(int extendedCode, std::string_view engineText);
+
+} // namespace db

@@ -1,0 +1,91 @@
+#include "platform/db/ErrorText.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "tests/platform/db/DbTestUtil.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <functional>
+
+using testsupport::TempDir;
+
+namespace {
+
+const char kScript[] = "create table T (KeyId INTEGER PRIMARY KEY, Name TEXT NOT NULL);"
+                       "insert into T values (1, 'one');";
+
+// Each common failure, brought about on a real database file: the user reads what
+// happened in Chinese first, and the engine's own words follow.
+TEST(EngineErrorText, CommonConditionsAreDescribedBeforeTheEngineText)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& file, db::Connection& c)> arrange;
+        std::string sql;
+        const char* described;
+        const char* engine;
+    };
+    sqlite3* holder = nullptr;
+    const Case cases[] = {
+        { "locked",
+          [&](const std::string& file, db::Connection& c) {
+              // Another desk is writing; this one does not wait for it.
+              ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+              ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+              sqlite3_busy_timeout(c.Handle(), 0);
+          },
+          "insert into T values (2, 'two')", "已锁定", "database is locked" },
+        { "read-only", [](const std::string&, db::Connection& c) { ASSERT_TRUE(c.Execute("PRAGMA query_only=1")); },
+          "insert into T values (2, 'two')", "只读", "attempt to write a readonly database" },
+        { "disk full",
+          [](const std::string&, db::Connection& c) {
+              ASSERT_TRUE(c.Execute("PRAGMA max_page_count=2"));
+          },
+          "insert into T values (2, hex(randomblob(20000)))", "磁盘已满", "database or disk is full" },
+        { "duplicate key", nullptr, "insert into T values (1, 'again')", "记录重复", "UNIQUE constraint failed" },
+        { "missing value", nullptr, "insert into T values (3, null)", "不能为空", "NOT NULL constraint failed" },
+        { "damaged file",
+          [](const std::string& file, db::Connection&) {
+              // The table's page (the second of the file) overwritten by rubbish.
+              std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+              f.seekp(4096);
+              f << std::string(4096, '\x5A');
+          },
+          "select * from T where Name='x'", "已损坏", "malformed" },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TempDir dir;
+        std::string connect = dbtest::MakeDatabase(dir, kScript);
+        db::Connection c;
+        ASSERT_TRUE(c.Open(connect)) << c.LastError();
+        if (k.arrange)
+            k.arrange(dir.File("brindo.mdb"), c);
+        EXPECT_FALSE(c.Execute(k.sql));
+        const std::string& error = c.LastError();
+        size_t described = error.find(k.described);
+        size_t engine = error.find(k.engine);
+        EXPECT_NE(described, std::string::npos) << error;
+        EXPECT_NE(engine, std::string::npos) << error;
+        EXPECT_LT(described, engine) << error;
+        if (holder) {
+            sqlite3_close(holder);
+            holder = nullptr;
+        }
+    }
+}
+
+TEST(EngineErrorText, OtherFailuresKeepTheEngineTextAlone)
+{
+    TempDir dir;
+    auto c = dbtest::OpenDatabase(dbtest::MakeDatabase(dir, kScript));
+    db::Recordset rs(c);
+    EXPECT_FALSE(rs.Open("select Missing from T"));
+    EXPECT_EQ(rs.LastError(), "no such column: Missing");
+    EXPECT_EQ(db::DescribeEngineError(SQLITE_ERROR, "near \"x\": syntax error"), "near \"x\": syntax error");
+}
+
+} // namespace
