@@ -10,7 +10,9 @@
 #include "shared/db/DbFunctions.h"
 #include "shared/settings/IniDocument.h"
 #include "shared/settings/TextHelpers.h"
+#include "shell/AboutDlg.h"
 #include "shell/CommandTable.h"
+#include "shell/DatabaseBackup.h"
 #include "shell/LoginDlg.h"
 #include "shell/PluginLoader.h"
 #include "shell/Privilege.h"
@@ -277,10 +279,16 @@ void CMainFrame::RunCommand(UINT id)
         OnDataSource();
         return;
     case cmd::kBackup:
+        backup::Backup(this, m_Connection, m_strUserName);
+        return;
     case cmd::kRestore:
+        backup::Restore(this, m_Connection, m_strUserName);
+        return;
     case cmd::kAbout:
+        OnAbout();
+        return;
     case cmd::kHtmlForm:
-        // Their dialogs come with the backup, About and form dialog classes.
+        // The form dialog comes with its own class.
         return;
     default:
         break;
@@ -357,6 +365,14 @@ void CMainFrame::StartUpdater(bool automatic)
     if (automatic)
         args.push_back("auto");
     win::StartProcess(program, args); // a missing update program is not reported
+}
+
+void CMainFrame::OnAbout()
+{
+    CAboutDlg dlg;
+    dlg.InitModalIndirect(this);
+    dlg.m_strSettingsFile = "tovrel.ini";
+    dlg.DoModal();
 }
 
 void CMainFrame::OnHomePage()

@@ -71,6 +71,7 @@ private:
     void OnOwnView(UINT id);
     void OnPluginView(UINT id);
     void OnHomePage();
+    void OnAbout();
     void OnDataSource();
     void StartUpdater(bool automatic);
 
