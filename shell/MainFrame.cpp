@@ -311,6 +311,7 @@ void CMainFrame::OnOwnView(UINT id)
     request.setUserName = command.setUserName;
     request.userName = m_strUserName;
     request.filter = cmd::ViewFilter(command, m_strUserName, &request.setFilter);
+    request.key = command.key;
     CWnd* pView = CreateOwnView(command.viewClass, request);
     if (!pView)
         return;

@@ -2,6 +2,7 @@
 
 #include "records/CustomerListView.h"
 #include "records/CustomerSearchView.h"
+#include "shell/DataListView.h"
 #include "shell/QuilletListView.h"
 
 #include <functional>
@@ -28,6 +29,21 @@ CWnd* MakeListView(const ViewRequest& r)
     return pView;
 }
 
+// A table-definition list of the table its key names ("CDataListView_PayMode").
+CWnd* MakeDataListView(const ViewRequest& r)
+{
+    const std::string prefix = "CDataListView_";
+    if (r.key.rfind(prefix, 0) != 0)
+        return nullptr;
+    auto* pView = new CDataListView;
+    pView->m_pConnection = r.pConnection;
+    if (!pView->CreateDefinition(r.key.substr(prefix.size()), "测试表")) {
+        delete pView;
+        return nullptr;
+    }
+    return pView;
+}
+
 const std::map<std::string, Factory>& Factories()
 {
     // Views of the record lists join this table as they are built.
@@ -35,6 +51,7 @@ const std::map<std::string, Factory>& Factories()
         { "CCustomerListView", MakeListView<CCustomerListView> },
         { "CCustomerSearchView", MakeListView<CCustomerSearchView> },
         { "CQuilletListView", MakeListView<CQuilletListView> },
+        { "CDataListView", MakeDataListView },
 
     };
     return factories;
