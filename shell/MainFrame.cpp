@@ -10,6 +10,7 @@
 #include "shared/db/DbFunctions.h"
 #include "shared/settings/IniDocument.h"
 #include "shared/settings/TextHelpers.h"
+#include "shared/ui/HtmlFormDlg.h"
 #include "shell/AboutDlg.h"
 #include "shell/CommandTable.h"
 #include "shell/DatabaseBackup.h"
@@ -288,7 +289,7 @@ void CMainFrame::RunCommand(UINT id)
         OnAbout();
         return;
     case cmd::kHtmlForm:
-        // The form dialog comes with its own class.
+        OnHtmlForm();
         return;
     default:
         break;
@@ -373,6 +374,14 @@ void CMainFrame::OnAbout()
     CAboutDlg dlg;
     dlg.InitModalIndirect(this);
     dlg.m_strSettingsFile = "tovrel.ini";
+    dlg.DoModal();
+}
+
+void CMainFrame::OnHtmlForm()
+{
+    // A test of the HTML-described forms; nothing is read back.
+    CHtmlFormDlg dlg(this);
+    dlg.LoadForm("test_active_html_dlg.htm");
     dlg.DoModal();
 }
 

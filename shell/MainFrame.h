@@ -72,6 +72,7 @@ private:
     void OnPluginView(UINT id);
     void OnHomePage();
     void OnAbout();
+    void OnHtmlForm();
     void OnDataSource();
     void StartUpdater(bool automatic);
 
