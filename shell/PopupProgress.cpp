@@ -77,8 +77,10 @@ void CPopupProgress::Arrange(int nLines, int nWidth)
     CRect window, client;
     GetWindowRect(&window);
     GetClientRect(&client);
-    const int frameX = window.Width() - client.Width();
-    const int frameY = window.Height() - client.Height();
+    // Before the window is first shown it has no frame yet and its client part no size.
+    const bool shown = IsWindowVisible() != FALSE;
+    const int frameX = shown ? window.Width() - client.Width() : 0;
+    const int frameY = shown ? window.Height() - client.Height() : 0;
     SetWindowPos(nullptr, 0, 0, text.right + kMargin + frameX, button.bottom + kMargin + frameY,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

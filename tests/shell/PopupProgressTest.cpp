@@ -66,6 +66,10 @@ TEST_F(PopupProgressTest, CaptionShowsTheRoundedPercent)
     EXPECT_EQ(progress.m_wndBar.GetPos(), 101);
     EXPECT_EQ(progress.SetPos(150), 101);
     EXPECT_EQ(progress.GetDlgItem(CPopupProgress::kCancelId)->GetWindowText(), " 取消 ");
+    CRect client;
+    progress.GetClientRect(&client);
+    EXPECT_EQ(client.Width(), 10 + 390 + 10); // the text area and its margins
+    EXPECT_LT(client.Height(), 200);
     if (const char* dir = std::getenv("BRINDO_SHOTS"))
         progress.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/progress.png");
 }
