@@ -11,7 +11,10 @@
 #include "shared/db/DbFunctions.h"
 #include "shared/settings/IniDocument.h"
 #include "shared/settings/TextHelpers.h"
+#include "shared/ui/HtmlFormDlg.h"
+#include "shell/AboutDlg.h"
 #include "shell/CommandTable.h"
+#include "shell/DatabaseBackup.h"
 #include "shell/LoginDlg.h"
 #include "shell/PluginLoader.h"
 #include "shell/Privilege.h"
@@ -294,10 +297,16 @@ void CMainFrame::RunCommand(UINT id)
         OnDataSource();
         return;
     case cmd::kBackup:
+        backup::Backup(this, m_Connection, m_strUserName);
+        return;
     case cmd::kRestore:
+        backup::Restore(this, m_Connection, m_strUserName);
+        return;
     case cmd::kAbout:
+        OnAbout();
+        return;
     case cmd::kHtmlForm:
-        // Their dialogs come with the backup, About and form dialog classes.
+        OnHtmlForm();
         return;
     default:
         break;
@@ -320,6 +329,7 @@ void CMainFrame::OnOwnView(UINT id)
     request.setUserName = command.setUserName;
     request.userName = m_strUserName;
     request.filter = cmd::ViewFilter(command, m_strUserName, &request.setFilter);
+    request.key = command.key;
     CWnd* pView = CreateOwnView(command.viewClass, request);
     if (!pView)
         return;
@@ -374,6 +384,22 @@ void CMainFrame::StartUpdater(bool automatic)
     if (automatic)
         args.push_back("auto");
     win::StartProcess(program, args); // a missing update program is not reported
+}
+
+void CMainFrame::OnAbout()
+{
+    CAboutDlg dlg;
+    dlg.InitModalIndirect(this);
+    dlg.m_strSettingsFile = "tovrel.ini";
+    dlg.DoModal();
+}
+
+void CMainFrame::OnHtmlForm()
+{
+    // A test of the HTML-described forms; nothing is read back.
+    CHtmlFormDlg dlg(this);
+    dlg.LoadForm("test_active_html_dlg.htm");
+    dlg.DoModal();
 }
 
 void CMainFrame::OnHomePage()

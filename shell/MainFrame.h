@@ -72,6 +72,8 @@ private:
     void OnOwnView(UINT id);
     void OnPluginView(UINT id);
     void OnHomePage();
+    void OnAbout();
+    void OnHtmlForm();
     void OnDataSource();
     void StartUpdater(bool automatic);
 

@@ -3,6 +3,7 @@
 #include "records/ContactSearchView.h"
 #include "records/CustomerListView.h"
 #include "records/CustomerSearchView.h"
+#include "shell/DataListView.h"
 #include "shell/QuilletListView.h"
 
 #include <functional>
@@ -29,6 +30,21 @@ CWnd* MakeListView(const ViewRequest& r)
     return pView;
 }
 
+// A table-definition list of the table its key names ("CDataListView_PayMode").
+CWnd* MakeDataListView(const ViewRequest& r)
+{
+    const std::string prefix = "CDataListView_";
+    if (r.key.rfind(prefix, 0) != 0)
+        return nullptr;
+    auto* pView = new CDataListView;
+    pView->m_pConnection = r.pConnection;
+    if (!pView->CreateDefinition(r.key.substr(prefix.size()), "测试表")) {
+        delete pView;
+        return nullptr;
+    }
+    return pView;
+}
+
 const std::map<std::string, Factory>& Factories()
 {
     // Views of the record lists join this table as they are built.
@@ -37,6 +53,7 @@ const std::map<std::string, Factory>& Factories()
         { "CCustomerSearchView", MakeListView<CCustomerSearchView> },
         { "CContactSearchView", MakeListView<CContactSearchView> },
         { "CQuilletListView", MakeListView<CQuilletListView> },
+        { "CDataListView", MakeDataListView },
 
     };
     return factories;

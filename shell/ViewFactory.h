@@ -15,6 +15,7 @@ struct ViewRequest
     std::string userName;
     bool setFilter = false;
     std::string filter;
+    std::string key; // the view holder key of the command
 };
 
 // The new view, or null when this build has no view of the class or the view's own

@@ -78,7 +78,8 @@ bool ExecUtf8(sqlite3* db, const char* sql, std::string& error)
     return false;
 }
 
-// A path of a new file beside the target, created empty; empty text on failure.
+// A path of a new file beside the target, created empty with the given mode; empty text
+// on failure.
 std::string MakeTempBeside(const std::string& nativePath, std::string& error)
 {
     std::string tmpl = nativePath + ".XXXXXX";
@@ -662,6 +663,7 @@ bool Connection::BackupTo(const std::string& path)
         return false;
     }
     std::string native = text::NativePath(path);
+    // A backup holds password hashes and whatever else the tables keep: private to its owner.
     std::string tmp = MakeTempBeside(native, m_strError);
     if (tmp.empty())
         return false;
@@ -817,6 +819,38 @@ bool CheckDatabaseFile(const std::string& nativePath, std::string& error)
         return false;
     }
     return true;
+}
+
+bool HasTables(const std::string& nativePath, const std::vector<std::string>& tables, std::string& error)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(nativePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        error = EngineMessage(db);
+        sqlite3_close(db);
+        return false;
+    }
+    bool ok = true;
+    for (const std::string& table : tables) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* sql = "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE";
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            error = EngineMessage(db);
+            ok = false;
+            break;
+        }
+        const std::string utf8 = text::ToUtf8Lenient(table);
+        sqlite3_bind_text(stmt, 1, utf8.c_str(), int(utf8.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW) {
+            error = rc == SQLITE_DONE ? "缺少数据表: " + table : EngineMessage(db);
+            ok = false;
+        }
+        sqlite3_finalize(stmt);
+        if (!ok)
+            break;
+    }
+    sqlite3_close(db);
+    return ok;
 }
 
 bool CreateDatabaseFile(const std::string& nativePath, const std::string& utf8Script, std::string& error)

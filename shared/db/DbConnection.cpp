@@ -101,3 +101,29 @@ int CDbConnection::RollbackTrans()
     }
     return 1;
 }
+
+int CDbConnection::BackupTo(const std::string& path)
+{
+    if (!m_pConnection) {
+        m_strError = "Connection Not open!\r\n";
+        return 0;
+    }
+    if (!m_pConnection->BackupTo(path)) {
+        m_strError = m_pConnection->LastError();
+        return 0;
+    }
+    return 1;
+}
+
+int CDbConnection::RestoreFrom(const std::string& path)
+{
+    if (!m_pConnection) {
+        m_strError = "Connection Not open!\r\n";
+        return 0;
+    }
+    if (!m_pConnection->RestoreFrom(path)) {
+        m_strError = m_pConnection->LastError();
+        return 0;
+    }
+    return 1;
+}

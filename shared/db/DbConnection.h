@@ -25,6 +25,12 @@ public:
     // options: the command kind callers pass (1, a text command); kept for their sake.
     int Execute(std::string_view sql, int* affected = nullptr, int options = 1);
 
+    // Whole-database copies while the connection stays open (the engine's online backup):
+    // a backup never replaces an existing file and is readable by its owner only; a
+    // restore replaces the open database whole from a database file, or leaves it as it was.
+    int BackupTo(const std::string& path);
+    int RestoreFrom(const std::string& path);
+
     // All-or-nothing groups of writes; nested calls nest.
     int BeginTrans();
     int CommitTrans();

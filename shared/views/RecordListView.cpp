@@ -83,7 +83,9 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         CImageButton* pButton = m_wndToolbar.AddButton(pButtons, b.text, b.id, b.width, 3);
         if (!pButton)
             continue;
-        if (m_desc.buttonImageFromFile)
+        if (b.imageFile)
+            pButton->SetBitmapFile((GetAppDir() + b.imageFile).c_str(), kWhite);
+        else if (m_desc.buttonImageFromFile)
             pButton->SetBitmapFile((GetAppDir() + "images\\item.gif").c_str(), kWhite);
         else
             pButton->SetBitmaps(win::IDB_TOOLBAR_IMAGE, kWhite);

@@ -74,6 +74,7 @@ protected:
         UINT id; // 0: the button opens the drop-down menu `menu`
         int width;
         UINT menu = 0;
+        const char* imageFile = nullptr; // a picture file under the program folder (null: today's image)
     };
     struct Column
     {

@@ -3,9 +3,13 @@
 #include "shared/views/RecordListView.h"
 
 #include "platform/win/Dialog.h"
+#include "shared/ui/ImageButton.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <QApplication>
+#include <QImage>
+
+#include <filesystem>
 
 #include <functional>
 #include <memory>
@@ -178,4 +182,22 @@ TEST_F(RecordListViewTest, TheReloadAfterADeleteShowsItsFailure)
     EXPECT_NE(m_messages[1].find("NoSuchColumn"), std::string::npos) << m_messages[1];
     EXPECT_EQ(m_view->GetGrid().GetRowCount(), 1);
     EXPECT_EQ(Column("select KeyId from ProductData order by KeyId"), "2;3");
+}
+
+TEST_F(RecordListViewTest, AButtonMayNameItsOwnPictureFile)
+{
+    std::filesystem::create_directories(m_dir.File("images"));
+    QImage picture(12, 9, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(m_dir.File("images/probe.bmp"))));
+    ProbeView& view = Open([](ProbeView::Description& d) {
+        d.buttons = { { "默认", 1, 50 }, { "自己的", 2, 50, 0, "images\\probe.bmp" }, { "没有", 3, 50, 0, "images\\none.gif" } };
+    });
+    CWnd* toolbar = view.GetDlgItem(0); // the toolbar host
+    ASSERT_NE(toolbar, nullptr);
+    auto find = [&](int id) { return static_cast<CImageButton*>(toolbar->GetDlgItem(id)); };
+    ASSERT_NE(find(1), nullptr);
+    EXPECT_TRUE(find(1)->HasImage()); // the program's toolbar picture
+    EXPECT_EQ(find(2)->ImageFor(FALSE).size(), QSize(12, 9));
+    EXPECT_FALSE(find(3)->HasImage());
 }

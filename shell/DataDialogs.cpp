@@ -1,0 +1,259 @@
+#include "shell/DataDialogs.h"
+
+#include "platform/text/Gbk.h"
+#include "platform/text/Numbers.h"
+#include "platform/win/Edit.h"
+#include "platform/win/Styles.h"
+#include "shared/db/DbConnection.h"
+#include "shared/db/DbRecordset.h"
+#include "shell/DataDefinition.h"
+
+namespace {
+
+constexpr int kFixed = 3;
+constexpr int kStretch = 0;
+constexpr UINT kCaptionId = 60;
+constexpr const char* kMissingRecord = "指定的数据不存在!";
+
+UINT EditId(const datadef::Field& f) { return UINT(6001 + f.number); }
+
+// A row of a form: blank, caption, edit.
+void AddFieldRow(CLayout& layout, const datadef::Field& f)
+{
+    CLayoutRow* row = layout.AddRow(20, kFixed);
+    layout.AddLabel(row, "", 0, 20, kFixed);
+    layout.AddLabel(row, f.caption.c_str(), kCaptionId, 80, kFixed);
+    layout.AddEdit(row, EditId(f), 200, kFixed);
+}
+
+void AddButtonRows(CLayout& layout)
+{
+    layout.AddRow(20, kFixed);
+    CLayoutRow* row = layout.AddRow(20, kFixed);
+    row->AddItem(nullptr, 100, kStretch);
+    layout.AddButton(row, "确定", IDOK, 50, kFixed);
+    row->AddItem(nullptr, 100, kStretch);
+    layout.AddButton(row, "取消", IDCANCEL, 50, kFixed);
+    row->AddItem(nullptr, 100, kStretch);
+}
+
+void ShowForm(CTemplateDlg& dlg, CLayout& layout, int width, int height)
+{
+    dlg.UpdateWindow();
+    dlg.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    dlg.CenterWindow();
+    CRect rc;
+    dlg.GetClientRect(&rc);
+    layout.Layout(rc.Width(), rc.Height());
+}
+
+bool IsEscape(const MSG* pMsg) { return pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE; }
+
+std::string Get(CIniDocument& doc, std::string_view section, std::string_view key)
+{
+    const char* value = doc.GetString(section, key);
+    return value ? value : "";
+}
+
+} // namespace
+
+// ---- search form
+
+CDataSearchDlg::CDataSearchDlg(CWnd* pParent)
+{
+    InitModalIndirect(pParent);
+}
+
+CDataSearchDlg::~CDataSearchDlg() = default;
+
+BOOL CDataSearchDlg::PreTranslateMessage(MSG* pMsg)
+{
+    return IsEscape(pMsg) ? TRUE : CTemplateDlg::PreTranslateMessage(pMsg);
+}
+
+BOOL CDataSearchDlg::OnInitDialog()
+{
+    CTemplateDlg::OnInitDialog();
+    SetWindowText(Get(m_Params, ".", "Caption"));
+    m_Layout.m_pOwner = this;
+    const auto fields = datadef::ReadFields(m_Params);
+    for (const datadef::Field& f : fields)
+        AddFieldRow(m_Layout, f);
+    AddButtonRows(m_Layout);
+    ShowForm(*this, m_Layout, 500, 20 * int(fields.size()) + 80);
+    return TRUE;
+}
+
+void CDataSearchDlg::OnOK()
+{
+    for (const datadef::Field& f : datadef::ReadFields(m_Params))
+        m_Params.SetString(f.section, f.name, GetDlgItemText(int(EditId(f))));
+    CTemplateDlg::OnOK();
+}
+
+// ---- record form
+
+CDataEditDlg::CDataEditDlg(CWnd* pParent)
+{
+    InitModalIndirect(pParent);
+}
+
+CDataEditDlg::~CDataEditDlg() = default;
+
+BOOL CDataEditDlg::PreTranslateMessage(MSG* pMsg)
+{
+    return IsEscape(pMsg) ? TRUE : CTemplateDlg::PreTranslateMessage(pMsg);
+}
+
+BOOL CDataEditDlg::OnInitDialog()
+{
+    CTemplateDlg::OnInitDialog();
+    BuildForm();
+    return LoadRecord() ? TRUE : FALSE;
+}
+
+void CDataEditDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CTemplateDlg::OnSize(nType, cx, cy);
+    m_Layout.Layout(cx, cy);
+}
+
+void CDataEditDlg::BuildForm()
+{
+    SetWindowText("编辑");
+    m_strTable = Get(m_Params, ".", "TableName");
+    m_strKeyName = datadef::KeyName(m_Params);
+    m_bAutoIncrement = m_Params.GetInt(".", "AutoIncrement") != 0;
+    m_Layout.m_pOwner = this;
+    const auto fields = datadef::ReadFields(m_Params);
+    for (const datadef::Field& f : fields) {
+        AddFieldRow(m_Layout, f);
+        SetDlgItemText(int(EditId(f)), Get(m_Params, f.section, "Value"));
+        if (text::EqualsNoCase(f.name, m_strKeyName)) {
+            m_nKeyField = f.number;
+            m_nKeyType = f.dataType;
+            if (m_bAutoIncrement)
+                GetDlgItem(int(EditId(f)))->EnableWindow(FALSE);
+        }
+    }
+    AddButtonRows(m_Layout);
+    ShowForm(*this, m_Layout, 320, (m_Layout.m_nSpacing + 20) * int(fields.size()) + 80);
+}
+
+int CDataEditDlg::LoadRecord()
+{
+    const std::string section = "Field" + std::to_string(m_nKeyField);
+    const std::string key = Get(m_Params, section, "Value");
+    if (key.empty())
+        return 1;
+    std::string literal;
+    if (!datadef::KeyLiteral(key, m_nKeyType, literal)) {
+        MessageBox(kMissingRecord);
+        return 0;
+    }
+    const std::string sql = "select * from " + m_strTable + " where " + m_strKeyName + "=" + literal;
+    CDbRecordset rs(m_pConnection);
+    if (!rs.Open(sql)) {
+        MessageBox(rs.m_strError + "\r\n" + sql);
+        return 0;
+    }
+    if (rs.IsEOF())
+        return 0; // the form keeps what it was given and adds it as a new record
+    for (const datadef::Field& f : datadef::ReadFields(m_Params)) {
+        const char* value = rs.GetFieldString(f.name);
+        SetDlgItemText(int(EditId(f)), value ? value : "");
+    }
+    // The record is the one it was opened on: its key cannot be typed over.
+    m_bExisting = true;
+    m_strOpenedKey = key;
+    if (CWnd* pKey = GetDlgItem(6001 + m_nKeyField))
+        pKey->EnableWindow(FALSE);
+    return 1;
+}
+
+int CDataEditDlg::ValidateFields()
+{
+    for (const datadef::Field& f : datadef::ReadFields(m_Params)) {
+        if (f.notNull && GetDlgItemText(int(EditId(f))).empty()) {
+            MessageBox(f.caption + "不能为空");
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void CDataEditDlg::OnOK()
+{
+    if (!ValidateFields())
+        return;
+    if (WriteRecord())
+        CTemplateDlg::OnOK();
+}
+
+int CDataEditDlg::WriteRecord()
+{
+    std::string sql = "select * from " + m_strTable;
+    if (m_bExisting) {
+        std::string literal;
+        datadef::KeyLiteral(m_strOpenedKey, m_nKeyType, literal); // read back from this key at load
+        sql += " where " + m_strKeyName + "=" + literal;
+    } else {
+        sql += " where 1=0"; // only the columns: a new record never lands on another one
+    }
+    CDbRecordset rs(m_pConnection);
+    if (!rs.Open(sql)) {
+        MessageBox(rs.m_strError + "\r\n" + sql);
+        return 0;
+    }
+    if (m_bExisting && rs.IsEOF()) {
+        MessageBox(kMissingRecord);
+        return 0;
+    }
+    if (!m_bExisting && !rs.AddNew()) {
+        MessageBox(rs.m_strError);
+        return 0;
+    }
+    const auto fields = datadef::ReadFields(m_Params);
+    for (const datadef::Field& f : fields) {
+        const std::string value = GetDlgItemText(int(EditId(f)));
+        m_Params.SetString(f.section, "Value", value);
+        const bool isKey = f.number == m_nKeyField && text::EqualsNoCase(f.name, m_strKeyName);
+        // The key of an existing record stays; a new record without a typed numeric key
+        // (or in an auto-numbered table) is numbered by the table.
+        if (isKey && (m_bExisting || m_bAutoIncrement || (value.empty() && !datadef::IsTextType(f.dataType))))
+            continue;
+        int ok = 1;
+        if (datadef::IsTextType(f.dataType))
+            ok = rs.SetFieldString(f.name, value);
+        else if (datadef::IsFloatType(f.dataType))
+            ok = rs.SetFieldDouble(f.name, text::AtofPrefix(value));
+        else
+            ok = rs.SetFieldLong(f.name, text::AtoiPrefix(value));
+        if (!ok) {
+            MessageBox(rs.m_strError);
+            return 0;
+        }
+    }
+    if (!rs.Update()) {
+        std::string error = rs.m_strError;
+        if (m_bExisting) {
+            // A record deleted meanwhile is said as such, never reported as written.
+            CDbRecordset check(m_pConnection);
+            if (check.Open(sql) && check.IsEOF())
+                error = kMissingRecord;
+        }
+        MessageBox(error);
+        return 0;
+    }
+    const char* key = rs.GetFieldString(m_strKeyName);
+    if (!key || !*key) {
+        MessageBox(rs.m_strError.empty() ? std::string(kMissingRecord) : rs.m_strError);
+        return 0;
+    }
+    const std::string keyText = key;
+    rs.Close();
+    m_Params.SetString("Field" + std::to_string(m_nKeyField), "Value", keyText);
+    SetDlgItemText(6001 + m_nKeyField, keyText);
+    return 1;
+}

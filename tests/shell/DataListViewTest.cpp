@@ -1,0 +1,421 @@
+// The table-definition list on the payment methods and on definitions of its own: the
+// definition it writes, its toolbar, the record and search forms, deletes that partly
+// fail, searches on numbers and texts, counts, and CSV import under the progress window,
+// cancelled or closed in the middle.
+#include "shell/DataListView.h"
+
+#include "platform/win/Edit.h"
+#include "shared/lists/ImportCSVDlg.h"
+#include "shared/ui/ImageButton.h"
+#include "shell/CloseRequest.h"
+#include "shell/DataDialogs.h"
+#include "shell/PopupProgress.h"
+#include "tests/support/DatabaseTest.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace {
+
+class DataListViewTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        ::setenv("XDG_CONFIG_HOME", m_dir.Path().c_str(), 1);
+        std::filesystem::create_directories(m_dir.File("images"));
+        const char* source = std::getenv("BRINDO_SOURCE_DIR");
+        std::filesystem::copy_file(std::string(source ? source : ".") + "/resources/app/images/item.gif",
+                                   m_dir.File("images/item.gif"));
+        Exec("insert into PayMode (KeyId, Name) values (1, '现金'), (2, '转帐'), (3, '支票')");
+        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 800, 500),
+                                     nullptr, 0));
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        m_frame.DestroyWindow();
+        closereq::SetCloseRequested(false);
+        ::unsetenv("XDG_CONFIG_HOME");
+        DatabaseTest::TearDown();
+    }
+    CDataListView& OpenPayMode()
+    {
+        m_view = std::make_unique<CDataListView>();
+        m_view->m_pConnection = &m_db;
+        EXPECT_EQ(m_view->CreateDefinition("PayMode", "测试表"), 1);
+        EXPECT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 500), &m_frame, 100));
+        return *m_view;
+    }
+    // A view of a definition written here (section "." and fields).
+    CDataListView& OpenDefinition(const std::string& ini)
+    {
+        testsupport::WriteFileBytes(m_dir.File("def.ini"), ini);
+        m_view = std::make_unique<CDataListView>();
+        m_view->m_pConnection = &m_db;
+        m_view->m_Definition.Load(m_dir.File("def.ini"));
+        EXPECT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 500), &m_frame, 100));
+        return *m_view;
+    }
+    void Command(UINT id) { m_view->SendMessage(WM_COMMAND, id, 0); }
+    void SelectRows(int first, int last)
+    {
+        m_view->GetGrid().SetSelectedRange(first, 0, last, m_view->GetGrid().GetColumnCount() - 1);
+    }
+    std::string GridColumn(int col)
+    {
+        std::string out;
+        for (int r = 1; r < m_view->GetGrid().GetRowCount(); ++r)
+            out += (r > 1 ? ";" : "") + m_view->GetGrid().GetItemText(r, col);
+        return out;
+    }
+    // Answers the record form: checks it, types, and presses OK.
+    void OnEditForm(std::function<void(CDataEditDlg&)> body)
+    {
+        m_hooks->modalDialog = [body](CDialog& d) {
+            auto* form = dynamic_cast<CDataEditDlg*>(&d);
+            EXPECT_NE(form, nullptr);
+            if (form)
+                body(*form);
+            return IDCANCEL;
+        };
+    }
+
+    CWnd m_frame;
+    std::unique_ptr<CDataListView> m_view;
+};
+
+const char* kSearchDefinition = "[.]\r\nTableName=ProductData\r\nName=List_Product\r\nShowToolBar=1\r\n"
+                                "[Field1]\r\nName=KeyId\r\nCaption=编号\r\nList=1\r\nDataType=3\r\n"
+                                "[Field2]\r\nName=Name\r\nCaption=名称\r\nList=1\r\nSearch=1\r\nSearchType=like\r\n"
+                                "NotNull=1\r\n"
+                                "[Field3]\r\nName=Price\r\nList=1\r\nSearch=1\r\nSearchType=>\r\nDataType=5\r\n"
+                                "[Field4]\r\nName=Model\r\nList=1\r\nSearch=1\r\nSearchType=; drop table x\r\n"
+                                "[Action1]\r\nName=AddData\r\nCaption=导出\r\nId=6005\r\nImage=next.gif\r\n"
+                                "[Action2]\r\nName=searchdata\r\nCaption=查询\r\n";
+
+} // namespace
+
+TEST_F(DataListViewTest, PayModeListsEveryColumnWithThreeButtonsAndWritesItsDefinition)
+{
+    CDataListView& view = OpenPayMode();
+    EXPECT_EQ(GridColumn(0), "1;2;3");
+    EXPECT_EQ(view.GetGrid().GetItemText(0, 0), "KeyId");
+    EXPECT_EQ(view.GetGrid().GetItemText(0, 1), "Name");
+    EXPECT_EQ(view.m_nKeyField, 1);
+    CWnd* toolbar = view.GetDlgItem(0);
+    ASSERT_NE(toolbar, nullptr);
+    const char* captions[] = { "添加", "编辑", "删除" };
+    for (UINT id = 6001; id <= 6003; ++id) {
+        auto* button = dynamic_cast<CImageButton*>(toolbar->GetDlgItem(int(id)));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->GetWindowText(), captions[id - 6001]);
+        EXPECT_TRUE(button->HasImage()) << id;
+    }
+    const std::string written = testsupport::ReadFileBytes(m_dir.File("res/list_PayMode.ini"));
+    for (const char* line : { "Name=List_PayMode", "Caption=测试表", "TableName=PayMode", "ShowToolBar=1",
+                              "[Action3]", "Name=DropData", "[Field2]", "Name=Name", "List=1" })
+        EXPECT_NE(written.find(line), std::string::npos) << line;
+    EXPECT_EQ(written.find("Search="), std::string::npos);
+    if (const char* dir = std::getenv("BRINDO_SHOTS"))
+        m_frame.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/datalist.png");
+
+    // A table that cannot be read is said and gives no view.
+    CDataListView broken;
+    broken.m_pConnection = &m_db;
+    EXPECT_EQ(broken.CreateDefinition("NoSuchTable", "x"), 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("select * from NoSuchTable"), std::string::npos);
+}
+
+TEST_F(DataListViewTest, EditingChangesOnlyTheRecordItWasOpenedOn)
+{
+    OpenPayMode();
+    SelectRows(2, 2);
+    OnEditForm([](CDataEditDlg& form) {
+        EXPECT_EQ(form.GetWindowText(), "编辑");
+        EXPECT_EQ(form.GetDlgItemText(6002), "2");
+        EXPECT_EQ(form.GetDlgItemText(6003), "转帐");
+        EXPECT_FALSE(form.GetDlgItem(6002)->IsWindowEnabled());
+        CRect rc;
+        form.GetWindowRect(&rc);
+        EXPECT_EQ(rc.Width() - 320, rc.Height() - (22 * 2 + 80)); // the same frame on both axes
+        EXPECT_LE(rc.Width() - 320, 8);
+        form.SetDlgItemText(6002, "3"); // a key typed over cannot move the edit elsewhere
+        form.SetDlgItemText(6003, "银行转帐");
+        form.OnOK();
+    });
+    Command(6002);
+    EXPECT_EQ(Column("select Name from PayMode order by KeyId"), "现金;银行转帐;支票");
+    EXPECT_EQ(m_view->GetGrid().GetItemText(2, 1), "银行转帐");
+    EXPECT_EQ(m_view->GetGrid().GetItemText(2, 0), "2");
+
+    // The record went meanwhile: said, not reported as saved.
+    SelectRows(1, 1);
+    OnEditForm([this](CDataEditDlg& form) {
+        Exec("delete from PayMode where KeyId=1");
+        form.SetDlgItemText(6003, "x");
+        form.OnOK();
+        EXPECT_EQ(m_messages.back(), "指定的数据不存在!");
+    });
+    Command(6002);
+    EXPECT_EQ(m_view->GetGrid().GetItemText(1, 1), "现金");
+    EXPECT_EQ(Column("select count(*) from PayMode"), "2");
+}
+
+TEST_F(DataListViewTest, AddingWithAnEmptyKeyLetsTheTableNumberIt)
+{
+    OpenPayMode();
+    OnEditForm([](CDataEditDlg& form) {
+        EXPECT_TRUE(form.GetDlgItem(6002)->IsWindowEnabled());
+        form.SetDlgItemText(6003, "信用卡");
+        form.OnOK();
+    });
+    Command(6001);
+    EXPECT_EQ(Column("select KeyId || '=' || Name from PayMode order by KeyId"), "1=现金;2=转帐;3=支票;4=信用卡");
+    EXPECT_EQ(m_view->GetGrid().GetItemText(1, 0), "4");
+    EXPECT_EQ(m_view->GetGrid().GetItemText(1, 1), "信用卡");
+
+    // A typed key that exists already does not overwrite that record.
+    OnEditForm([this](CDataEditDlg& form) {
+        form.SetDlgItemText(6002, "1");
+        form.SetDlgItemText(6003, "覆盖");
+        form.OnOK();
+        EXPECT_FALSE(m_messages.empty());
+    });
+    Command(6001);
+    EXPECT_EQ(Column("select Name from PayMode where KeyId=1"), "现金");
+}
+
+TEST_F(DataListViewTest, TextKeysWithQuotesAndRequiredFields)
+{
+    Exec("create table Currency (Code varchar(10) primary key, Name varchar(20), KeyId integer)");
+    Exec("insert into Currency values ('A''B', 'quoted', 1), ('AB', 'plain', 2)");
+    OpenDefinition("[.]\r\nTableName=Currency\r\nPrimaryKey=Code\r\nShowToolBar=1\r\n"
+                   "[Field1]\r\nName=Code\r\nList=1\r\nDataType=200\r\n"
+                   "[Field2]\r\nName=Name\r\nCaption=名称\r\nList=1\r\nNotNull=1\r\n"
+                   "[Field3]\r\nName=KeyId\r\nList=1\r\nDataType=3\r\n");
+    SelectRows(1, 1);
+    ASSERT_EQ(m_view->GetGrid().GetItemText(1, 0), "A'B");
+    OnEditForm([this](CDataEditDlg& form) {
+        EXPECT_EQ(form.GetDlgItemText(6003), "quoted");
+        form.SetDlgItemText(6003, "");
+        form.OnOK();
+        EXPECT_EQ(m_messages.back(), "名称不能为空");
+        form.SetDlgItemText(6003, "引号");
+        form.OnOK();
+    });
+    Command(6002);
+    EXPECT_EQ(Column("select Name from Currency order by KeyId"), "引号;plain");
+}
+
+TEST_F(DataListViewTest, FormsIgnoreEscapeAndHaveTheirSizes)
+{
+    OpenDefinition(kSearchDefinition);
+    m_hooks->modalDialog = [](CDialog& d) {
+        MSG escape { d.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, 0, { 0, 0 } };
+        EXPECT_TRUE(d.PreTranslateMessage(&escape));
+        CRect rc;
+        d.GetWindowRect(&rc);
+        const int frame = rc.Width() - (dynamic_cast<CDataSearchDlg*>(&d) ? 500 : 320);
+        EXPECT_LE(frame, 8);
+        if (dynamic_cast<CDataSearchDlg*>(&d)) {
+            EXPECT_EQ(d.GetWindowText(), "查询");
+            EXPECT_EQ(rc.Height() - frame, 20 * 3 + 80);
+        } else {
+            EXPECT_EQ(rc.Height() - frame, 22 * 4 + 80);
+        }
+        return IDCANCEL;
+    };
+    Command(6004);
+    Command(6001);
+}
+
+TEST_F(DataListViewTest, DeletingGoesOnPastAFailureWhenAskedTo)
+{
+    Exec("insert into PayMode (KeyId, Name) values (4, '汇票')");
+    Exec("create trigger keep2 before delete on PayMode when old.KeyId=2 begin select raise(abort, 'locked'); end");
+    for (int answer : { IDYES, IDNO }) {
+        m_view.reset();
+        OpenPayMode();
+        SelectRows(1, m_view->GetGrid().GetRowCount() - 1);
+        m_messages.clear();
+        m_answers = { IDOK, answer };
+        Command(6003);
+        ASSERT_EQ(m_messages.size(), 2u);
+        EXPECT_EQ(m_messages[0], "确定要删除选择的信息吗?");
+        EXPECT_NE(m_messages[1].find("\r\n\r\n是否继续?"), std::string::npos);
+        if (answer == IDYES) {
+            EXPECT_EQ(GridColumn(0), "2");
+            EXPECT_EQ(Column("select KeyId from PayMode"), "2");
+        }
+    }
+    // No: rows after the failure (bottom up) stay.
+    Exec("insert into PayMode (KeyId, Name) values (1, 'a'), (3, 'c')");
+    m_view.reset();
+    OpenPayMode();
+    SelectRows(1, 3);
+    m_answers = { IDOK, IDNO };
+    Command(6003);
+    EXPECT_EQ(GridColumn(0), "1;2");
+    EXPECT_EQ(Column("select KeyId from PayMode order by KeyId"), "1;2");
+}
+
+TEST_F(DataListViewTest, SearchBuildsSafeConditionsAndKeepsTheGridOnFailure)
+{
+    Exec("insert into ProductData (KeyId, Name, Price, Model) values (1, 'O''Brien pen', 5, 'x'), "
+         "(2, 'pencil', 15, 'y'), (3, 'eraser', 25, 'z')");
+    CDataListView& view = OpenDefinition(kSearchDefinition);
+    CWnd* toolbar = view.GetDlgItem(0);
+    ASSERT_NE(toolbar->GetDlgItem(6005), nullptr); // Id wins over the action's name
+    ASSERT_NE(toolbar->GetDlgItem(6004), nullptr); // names ignore case
+    EXPECT_EQ(GridColumn(0), "1;2;3");
+
+    struct Case
+    {
+        const char* name;
+        const char* price;
+        const char* keys; // null: the search fails and the grid keeps its rows
+    };
+    for (const Case& c : { Case { "pen", "", "1;2" }, Case { "O'B", "", "1" }, Case { "", "12abc", "2;3" },
+                           Case { "", "1-2", "1;2;3" }, Case { "", "abc", nullptr } }) {
+        const std::string before = GridColumn(0);
+        m_messages.clear();
+        m_hooks->modalDialog = [&](CDialog& d) {
+            d.SetDlgItemText(6003, c.name);
+            d.SetDlgItemText(6004, c.price);
+            d.SetDlgItemText(6005, "'; drop table PayMode; --");
+            d.OnOK();
+            return IDCANCEL;
+        };
+        Command(6004);
+        if (c.keys) {
+            EXPECT_EQ(GridColumn(0), c.keys) << c.name << c.price;
+            EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        } else {
+            EXPECT_EQ(GridColumn(0), before);
+            ASSERT_EQ(m_messages.size(), 1u);
+            EXPECT_NE(m_messages[0].find("Price > "), std::string::npos) << m_messages[0];
+        }
+    }
+    EXPECT_EQ(Column("select count(*) from PayMode"), "3");
+
+    m_hooks->modalDialog = [](CDialog& d) {
+        d.SetDlgItemText(6004, "10");
+        d.OnOK();
+        return IDCANCEL;
+    };
+    Command(6004);
+    m_messages.clear();
+    Command(6007);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "记录个数: 2" });
+}
+
+TEST_F(DataListViewTest, ExportThenImportUnderTheProgressWindow)
+{
+    OpenPayMode();
+    m_hooks->fileDialog = [this](const win::FileDialogRequest& r) -> std::optional<std::string> {
+        EXPECT_EQ(r.defaultExt, ".csv");
+        return m_dir.File("paymode.csv");
+    };
+    Command(6005);
+    const std::string exported = testsupport::ReadFileBytes(m_dir.File("paymode.csv"));
+    EXPECT_NE(exported.find("转帐"), std::string::npos);
+
+    // Short records give empty text and 0; only the mapped columns are written.
+    testsupport::WriteFileBytes(m_dir.File("in.csv"), "Id,名称,备注\r\n,新方式,x\r\n12\r\n");
+    Exec("delete from PayMode");
+    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
+        return m_dir.File("in.csv");
+    };
+    bool sawProgress = false;
+    m_hooks->modalDialog = [&](CDialog& d) {
+        auto& map = dynamic_cast<CImportCSVDlg&>(d);
+        map.m_Grid.SetItemText(1, 1, "KeyId");
+        map.m_Grid.SetItemText(2, 1, "Name");
+        map.m_Grid.SetItemText(3, 1, "");
+        map.OnOK();
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = dynamic_cast<CPopupProgress*>(CWnd::FromHandle(w)); p && w->isVisible())
+                    sawProgress = !m_frame.IsWindowEnabled();
+        });
+        return IDCANCEL;
+    };
+    m_messages.clear();
+    Command(6006);
+    EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(m_frame.IsWindowEnabled());
+    EXPECT_EQ(m_messages, std::vector<std::string> { "2条记录成功导入" });
+    EXPECT_EQ(Column("select KeyId || '=' || ifnull(Name, 'null') from PayMode order by KeyId"), "1=新方式;12=");
+    EXPECT_EQ(GridColumn(0), "1;12");
+}
+
+namespace {
+
+// Imports many records and, after some pumps of the progress window, does `act`.
+struct InterruptedImport
+{
+    int pumps = 0;
+    QTimer timer;
+};
+
+} // namespace
+
+TEST_F(DataListViewTest, CancelCloseRequestOrALostWindowStopTheImportAndKeepTheRowsDone)
+{
+    std::string csv = "KeyId,Name\r\n";
+    for (int i = 100; i < 400; ++i)
+        csv += std::to_string(i) + ",n" + std::to_string(i) + "\r\n";
+    testsupport::WriteFileBytes(m_dir.File("many.csv"), csv);
+    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
+        return m_dir.File("many.csv");
+    };
+    enum class Stop
+    {
+        Cancel,
+        CloseRequest,
+        ViewGone
+    };
+    for (Stop stop : { Stop::Cancel, Stop::CloseRequest, Stop::ViewGone }) {
+        Exec("delete from PayMode");
+        closereq::SetCloseRequested(false);
+        m_view.reset();
+        OpenPayMode();
+        InterruptedImport run;
+        QObject::connect(&run.timer, &QTimer::timeout, [&] {
+            if (++run.pumps != 20)
+                return;
+            if (stop == Stop::Cancel) {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* p = dynamic_cast<CPopupProgress*>(CWnd::FromHandle(w)))
+                        p->OnCancel();
+            } else if (stop == Stop::CloseRequest) {
+                closereq::SetCloseRequested(true);
+            } else {
+                m_view->DestroyWindow();
+            }
+        });
+        m_hooks->modalDialog = [&](CDialog& d) {
+            d.OnOK(); // the columns' own names map themselves
+            run.timer.start(0);
+            return IDCANCEL;
+        };
+        m_messages.clear();
+        Command(6006);
+        run.timer.stop();
+        const int rows = std::stoi(Column("select count(*) from PayMode"));
+        EXPECT_GT(rows, 0) << int(stop);
+        EXPECT_LT(rows, 300) << int(stop);
+        EXPECT_TRUE(m_frame.IsWindowEnabled()) << int(stop);
+        if (stop == Stop::ViewGone) {
+            EXPECT_TRUE(m_messages.empty());
+        } else {
+            EXPECT_EQ(m_messages, std::vector<std::string> { std::to_string(rows) + "条记录成功导入" });
+        }
+        EXPECT_EQ(m_db.m_pConnection->InTransaction(), false);
+    }
+}
