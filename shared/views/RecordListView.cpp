@@ -117,7 +117,7 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         pMiddle = &m_wndGrid;
     }
     m_wndGrid.SetFixedRowCount(1);
-    m_wndGrid.SetFixedColumnCount(1);
+    m_wndGrid.SetFixedColumnCount(m_desc.fixedColumns);
     m_wndGrid.SetEditable(FALSE);
     m_wndGrid.SetListMode(TRUE);
 
@@ -291,7 +291,7 @@ std::vector<int> CRecordListView::GetSelectedKeys() const
     if (!GetSelection(range))
         return keys;
     for (int row = range.GetMaxRow(); row >= range.GetMinRow(); --row) {
-        if (!m_wndGrid.IsCellSelected(row, 1))
+        if (!m_wndGrid.IsCellSelected(row, m_desc.fixedColumns))
             continue;
         if (int key = GetRowKey(row))
             keys.push_back(key);
@@ -361,7 +361,7 @@ void CRecordListView::MoveSelected()
         return;
     std::vector<int> rows;
     for (int row = range.GetMaxRow(); row >= range.GetMinRow(); --row)
-        if (m_wndGrid.IsCellSelected(row, 1) && GetRowKey(row))
+        if (m_wndGrid.IsCellSelected(row, m_desc.fixedColumns) && GetRowKey(row))
             rows.push_back(row);
     std::vector<int> keys;
     for (int row : rows)

@@ -98,6 +98,7 @@ protected:
         std::string classField;
         std::string moveClassTable; // category table used by "move" (empty: treeTable)
         UINT popupMenu = 0; // grid right click
+        int fixedColumns = 1; // the key column and any further fixed columns
         bool filterAtStart = true; // m_strFilter is a condition of the first load
         const char* noSelectionToDelete = "请选择要删除的信息";
         const char* noSelectionToMove = "请选择要变更的站点";
@@ -126,8 +127,8 @@ protected:
     int GetTopSelectedRow() const;
     // The key in column 0 of a row; 0 when it is not a positive integer.
     int GetRowKey(int nRow) const;
-    // Keys of the rows whose column 1 is selected, from the last row up to the first;
-    // rows without a valid key are skipped.
+    // Keys of the rows whose first non-fixed column is selected, from the last row up to
+    // the first; rows without a valid key are skipped.
     std::vector<int> GetSelectedKeys() const;
 
     // ---- loads

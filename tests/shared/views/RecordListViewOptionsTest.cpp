@@ -1,0 +1,66 @@
+// Options of the list skeleton that views choose in their description.
+#include "shared/views/RecordListView.h"
+#include "tests/support/DatabaseTest.h"
+
+#include <QCoreApplication>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class OptionList : public CRecordListView
+{
+public:
+    explicit OptionList(const std::function<void(Description&)>& describe)
+    {
+        m_desc.table = "CustomerData";
+        m_desc.columns = { { "KeyId", "编号" }, { "CustomerName", "客户名称" }, { "Phone", "电话" } };
+        m_desc.orderBy = " order by KeyId ";
+        m_desc.widthKey = "OptionList";
+        describe(m_desc);
+    }
+    using CRecordListView::Description;
+    using CRecordListView::m_wndStatus;
+    using CRecordListView::m_wndToolbar;
+};
+
+class RecordListViewOptionsTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 500), nullptr, 0));
+        Exec("insert into CustomerData (KeyId, CustomerName, Phone) values (1, 'x', '1'), (2, 'y', '2'), (3, 'z', '3')");
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        m_frame.DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DatabaseTest::TearDown();
+    }
+    void Open(const std::function<void(OptionList::Description&)>& describe)
+    {
+        m_view = std::make_unique<OptionList>(describe);
+        m_view->m_pConnection = &m_db;
+        ASSERT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 500), &m_frame, 100));
+    }
+
+    CWnd m_frame;
+    std::unique_ptr<OptionList> m_view;
+};
+
+} // namespace
+
+TEST_F(RecordListViewOptionsTest, FixedColumnsMoveTheColumnThatMarksARowForDeletion)
+{
+    Open([](auto& d) { d.fixedColumns = 2; });
+    CGridCtrl& grid = m_view->GetGrid();
+    EXPECT_EQ(grid.GetFixedColumnCount(), 2);
+    // Column 1 is fixed now, so only column 2 can mark a row.
+    grid.SetSelectedRange(1, 2, 2, 2);
+    m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_DELETE, 0);
+    EXPECT_EQ(Column("select KeyId from CustomerData"), "3");
+}
