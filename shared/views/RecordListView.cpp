@@ -118,7 +118,7 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     }
     m_wndGrid.SetFixedRowCount(1);
     m_wndGrid.SetFixedColumnCount(m_desc.fixedColumns);
-    m_wndGrid.SetEditable(FALSE);
+    m_wndGrid.SetEditable(m_desc.editable);
     m_wndGrid.SetListMode(TRUE);
 
     m_query.SetTable(m_desc.table.c_str());

@@ -99,6 +99,7 @@ protected:
         std::string moveClassTable; // category table used by "move" (empty: treeTable)
         UINT popupMenu = 0; // grid right click
         int fixedColumns = 1; // the key column and any further fixed columns
+        bool editable = false; // cells edited in place (the view saves them on GVN_ENDLABELEDIT)
         bool filterAtStart = true; // m_strFilter is a condition of the first load
         const char* noSelectionToDelete = "请选择要删除的信息";
         const char* noSelectionToMove = "请选择要变更的站点";

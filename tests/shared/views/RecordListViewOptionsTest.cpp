@@ -64,3 +64,13 @@ TEST_F(RecordListViewOptionsTest, FixedColumnsMoveTheColumnThatMarksARowForDelet
     m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_DELETE, 0);
     EXPECT_EQ(Column("select KeyId from CustomerData"), "3");
 }
+
+TEST_F(RecordListViewOptionsTest, AnEditableGridKeepsListModeAndSelection)
+{
+    Open([](auto&) {});
+    EXPECT_FALSE(m_view->GetGrid().IsEditable());
+    m_view.reset();
+    Open([](auto& d) { d.editable = true; });
+    EXPECT_TRUE(m_view->GetGrid().IsEditable());
+    EXPECT_TRUE(m_view->GetGrid().GetListMode());
+}
