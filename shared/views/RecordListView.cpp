@@ -75,7 +75,7 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     }
 
     m_wndToolbar.Create(none, this, 0, WS_CHILD | WS_VISIBLE);
-    if (HasTree())
+    if (HasStatusBand())
         m_wndStatus.Create("", WS_CHILD | WS_VISIBLE, none, this, IDC_STATUS_BAND);
 
     CLayoutRow* pButtons = m_wndToolbar.AddRow(20, 3);
@@ -130,7 +130,7 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_query.SetOrderBy(m_desc.orderBy.c_str());
     m_query.SetupColumns();
 
-    if (HasTree()) {
+    if (HasStatusBand()) {
         m_wndStatus.SetBackColor(kStatusBack);
         m_wndStatus.SetTextColor(kWhite);
     }
@@ -139,7 +139,7 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_layout.m_nSpacing = 0;
     m_layout.AddRow(m_desc.toolbarHeight, 3)->AddItem(&m_wndToolbar, 100, 0);
     m_layout.AddRow(100, 0)->AddItem(pMiddle, 100, 0);
-    if (HasTree())
+    if (HasStatusBand())
         m_layout.AddRow(24, 3)->AddItem(&m_wndStatus, 100, 0);
 
     if (hasOuter) {

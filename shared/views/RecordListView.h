@@ -100,6 +100,7 @@ protected:
         UINT popupMenu = 0; // grid right click
         int fixedColumns = 1; // the key column and any further fixed columns
         bool editable = false; // cells edited in place (the view saves them on GVN_ENDLABELEDIT)
+        bool statusBand = false; // a status band under the grid also without a category tree
         bool filterAtStart = true; // m_strFilter is a condition of the first load
         const char* noSelectionToDelete = "请选择要删除的信息";
         const char* noSelectionToMove = "请选择要变更的站点";
@@ -108,6 +109,7 @@ protected:
     Description m_desc;
 
     bool HasTree() const { return !m_desc.treeTable.empty(); }
+    bool HasStatusBand() const { return HasTree() || m_desc.statusBand; }
 
     // A detail pane below the grid and the tree: the view answers true and creates it as
     // a child of pParent (the stacked splitter) when asked.

@@ -74,3 +74,18 @@ TEST_F(RecordListViewOptionsTest, AnEditableGridKeepsListModeAndSelection)
     EXPECT_TRUE(m_view->GetGrid().IsEditable());
     EXPECT_TRUE(m_view->GetGrid().GetListMode());
 }
+
+TEST_F(RecordListViewOptionsTest, AStatusBandWithoutATreeLiesUnderTheGrid)
+{
+    Open([](auto&) {});
+    EXPECT_EQ(m_view->m_wndStatus.GetSafeHwnd(), nullptr);
+    m_view.reset();
+    Open([](auto& d) { d.statusBand = true; });
+    ASSERT_NE(m_view->m_wndStatus.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(m_view->m_wndStatus.GetDlgCtrlID(), int(CRecordListView::IDC_STATUS_BAND));
+    CRect grid, band;
+    m_view->GetGrid().GetWindowRect(&grid);
+    m_view->m_wndStatus.GetWindowRect(&band);
+    EXPECT_EQ(band.Height(), 24);
+    EXPECT_EQ(band.top, grid.bottom);
+}
