@@ -79,17 +79,8 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         m_wndStatus.Create("", WS_CHILD | WS_VISIBLE, none, this, IDC_STATUS_BAND);
 
     CLayoutRow* pButtons = m_wndToolbar.AddRow(20, 3);
-    for (const ToolButton& b : m_desc.buttons) {
-        CImageButton* pButton = m_wndToolbar.AddButton(pButtons, b.text, b.id, b.width, 3);
-        if (!pButton)
-            continue;
-        if (m_desc.buttonImageFromFile)
-            pButton->SetBitmapFile((GetAppDir() + "images\\item.gif").c_str(), kWhite);
-        else
-            pButton->SetBitmaps(win::IDB_TOOLBAR_IMAGE, kWhite);
-        if (b.id == 0 && b.menu)
-            pButton->SetMenu(b.menu, this, 1, 0, 16, 16, 0xFF00FF, 1);
-    }
+    for (const ToolButton& b : m_desc.buttons)
+        AddToolButton(pButtons, b);
     if (m_desc.spacerRow)
         m_wndToolbar.AddRow(5, 3);
 
@@ -157,6 +148,22 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     FirstLoad();
     LoadColumnWidths(&m_wndGrid, m_desc.widthKey.c_str());
     return 0;
+}
+
+CImageButton* CRecordListView::AddToolButton(CLayoutRow* pRow, const ToolButton& b)
+{
+    CImageButton* pButton = m_wndToolbar.AddButton(pRow, b.text, b.id, b.width, 3);
+    if (!pButton)
+        return nullptr;
+    if (b.imageFile)
+        pButton->SetBitmapFile((GetAppDir() + b.imageFile).c_str(), kWhite);
+    else if (m_desc.buttonImageFromFile)
+        pButton->SetBitmapFile((GetAppDir() + "images\\item.gif").c_str(), kWhite);
+    else
+        pButton->SetBitmaps(win::IDB_TOOLBAR_IMAGE, kWhite);
+    if (b.id == 0 && b.menu)
+        pButton->SetMenu(b.menu, this, 1, 0, 16, 16, 0xFF00FF, 1);
+    return pButton;
 }
 
 void CRecordListView::OnDestroy()

@@ -74,6 +74,7 @@ protected:
         UINT id; // 0: the button opens the drop-down menu `menu`
         int width;
         UINT menu = 0;
+        const char* imageFile = nullptr; // a picture file under the program folder (null: the list's image)
     };
     struct Column
     {
@@ -122,6 +123,9 @@ protected:
     virtual void OnRecordSelected(int nKeyId);
     // Removes one record; 1 on success, the failure's text in the connection.
     virtual int DeleteRecord(int nKeyId);
+
+    // One button of the toolbar row with its picture and drop-down menu.
+    CImageButton* AddToolButton(CLayoutRow* pRow, const ToolButton& button);
 
     // ---- selection
     // The grid's selected range when valid.

@@ -1,8 +1,13 @@
 // Options of the list skeleton that views choose in their description.
+#include "shared/ui/ImageButton.h"
 #include "shared/views/RecordListView.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <QCoreApplication>
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <functional>
 #include <memory>
@@ -88,4 +93,22 @@ TEST_F(RecordListViewOptionsTest, AStatusBandWithoutATreeLiesUnderTheGrid)
     m_view->m_wndStatus.GetWindowRect(&band);
     EXPECT_EQ(band.Height(), 24);
     EXPECT_EQ(band.top, grid.bottom);
+}
+
+TEST_F(RecordListViewOptionsTest, AButtonMayNameItsOwnPictureFile)
+{
+    std::filesystem::create_directories(m_dir.File("images"));
+    std::filesystem::copy_file(std::string(std::getenv("BRINDO_SOURCE_DIR")) + "/resources/app/images/prev.gif",
+                               m_dir.File("images/prev.gif"));
+    Open([](auto& d) {
+        d.buttons = { { "<", 7001, 20, 0, "images\\prev.gif" }, { "添加", 7002, 50 } };
+    });
+    auto* pOwn = dynamic_cast<CImageButton*>(m_view->m_wndToolbar.GetDlgItem(7001));
+    auto* pList = dynamic_cast<CImageButton*>(m_view->m_wndToolbar.GetDlgItem(7002));
+    ASSERT_TRUE(pOwn && pList);
+    ASSERT_TRUE(pOwn->HasImage());
+    ASSERT_TRUE(pList->HasImage());
+    QImage prev(QString::fromStdString(m_dir.File("images/prev.gif")));
+    EXPECT_EQ(pOwn->ImageFor(FALSE).size(), prev.size());
+    EXPECT_NE(pOwn->ImageFor(FALSE), pList->ImageFor(FALSE));
 }
