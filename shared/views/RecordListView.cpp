@@ -78,9 +78,7 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (HasStatusBand())
         m_wndStatus.Create("", WS_CHILD | WS_VISIBLE, none, this, IDC_STATUS_BAND);
 
-    CLayoutRow* pButtons = m_wndToolbar.AddRow(20, 3);
-    for (const ToolButton& b : m_desc.buttons)
-        AddToolButton(pButtons, b);
+    BuildToolbarRow(m_wndToolbar.AddRow(20, 3));
     if (m_desc.spacerRow)
         m_wndToolbar.AddRow(5, 3);
 
@@ -148,6 +146,12 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     FirstLoad();
     LoadColumnWidths(&m_wndGrid, m_desc.widthKey.c_str());
     return 0;
+}
+
+void CRecordListView::BuildToolbarRow(CLayoutRow* pRow)
+{
+    for (const ToolButton& b : m_desc.buttons)
+        AddToolButton(pRow, b);
 }
 
 CImageButton* CRecordListView::AddToolButton(CLayoutRow* pRow, const ToolButton& b)

@@ -124,6 +124,9 @@ protected:
     // Removes one record; 1 on success, the failure's text in the connection.
     virtual int DeleteRecord(int nKeyId);
 
+    // The toolbar's first row: by default the described buttons. A view whose row holds
+    // more (labels, edits, buttons of its own colours) builds it here.
+    virtual void BuildToolbarRow(CLayoutRow* pRow);
     // One button of the toolbar row with its picture and drop-down menu.
     CImageButton* AddToolButton(CLayoutRow* pRow, const ToolButton& button);
 

@@ -26,8 +26,18 @@ public:
         describe(m_desc);
     }
     using CRecordListView::Description;
+    std::function<void(CLayoutRow*)> buildRow; // null: the skeleton's row
     using CRecordListView::m_wndStatus;
     using CRecordListView::m_wndToolbar;
+
+protected:
+    void BuildToolbarRow(CLayoutRow* pRow) override
+    {
+        if (buildRow)
+            buildRow(pRow);
+        else
+            CRecordListView::BuildToolbarRow(pRow);
+    }
 };
 
 class RecordListViewOptionsTest : public DatabaseTest
@@ -111,4 +121,17 @@ TEST_F(RecordListViewOptionsTest, AButtonMayNameItsOwnPictureFile)
     QImage prev(QString::fromStdString(m_dir.File("images/prev.gif")));
     EXPECT_EQ(pOwn->ImageFor(FALSE).size(), prev.size());
     EXPECT_NE(pOwn->ImageFor(FALSE), pList->ImageFor(FALSE));
+}
+
+TEST_F(RecordListViewOptionsTest, AViewMayBuildItsOwnToolbarRow)
+{
+    m_view = std::make_unique<OptionList>([](auto& d) { d.buttons = { { "添加", 7002, 50 } }; });
+    m_view->buildRow = [this](CLayoutRow* pRow) {
+        m_view->m_wndToolbar.AddLabel(pRow, "期间:", 0, 60, 3);
+        m_view->m_wndToolbar.AddEdit(pRow, 7003, 60, 3);
+    };
+    m_view->m_pConnection = &m_db;
+    ASSERT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 500), &m_frame, 100));
+    EXPECT_NE(m_view->m_wndToolbar.GetDlgItem(7003), nullptr);
+    EXPECT_EQ(m_view->m_wndToolbar.GetDlgItem(7002), nullptr);
 }
