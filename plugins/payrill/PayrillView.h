@@ -36,6 +36,8 @@ public:
     void RecalcFormulas(int nRow);
     // The month shown, as the month button's caption.
     std::string GetMonth() const;
+    // Puts a month on the month button without loading it.
+    void ShowMonth(const std::string& month);
     void StepMonth(int delta);
     void AddRow();
     void DeleteRows();
@@ -47,7 +49,6 @@ private:
     // One field of one row; the failure is shown. The stored text comes back in stored
     // when the database refused the value.
     bool WriteField(int nKeyId, const std::string& field, const std::string& value, std::string* stored);
-    void ShowMonth(const std::string& month);
 
     std::string m_strStartMonth;
     std::set<std::pair<std::string, int>> m_reportedFailures; // field, error

@@ -1,5 +1,6 @@
 #include "plugins/payrill/WageView.h"
 
+#include "platform/text/Gbk.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Menu.h"
 #include "plugins/payrill/MemoEditDlg.h"
@@ -32,7 +33,13 @@ int CWageView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         const char* description = m_attributes.GetString(column.first, "Description");
         definitions.push_back({ column.first, description ? description : "" });
     }
-    m_formulas.Build(definitions, [this](std::string_view name) { return m_query.FieldIndex(name); });
+    // The grid's columns as the binder will find them: field name or caption, case ignored.
+    m_formulas.Build(definitions, [this](std::string_view name) {
+        for (size_t i = 0; i < m_desc.columns.size(); ++i)
+            if (text::EqualsNoCase(m_desc.columns[i].field, name) || text::EqualsNoCase(m_desc.columns[i].caption, name))
+                return static_cast<int>(i);
+        return -1;
+    });
     return CRecordListView::OnCreate(lpCreateStruct);
 }
 
