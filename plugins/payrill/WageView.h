@@ -28,6 +28,7 @@ public:
     // with "ForeignKey", "DefaultValue", "DataType", "Nullable" and "Description".
     CIniDocument m_attributes;
     const wage::CFormulaSet& GetFormulas() const { return m_formulas; }
+    CLayoutCtrl& GetToolbar() { return m_wndToolbar; }
 
 protected:
     CWageView();
