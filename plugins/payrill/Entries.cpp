@@ -36,6 +36,12 @@ template <class View> CWnd* NewWageView(PluginArgs* pArgs)
 
 } // namespace
 
-PAYRILL_EXPORT CWnd* listWage(PluginArgs* pArgs) { return NewWageView<CPayrillView>(pArgs); }
+PAYRILL_EXPORT CWnd* listWage(PluginArgs* pArgs)
+{
+    return NewWageView<CPayrillView>(pArgs);
+}
 
-PAYRILL_EXPORT CWnd* searchWage(PluginArgs* pArgs) { return NewWageView<CWageSearchView>(pArgs); }
+PAYRILL_EXPORT CWnd* searchWage(PluginArgs* pArgs)
+{
+    return NewWageView<CWageSearchView>(pArgs);
+}

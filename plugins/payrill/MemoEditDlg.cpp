@@ -14,8 +14,8 @@ constexpr int kStretch = 0;
 CMemoEditDlg::CMemoEditDlg() = default;
 CMemoEditDlg::~CMemoEditDlg() = default;
 
-void CMemoEditDlg::SetTarget(CDbConnection* pConnection, const std::string& table, const std::string& field,
-                             int nKeyId)
+void CMemoEditDlg::SetTarget(
+    CDbConnection* pConnection, const std::string& table, const std::string& field, int nKeyId)
 {
     m_pConnection = pConnection;
     m_strTable = table;
@@ -42,7 +42,8 @@ BOOL CMemoEditDlg::OnInitDialog()
     if (!HasValidTarget())
         return TRUE;
     CDbRecordset rs(m_pConnection);
-    const std::string sql = "select " + m_strField + " from " + m_strTable + " where keyid=" + std::to_string(m_nKeyId);
+    const std::string sql
+        = "select " + m_strField + " from " + m_strTable + " where keyid=" + std::to_string(m_nKeyId);
     if (rs.Open(sql) && !rs.IsEOF()) {
         const char* text = rs.GetFieldStringAt(0);
         SetDlgItemText(IDC_MEMO, text ? text : "");
@@ -68,7 +69,7 @@ void CMemoEditDlg::BuildLayout()
     row = m_layout.AddRow(100, kStretch);
     auto* pEdit = new CEdit;
     pEdit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL,
-                  CRect(0, 0, 0, 0), this, IDC_MEMO);
+        CRect(0, 0, 0, 0), this, IDC_MEMO);
     row->AddOwnedItem(pEdit, 100, kStretch);
 
     SetSize(500, 480);
@@ -86,7 +87,8 @@ void CMemoEditDlg::OnOK()
         return;
     const std::string text = GetDlgItemText(IDC_MEMO);
     CDbRecordset rs(m_pConnection);
-    if (!rs.Open("select keyid, " + m_strField + " from " + m_strTable + " where keyid=" + std::to_string(m_nKeyId))) {
+    if (!rs.Open("select keyid, " + m_strField + " from " + m_strTable
+            + " where keyid=" + std::to_string(m_nKeyId))) {
         MessageBox(rs.m_strError);
         return;
     }

@@ -20,7 +20,8 @@ public:
     ~CMemoEditDlg() override;
 
     // Table and field must be plain identifiers; otherwise the dialog reads and writes nothing.
-    void SetTarget(CDbConnection* pConnection, const std::string& table, const std::string& field, int nKeyId);
+    void SetTarget(
+        CDbConnection* pConnection, const std::string& table, const std::string& field, int nKeyId);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnInitDialog() override;

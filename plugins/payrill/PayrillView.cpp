@@ -66,9 +66,11 @@ BOOL CPayrillView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             return TRUE;
         }
         case NM_RCLICK:
-            ShowContextMenu({ { "添加", ID_WAGE_ADD }, { "备注", ID_WAGE_COMMENT }, { "删除", ID_WAGE_DELETE } });
+            ShowContextMenu(
+                { { "添加", ID_WAGE_ADD }, { "备注", ID_WAGE_COMMENT }, { "删除", ID_WAGE_DELETE } });
             return TRUE;
-        default: break;
+        default:
+            break;
         }
     }
     return CWageView::OnNotify(wParam, lParam, pResult);
@@ -77,11 +79,21 @@ BOOL CPayrillView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 BOOL CPayrillView::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (HIWORD(wParam) == 0 ? LOWORD(wParam) : 0) {
-    case ID_PREV_MONTH: StepMonth(-1); return TRUE;
-    case ID_NEXT_MONTH: StepMonth(1); return TRUE;
-    case ID_WAGE_ADD: AddRow(); return TRUE;
-    case ID_WAGE_COMMENT: ShowComment(false, "请选择要修改的信息!"); return TRUE;
-    case ID_WAGE_DELETE: DeleteRows(); return TRUE;
+    case ID_PREV_MONTH:
+        StepMonth(-1);
+        return TRUE;
+    case ID_NEXT_MONTH:
+        StepMonth(1);
+        return TRUE;
+    case ID_WAGE_ADD:
+        AddRow();
+        return TRUE;
+    case ID_WAGE_COMMENT:
+        ShowComment(false, "请选择要修改的信息!");
+        return TRUE;
+    case ID_WAGE_DELETE:
+        DeleteRows();
+        return TRUE;
     case ID_CUSTOMIZE: {
         // New or changed definitions show when the sheet is opened again.
         CCustomizeDefineDlg dlg(this);
@@ -90,7 +102,8 @@ BOOL CPayrillView::OnCommand(WPARAM wParam, LPARAM lParam)
         dlg.DoModal();
         return TRUE;
     }
-    default: break;
+    default:
+        break;
     }
     return CWageView::OnCommand(wParam, lParam);
 }
@@ -134,10 +147,12 @@ void CPayrillView::StepMonth(int delta)
     LoadRows();
 }
 
-bool CPayrillView::WriteField(int nKeyId, const std::string& field, const std::string& value, std::string* stored)
+bool CPayrillView::WriteField(
+    int nKeyId, const std::string& field, const std::string& value, std::string* stored)
 {
     CDbRecordset rs(m_pConnection);
-    if (nKeyId <= 0 || !rs.Open("select keyid," + field + " from WageData where keyid=" + std::to_string(nKeyId))) {
+    if (nKeyId <= 0
+        || !rs.Open("select keyid," + field + " from WageData where keyid=" + std::to_string(nKeyId))) {
         MessageBox(nKeyId <= 0 ? std::string("记录不存在") : rs.m_strError);
         return false;
     }

@@ -9,15 +9,24 @@ namespace wage {
 const char* FormulaErrorText(FormulaError error)
 {
     switch (error) {
-    case FormulaError::None: return "";
-    case FormulaError::Syntax: return "公式语法错误";
-    case FormulaError::UnknownReference: return "引用了不存在的列";
-    case FormulaError::DivisionByZero: return "除数为零";
-    case FormulaError::NotFinite: return "计算结果超出范围";
-    case FormulaError::TooDeep: return "括号或正负号嵌套超过64层";
-    case FormulaError::TooLong: return "公式超过4096字节";
-    case FormulaError::Cycle: return "循环引用";
-    case FormulaError::FailedReference: return "引用的公式列无法计算";
+    case FormulaError::None:
+        return "";
+    case FormulaError::Syntax:
+        return "公式语法错误";
+    case FormulaError::UnknownReference:
+        return "引用了不存在的列";
+    case FormulaError::DivisionByZero:
+        return "除数为零";
+    case FormulaError::NotFinite:
+        return "计算结果超出范围";
+    case FormulaError::TooDeep:
+        return "括号或正负号嵌套超过64层";
+    case FormulaError::TooLong:
+        return "公式超过4096字节";
+    case FormulaError::Cycle:
+        return "循环引用";
+    case FormulaError::FailedReference:
+        return "引用的公式列无法计算";
     }
     return "";
 }
@@ -33,15 +42,25 @@ bool IsFormulaDescription(std::string_view description, std::string_view* pExpre
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Recursive descent straight into postfix steps. Recursion happens only through "(" and
 // unary signs, both counted against kMaxNesting, so the stack stays small.
 class Parser
 {
 public:
-    Parser(std::string_view text, ParsedFormula& out) : m_text(text), m_out(out) { }
+    Parser(std::string_view text, ParsedFormula& out)
+        : m_text(text)
+        , m_out(out)
+    {
+    }
 
     FormulaError Run()
     {
@@ -248,9 +267,15 @@ FormulaValue EvalFormula(const ParsedFormula& parsed, const ReferenceResolver& r
                 const double a = stack.back();
                 stack.pop_back();
                 switch (s.op) {
-                case Op::Add: v = a + b; break;
-                case Op::Subtract: v = a - b; break;
-                case Op::Multiply: v = a * b; break;
+                case Op::Add:
+                    v = a + b;
+                    break;
+                case Op::Subtract:
+                    v = a - b;
+                    break;
+                case Op::Multiply:
+                    v = a * b;
+                    break;
                 default:
                     if (b == 0)
                         return { FormulaError::DivisionByZero };

@@ -7,8 +7,8 @@
 
 namespace wage {
 
-void CFormulaSet::Build(const std::vector<Definition>& definitions,
-                        const std::function<int(std::string_view)>& columnOf)
+void CFormulaSet::Build(
+    const std::vector<Definition>& definitions, const std::function<int(std::string_view)>& columnOf)
 {
     std::vector<Formula> all;
     for (const Definition& d : definitions) {
@@ -42,7 +42,8 @@ void CFormulaSet::Build(const std::vector<Definition>& definitions,
         std::vector<size_t> sources;
         for (int c : all[i].refColumns) {
             auto it = byColumn.find(c);
-            if (it != byColumn.end() && std::find(sources.begin(), sources.end(), it->second) == sources.end())
+            if (it != byColumn.end()
+                && std::find(sources.begin(), sources.end(), it->second) == sources.end())
                 sources.push_back(it->second);
         }
         for (size_t s : sources)
@@ -95,10 +96,12 @@ void CFormulaSet::Build(const std::vector<Definition>& definitions,
 
 bool CFormulaSet::IsFormulaColumn(int column) const
 {
-    return std::any_of(m_ordered.begin(), m_ordered.end(), [&](const Formula& f) { return f.column == column; });
+    return std::any_of(
+        m_ordered.begin(), m_ordered.end(), [&](const Formula& f) { return f.column == column; });
 }
 
-std::vector<CFormulaSet::Result> CFormulaSet::Compute(const std::function<std::string(int column)>& cell) const
+std::vector<CFormulaSet::Result> CFormulaSet::Compute(
+    const std::function<std::string(int column)>& cell) const
 {
     std::vector<Result> results;
     results.reserve(m_ordered.size());
@@ -107,7 +110,8 @@ std::vector<CFormulaSet::Result> CFormulaSet::Compute(const std::function<std::s
         Result r { &f, f.error, {} };
         for (int c : f.refColumns) {
             auto it = computed.find(c);
-            if (r.error == FormulaError::None && it != computed.end() && it->second->error != FormulaError::None)
+            if (r.error == FormulaError::None && it != computed.end()
+                && it->second->error != FormulaError::None)
                 r.error = FormulaError::FailedReference;
         }
         if (r.error == FormulaError::None) {

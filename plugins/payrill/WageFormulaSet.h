@@ -38,7 +38,8 @@ public:
 
     // columnOf gives the grid column of a field name or caption (-1 none). Definitions
     // that are not formulas, and formulas without a column, are left out.
-    void Build(const std::vector<Definition>& definitions, const std::function<int(std::string_view)>& columnOf);
+    void Build(
+        const std::vector<Definition>& definitions, const std::function<int(std::string_view)>& columnOf);
 
     bool Empty() const { return m_ordered.empty(); }
     bool IsFormulaColumn(int column) const;

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 
-CWageSearchView::CWageSearchView() { m_desc.widthKey = "CWageSearchView"; }
+CWageSearchView::CWageSearchView()
+{
+    m_desc.widthKey = "CWageSearchView";
+}
 
 int CWageSearchView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
@@ -24,9 +27,8 @@ void CWageSearchView::BuildToolbarRow(CLayoutRow* pRow)
     if (CEdit* pMonth = m_wndToolbar.AddEdit(pRow, IDC_MONTH_EDIT, 60, 3))
         pMonth->SetWindowText(m_strStartMonth);
     if (IsRoded()) {
-        const std::pair<const char*, UINT> fields[] = { { "姓名", IDC_STAFF_EDIT },
-                                                        { "部门", IDC_DEPARTMENT_EDIT },
-                                                        { "岗位", IDC_JOB_EDIT } };
+        const std::pair<const char*, UINT> fields[]
+            = { { "姓名", IDC_STAFF_EDIT }, { "部门", IDC_DEPARTMENT_EDIT }, { "岗位", IDC_JOB_EDIT } };
         for (const auto& [caption, id] : fields) {
             m_wndToolbar.AddLabel(pRow, "", 0, 10, 3);
             m_wndToolbar.AddButton(pRow, caption, 0, 50, 3);

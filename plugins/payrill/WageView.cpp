@@ -8,12 +8,11 @@
 #include "shared/db/TimeText.h"
 #include "shared/lists/UserFieldNames.h"
 
-
 CWageView::CWageView()
 {
     m_desc.table = "WageData";
-    m_desc.columns = { { "KEYID", "编号" },     { "WageTerm", "月份" }, { "StaffName", "姓名" },
-                       { "Department", "部门" }, { "JobTitle", "职位" }, { "BaseWage", "基本工资" } };
+    m_desc.columns = { { "KEYID", "编号" }, { "WageTerm", "月份" }, { "StaffName", "姓名" },
+        { "Department", "部门" }, { "JobTitle", "职位" }, { "BaseWage", "基本工资" } };
     m_desc.orderBy = " order by keyid desc ";
     m_desc.gridId = IDC_WAGE_GRID;
     m_desc.fixedColumns = 2;
@@ -36,7 +35,8 @@ int CWageView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     // The grid's columns as the binder will find them: field name or caption, case ignored.
     m_formulas.Build(definitions, [this](std::string_view name) {
         for (size_t i = 0; i < m_desc.columns.size(); ++i)
-            if (text::EqualsNoCase(m_desc.columns[i].field, name) || text::EqualsNoCase(m_desc.columns[i].caption, name))
+            if (text::EqualsNoCase(m_desc.columns[i].field, name)
+                || text::EqualsNoCase(m_desc.columns[i].caption, name))
                 return static_cast<int>(i);
         return -1;
     });
@@ -66,7 +66,10 @@ void CWageView::LoadCustomFields()
     }
 }
 
-void CWageView::FirstLoad() { LoadRows(); }
+void CWageView::FirstLoad()
+{
+    LoadRows();
+}
 
 void CWageView::LoadRows()
 {
@@ -124,4 +127,7 @@ void CWageView::ShowContextMenu(std::initializer_list<std::pair<const char*, UIN
         PostMessage(WM_COMMAND, chosen, 0);
 }
 
-std::string CWageView::CurrentMonth() { return timetext::Now().substr(0, 7); }
+std::string CWageView::CurrentMonth()
+{
+    return timetext::Now().substr(0, 7);
+}

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Column c: field "a"+c, caption "工资" + c; the first eight descriptions define
     // fields a..h, the cells hold the text of their column number.
-    static const char* const kCaptions[] = { "基本\xB9\x5D", "津贴", "扣款", "实发", "税", "奖金", "补助", "合计" };
+    static const char* const kCaptions[]
+        = { "基本\xB9\x5D", "津贴", "扣款", "实发", "税", "奖金", "补助", "合计" };
     std::vector<wage::CFormulaSet::Definition> defs;
     size_t start = 0;
     while (defs.size() < 8 && start <= size) {
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (end == std::string_view::npos)
             end = size;
         defs.push_back({ std::string(1, static_cast<char>('a' + defs.size())),
-                         std::string(bytes.substr(start, end - start)) });
+            std::string(bytes.substr(start, end - start)) });
         start = end + 1;
     }
     wage::CFormulaSet set;

@@ -13,7 +13,7 @@ class MemoEditDlgTest : public WageTest
 protected:
     // Runs the dialog on row key; drive acts in it while it is open.
     void Run(int key, bool readOnly, const std::function<void(CMemoEditDlg&)>& drive,
-             const std::string& field = "WageComment")
+        const std::string& field = "WageComment")
     {
         m_hooks->modalDialog = [&](CDialog& dlg) {
             drive(dynamic_cast<CMemoEditDlg&>(dlg));
@@ -34,7 +34,8 @@ protected:
 TEST_F(MemoEditDlgTest, LoadsTheFieldOrTellsThatTheRowIsMissing)
 {
     Exec("insert into WageData (KeyId, WageComment) values (1, '第一行\r\n第二行'), (2, NULL)");
-    const std::pair<int, const char*> cases[] = { { 1, "第一行\r\n第二行" }, { 2, "" }, { 9, "无效的记录!" } };
+    const std::pair<int, const char*> cases[]
+        = { { 1, "第一行\r\n第二行" }, { 2, "" }, { 9, "无效的记录!" } };
     for (const auto& [key, text] : cases) {
         std::string shown, title;
         Run(key, false, [&](CMemoEditDlg& dlg) {
@@ -46,7 +47,8 @@ TEST_F(MemoEditDlgTest, LoadsTheFieldOrTellsThatTheRowIsMissing)
     }
     // A target that is not a plain name is not read.
     std::string shown = "-";
-    Run(1, false, [&](CMemoEditDlg& dlg) { shown = Memo(dlg); }, "WageComment from WageData;--");
+    Run(
+        1, false, [&](CMemoEditDlg& dlg) { shown = Memo(dlg); }, "WageComment from WageData;--");
     EXPECT_EQ(shown, "");
 }
 

@@ -78,7 +78,8 @@ TEST_F(PayrillModuleTest, TheLoaderGetsUncreatedViewsWithTheDecodedUserName)
         EXPECT_EQ(pView->m_pConnection, &m_db);
         EXPECT_EQ(pView->m_strUserName, c.user);
         EXPECT_EQ(dynamic_cast<CWageSearchView*>(r.pView) != nullptr, std::string(c.entry) == "searchWage");
-        ASSERT_TRUE(r.pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 500), &m_frame, 100));
+        ASSERT_TRUE(
+            r.pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 500), &m_frame, 100));
         EXPECT_EQ(pView->GetGrid().GetDlgCtrlID(), 5001);
         delete r.pView; // through the virtual destructor, in the library's code
     }
@@ -88,7 +89,7 @@ TEST_F(PayrillModuleTest, TheWageCommandsOpenTheSheetWithTheRightAndTheSearchFor
 {
     Exec("insert into UserData(UserName, UserPass, Privilege) values ('zhang', 'Pw1', '查询客户')");
     Exec("insert into WageData(WageTerm, StaffName, BaseWage) values ('" + m_month + "', 'zhang', 3000), ('"
-         + m_month + "', 'li', 2000)");
+        + m_month + "', 'li', 2000)");
     m_db.Close();
     std::filesystem::copy_file(BRINDO_PAYRILL_MODULE, m_dir.File("Payrill.so"));
     m_hooks->modalDialog = [](CDialog& dlg) {

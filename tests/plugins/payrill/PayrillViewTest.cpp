@@ -19,7 +19,7 @@ protected:
         Exec("create table WriteLog (Field TEXT)");
         for (const char* f : { "BaseWage", "d1", "d2", "d3", "d4" })
             Exec(std::string("create trigger log_") + f + " after update of " + f
-                 + " on WageData begin insert into WriteLog values ('" + f + "'); end");
+                + " on WageData begin insert into WriteLog values ('" + f + "'); end");
     }
     std::string Writes()
     {
@@ -29,8 +29,8 @@ protected:
     }
     void AddStaff(int key, const std::string& month, const std::string& name, const std::string& base = "")
     {
-        Exec("insert into WageData (KeyId, WageTerm, StaffName, BaseWage) values (" + std::to_string(key) + ", '"
-             + month + "', '" + name + "', " + (base.empty() ? "NULL" : base) + ")");
+        Exec("insert into WageData (KeyId, WageTerm, StaffName, BaseWage) values (" + std::to_string(key)
+            + ", '" + month + "', '" + name + "', " + (base.empty() ? "NULL" : base) + ")");
     }
     void Step(CPayrillView& view, UINT id) { view.SendMessage(WM_COMMAND, id, 0); }
 };
@@ -80,7 +80,8 @@ TEST_F(PayrillViewTest, AnEditIsStoredAndItsDependentFormulasEndConsistent)
     // A negative deduction is subtracted as a number.
     Edit(*view, grid, 1, 9, "-100");
     EXPECT_EQ(grid.GetItemText(1, 6), "3600.00");
-    EXPECT_EQ(Column("select BaseWage||'|'||d1||'|'||d2||'|'||d4 from WageData"), "3000.0|3500.0|3600.0|-100.0");
+    EXPECT_EQ(
+        Column("select BaseWage||'|'||d1||'|'||d2||'|'||d4 from WageData"), "3000.0|3500.0|3600.0|-100.0");
     // Only the cell edited and the results that change are written.
     Writes();
     Edit(*view, grid, 1, 2, "张三丰");
@@ -117,7 +118,8 @@ TEST_F(PayrillViewTest, CyclesAndFailuresEmptyTheirCellsAndAreReportedOncePerFor
     Define("d2", "乙", ":=[甲]*2");
     Define("d3", "比例", ":=[基本工资]/[d4]");
     Define("d4", "人数", "");
-    Exec("insert into WageData (KeyId, WageTerm, BaseWage, d1, d2, d3) values (1, '" + m_month + "', 100, 7, 8, 9)");
+    Exec("insert into WageData (KeyId, WageTerm, BaseWage, d1, d2, d3) values (1, '" + m_month
+        + "', 100, 7, 8, 9)");
     auto view = Open<CPayrillView>();
     CGridCtrl& grid = view->GetGrid();
     Edit(*view, grid, 1, 9, "0");

@@ -85,8 +85,9 @@ TEST(WageFormula, NestingAndLengthAreBounded)
     EXPECT_EQ(wage::EvalExpression("(" + deep64 + ")").error, FormulaError::TooDeep);
     EXPECT_EQ(wage::EvalExpression(std::string(65, '-') + "1").error, FormulaError::TooDeep);
     // Parentheses and signs count together.
-    EXPECT_EQ(wage::EvalExpression(std::string(32, '(') + std::string(33, '-') + "1" + std::string(32, ')')).error,
-              FormulaError::TooDeep);
+    EXPECT_EQ(
+        wage::EvalExpression(std::string(32, '(') + std::string(33, '-') + "1" + std::string(32, ')')).error,
+        FormulaError::TooDeep);
     // The nesting of one group ends with it: many groups side by side are fine.
     std::string wide = "0";
     while (wide.size() < 4000)
@@ -130,7 +131,7 @@ TEST(WageFormula, ReferencesEnterAsNumbersAndGbkNamesEndOnlyAtALoneBracket)
     EXPECT_EQ(wage::ParseFormula("[\xBB]").error, FormulaError::Syntax);
     // A value is never read as formula text, whatever the cell holds.
     EXPECT_EQ(wage::EvalFormula(wage::ParseFormula("[a]"), [](size_t, double&) { return false; }).error,
-              FormulaError::UnknownReference);
+        FormulaError::UnknownReference);
 }
 
 namespace {
@@ -166,14 +167,11 @@ TEST(WageFormulaSet, DependentFormulasAreConsistentAfterOnePass)
     // d1 = 应发 = base + d3; d2 = 实发 = 应发 - 扣款(d4); d3 = 津贴 = base * 0.1. Defined
     // with the readers first, so the order must come from the references.
     Sheet sheet { { "KEYID", "BaseWage", "d2", "d1", "d3", "d4", "d9" },
-                  { "编号", "基本工资", "实发", "应发", "津贴", "扣款", "备用" }, {} };
+        { "编号", "基本工资", "实发", "应发", "津贴", "扣款", "备用" }, {} };
     wage::CFormulaSet set;
-    set.Build({ { "d2", ":=[应发]-[d4]" },
-                { "d1", ":= [基本工资] + [津贴]" },
-                { "d3", ":=[basewage]*0.1" },
-                { "d4", "扣款说明" },
-                { "d8", ":=1+1" } }, // no column: left out
-              [&](std::string_view n) { return sheet.ColumnOf(n); });
+    set.Build({ { "d2", ":=[应发]-[d4]" }, { "d1", ":= [基本工资] + [津贴]" }, { "d3", ":=[basewage]*0.1" },
+                  { "d4", "扣款说明" }, { "d8", ":=1+1" } }, // no column: left out
+        [&](std::string_view n) { return sheet.ColumnOf(n); });
     ASSERT_EQ(set.Ordered().size(), 3u);
     EXPECT_EQ(set.Ordered()[0].field, "d3");
     EXPECT_EQ(set.Ordered()[1].field, "d1");
@@ -201,12 +199,10 @@ TEST(WageFormulaSet, CyclesFailWithoutComputingAndTheirReadersFailToo)
 {
     Sheet sheet { { "KEYID", "d1", "d2", "d3", "d4", "d5" }, { "编号", "甲", "乙", "丙", "丁", "戊" }, {} };
     wage::CFormulaSet set;
-    set.Build({ { "d1", ":=[乙]+1" },
-                { "d2", ":=[甲]*2" },
-                { "d3", ":=[d3]+1" }, // itself
-                { "d4", ":=[甲]+[戊]" }, // reads a cycle
-                { "d5", ":=[未知]" } },
-              [&](std::string_view n) { return sheet.ColumnOf(n); });
+    set.Build({ { "d1", ":=[乙]+1" }, { "d2", ":=[甲]*2" }, { "d3", ":=[d3]+1" }, // itself
+                  { "d4", ":=[甲]+[戊]" }, // reads a cycle
+                  { "d5", ":=[未知]" } },
+        [&](std::string_view n) { return sheet.ColumnOf(n); });
     std::map<std::string, FormulaError> errors;
     for (const auto& f : set.Ordered())
         errors[f.field] = f.error;
@@ -225,7 +221,8 @@ TEST(WageFormulaSet, AFormulaFailingOnARowFailsItsReadersOnThatRow)
 {
     Sheet sheet { { "KEYID", "a", "b", "q", "r" }, { "", "A", "B", "Q", "R" }, {} };
     wage::CFormulaSet set;
-    set.Build({ { "r", ":=[q]+1" }, { "q", ":=[a]/[b]" } }, [&](std::string_view n) { return sheet.ColumnOf(n); });
+    set.Build(
+        { { "r", ":=[q]+1" }, { "q", ":=[a]/[b]" } }, [&](std::string_view n) { return sheet.ColumnOf(n); });
     sheet.cells = { { 1, "6" }, { 2, "0" }, { 3, "stale" }, { 4, "stale" } };
     auto results = sheet.Recalc(set);
     ASSERT_EQ(results.size(), 2u);

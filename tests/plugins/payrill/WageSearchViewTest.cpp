@@ -14,25 +14,27 @@ protected:
         WageTest::SetUp();
         Define("d1", "实发", ":=[基本工资]-100");
         const char* rows[][4] = {
-            { "2007-01", "张三", "销售部", "经理" }, { "2007-09", "张三", "销售部", "经理" },
-            { "2007-10", "张三", "销售部", "经理" }, { "2008-01", "张三", "销售部", "经理" },
-            { "2007-02", "李四", "财务部", "会计" }, { "2007-03", "O'Neil", "财务部", "出纳" },
+            { "2007-01", "张三", "销售部", "经理" },
+            { "2007-09", "张三", "销售部", "经理" },
+            { "2007-10", "张三", "销售部", "经理" },
+            { "2008-01", "张三", "销售部", "经理" },
+            { "2007-02", "李四", "财务部", "会计" },
+            { "2007-03", "O'Neil", "财务部", "出纳" },
         };
         int key = 1;
         for (const auto& r : rows)
             Exec("insert into WageData (KeyId, WageTerm, StaffName, Department, JobTitle, BaseWage) values ("
-                 + std::to_string(key++) + ", '" + r[0] + "', " + QuoteSqlText(r[1]) + ", '" + r[2] + "', '" + r[3]
-                 + "', 1000)");
+                + std::to_string(key++) + ", '" + r[0] + "', " + QuoteSqlText(r[1]) + ", '" + r[2] + "', '"
+                + r[3] + "', 1000)");
         Exec("insert into WageData (KeyId, WageTerm, StaffName) values (7, '" + m_month + "', '张三')");
     }
     // Types the criteria (null: leave the field as it is) and searches.
-    void Search(CWageSearchView& view, const char* month, const char* staff = nullptr, const char* department = nullptr,
-                const char* job = nullptr)
+    void Search(CWageSearchView& view, const char* month, const char* staff = nullptr,
+        const char* department = nullptr, const char* job = nullptr)
     {
         const std::pair<UINT, const char*> fields[] = { { CWageSearchView::IDC_MONTH_EDIT, month },
-                                                        { CWageSearchView::IDC_STAFF_EDIT, staff },
-                                                        { CWageSearchView::IDC_DEPARTMENT_EDIT, department },
-                                                        { CWageSearchView::IDC_JOB_EDIT, job } };
+            { CWageSearchView::IDC_STAFF_EDIT, staff }, { CWageSearchView::IDC_DEPARTMENT_EDIT, department },
+            { CWageSearchView::IDC_JOB_EDIT, job } };
         for (const auto& [id, text] : fields)
             if (CWnd* pEdit = text ? view.GetToolbar().GetDlgItem(int(id)) : nullptr)
                 pEdit->SetWindowText(text);
@@ -51,8 +53,12 @@ TEST_F(WageSearchViewTest, AnotherUserSeesOnlyHisOwnRowsWhateverHeTypes)
     EXPECT_EQ(view->GetToolbar().GetDlgItem(CWageSearchView::IDC_STAFF_EDIT), nullptr);
     EXPECT_EQ(view->GetToolbar().GetDlgItem(CWageSearchView::IDC_MONTH_EDIT)->GetWindowText(), m_month);
     const std::pair<const char*, const char*> cases[] = {
-        { "2007", "3;2;1" }, { "2007-0", "2;1" }, { "", "7;4;3;2;1" }, { "%", "7;4;3;2;1" },
-        { "2007-02", "" },   { "' or '1'='1", "" },
+        { "2007", "3;2;1" },
+        { "2007-0", "2;1" },
+        { "", "7;4;3;2;1" },
+        { "%", "7;4;3;2;1" },
+        { "2007-02", "" },
+        { "' or '1'='1", "" },
     };
     for (const auto& [month, keys] : cases) {
         SCOPED_TRACE(month);

@@ -29,11 +29,11 @@ protected:
     }
     // A user-defined column of WageData: its column and its definition.
     void Define(const std::string& field, const std::string& caption, const std::string& description,
-                const char* type = "DOUBLE")
+        const char* type = "DOUBLE")
     {
         Exec("alter table WageData add column " + field + " " + type);
-        Exec("insert into CustomizeField (TableName, FieldName, Caption, Description) values ('WageData', '" + field
-             + "', '" + caption + "', '" + description + "')");
+        Exec("insert into CustomizeField (TableName, FieldName, Caption, Description) values ('WageData', '"
+            + field + "', '" + caption + "', '" + description + "')");
     }
     template <class View> std::unique_ptr<View> Open(const std::string& user = "")
     {

@@ -47,7 +47,8 @@ protected:
     {
         DatabaseTest::SetUp();
         ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 500), nullptr, 0));
-        Exec("insert into CustomerData (KeyId, CustomerName, Phone) values (1, 'x', '1'), (2, 'y', '2'), (3, 'z', '3')");
+        Exec("insert into CustomerData (KeyId, CustomerName, Phone) values (1, 'x', '1'), (2, 'y', '2'), (3, "
+             "'z', '3')");
     }
     void TearDown() override
     {
@@ -108,11 +109,10 @@ TEST_F(RecordListViewOptionsTest, AStatusBandWithoutATreeLiesUnderTheGrid)
 TEST_F(RecordListViewOptionsTest, AButtonMayNameItsOwnPictureFile)
 {
     std::filesystem::create_directories(m_dir.File("images"));
-    std::filesystem::copy_file(std::string(std::getenv("BRINDO_SOURCE_DIR")) + "/resources/app/images/prev.gif",
-                               m_dir.File("images/prev.gif"));
-    Open([](auto& d) {
-        d.buttons = { { "<", 7001, 20, 0, "images\\prev.gif" }, { "添加", 7002, 50 } };
-    });
+    std::filesystem::copy_file(
+        std::string(std::getenv("BRINDO_SOURCE_DIR")) + "/resources/app/images/prev.gif",
+        m_dir.File("images/prev.gif"));
+    Open([](auto& d) { d.buttons = { { "<", 7001, 20, 0, "images\\prev.gif" }, { "添加", 7002, 50 } }; });
     auto* pOwn = dynamic_cast<CImageButton*>(m_view->m_wndToolbar.GetDlgItem(7001));
     auto* pList = dynamic_cast<CImageButton*>(m_view->m_wndToolbar.GetDlgItem(7002));
     ASSERT_TRUE(pOwn && pList);
