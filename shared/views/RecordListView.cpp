@@ -75,23 +75,10 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     }
 
     m_wndToolbar.Create(none, this, 0, WS_CHILD | WS_VISIBLE);
-    if (HasTree())
+    if (HasStatusBand())
         m_wndStatus.Create("", WS_CHILD | WS_VISIBLE, none, this, IDC_STATUS_BAND);
 
-    CLayoutRow* pButtons = m_wndToolbar.AddRow(20, 3);
-    for (const ToolButton& b : m_desc.buttons) {
-        CImageButton* pButton = m_wndToolbar.AddButton(pButtons, b.text, b.id, b.width, 3);
-        if (!pButton)
-            continue;
-        if (b.imageFile)
-            pButton->SetBitmapFile((GetAppDir() + b.imageFile).c_str(), kWhite);
-        else if (m_desc.buttonImageFromFile)
-            pButton->SetBitmapFile((GetAppDir() + "images\\item.gif").c_str(), kWhite);
-        else
-            pButton->SetBitmaps(win::IDB_TOOLBAR_IMAGE, kWhite);
-        if (b.id == 0 && b.menu)
-            pButton->SetMenu(b.menu, this, 1, 0, 16, 16, 0xFF00FF, 1);
-    }
+    BuildToolbarRow(m_wndToolbar.AddRow(20, 3));
     if (m_desc.spacerRow)
         m_wndToolbar.AddRow(5, 3);
 
@@ -118,8 +105,8 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         pMiddle = &m_wndGrid;
     }
     m_wndGrid.SetFixedRowCount(1);
-    m_wndGrid.SetFixedColumnCount(1);
-    m_wndGrid.SetEditable(FALSE);
+    m_wndGrid.SetFixedColumnCount(m_desc.fixedColumns);
+    m_wndGrid.SetEditable(m_desc.editable);
     m_wndGrid.SetListMode(TRUE);
 
     m_query.SetTable(m_desc.table.c_str());
@@ -131,7 +118,7 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_query.SetOrderBy(m_desc.orderBy.c_str());
     m_query.SetupColumns();
 
-    if (HasTree()) {
+    if (HasStatusBand()) {
         m_wndStatus.SetBackColor(kStatusBack);
         m_wndStatus.SetTextColor(kWhite);
     }
@@ -140,7 +127,7 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_layout.m_nSpacing = 0;
     m_layout.AddRow(m_desc.toolbarHeight, 3)->AddItem(&m_wndToolbar, 100, 0);
     m_layout.AddRow(100, 0)->AddItem(pMiddle, 100, 0);
-    if (HasTree())
+    if (HasStatusBand())
         m_layout.AddRow(24, 3)->AddItem(&m_wndStatus, 100, 0);
 
     if (hasOuter) {
@@ -158,6 +145,28 @@ int CRecordListView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     FirstLoad();
     LoadColumnWidths(&m_wndGrid, m_desc.widthKey.c_str());
     return 0;
+}
+
+void CRecordListView::BuildToolbarRow(CLayoutRow* pRow)
+{
+    for (const ToolButton& b : m_desc.buttons)
+        AddToolButton(pRow, b);
+}
+
+CImageButton* CRecordListView::AddToolButton(CLayoutRow* pRow, const ToolButton& b)
+{
+    CImageButton* pButton = m_wndToolbar.AddButton(pRow, b.text, b.id, b.width, 3);
+    if (!pButton)
+        return nullptr;
+    if (b.imageFile)
+        pButton->SetBitmapFile((GetAppDir() + b.imageFile).c_str(), kWhite);
+    else if (m_desc.buttonImageFromFile)
+        pButton->SetBitmapFile((GetAppDir() + "images\\item.gif").c_str(), kWhite);
+    else
+        pButton->SetBitmaps(win::IDB_TOOLBAR_IMAGE, kWhite);
+    if (b.id == 0 && b.menu)
+        pButton->SetMenu(b.menu, this, 1, 0, 16, 16, 0xFF00FF, 1);
+    return pButton;
 }
 
 void CRecordListView::OnDestroy()
@@ -297,7 +306,7 @@ std::vector<int> CRecordListView::GetSelectedKeys() const
     if (!GetSelection(range))
         return keys;
     for (int row = range.GetMaxRow(); row >= range.GetMinRow(); --row) {
-        if (!m_wndGrid.IsCellSelected(row, 1))
+        if (!m_wndGrid.IsCellSelected(row, m_desc.fixedColumns))
             continue;
         if (int key = GetRowKey(row))
             keys.push_back(key);
@@ -417,7 +426,7 @@ void CRecordListView::MoveSelected()
         return;
     std::vector<int> rows;
     for (int row = range.GetMaxRow(); row >= range.GetMinRow(); --row)
-        if (m_wndGrid.IsCellSelected(row, 1) && GetRowKey(row))
+        if (m_wndGrid.IsCellSelected(row, m_desc.fixedColumns) && GetRowKey(row))
             rows.push_back(row);
     std::vector<int> keys;
     for (int row : rows)

@@ -74,7 +74,7 @@ protected:
         UINT id; // 0: the button opens the drop-down menu `menu`
         int width;
         UINT menu = 0;
-        const char* imageFile = nullptr; // a picture file under the program folder (null: today's image)
+        const char* imageFile = nullptr; // a picture file under the program folder (null: the list's image)
     };
     struct Column
     {
@@ -102,6 +102,9 @@ protected:
         UINT treeId = IDC_CLASS_TREE;
         DWORD treeStyle = WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
         UINT popupMenu = 0; // grid right click
+        int fixedColumns = 1; // the key column and any further fixed columns
+        bool editable = false; // cells edited in place (the view saves them on GVN_ENDLABELEDIT)
+        bool statusBand = false; // a status band under the grid also without a category tree
         bool filterAtStart = true; // m_strFilter is a condition of the first load
         // false: remove the deleted rows from the grid bottom-first instead of reloading the page.
         bool reloadAfterDelete = true;
@@ -114,6 +117,7 @@ protected:
     Description m_desc;
 
     bool HasTree() const { return !m_desc.treeTable.empty(); }
+    bool HasStatusBand() const { return HasTree() || m_desc.statusBand; }
 
     // A detail pane below the grid and the tree: the view answers true and creates it as
     // a child of pParent (the stacked splitter) when asked.
@@ -127,6 +131,12 @@ protected:
     // Removes one record; 1 on success, the failure's text in the connection.
     virtual int DeleteRecord(int nKeyId);
 
+    // The toolbar's first row: by default the described buttons. A view whose row holds
+    // more (labels, edits, buttons of its own colours) builds it here.
+    virtual void BuildToolbarRow(CLayoutRow* pRow);
+    // One button of the toolbar row with its picture and drop-down menu.
+    CImageButton* AddToolButton(CLayoutRow* pRow, const ToolButton& button);
+
     // ---- selection
     // The grid's selected range when valid.
     bool GetSelection(CCellRange& range) const;
@@ -134,8 +144,8 @@ protected:
     int GetTopSelectedRow() const;
     // The key in column 0 of a row; 0 when it is not a positive integer.
     int GetRowKey(int nRow) const;
-    // Keys of the rows whose column 1 is selected, from the last row up to the first;
-    // rows without a valid key are skipped.
+    // Keys of the rows whose first non-fixed column is selected, from the last row up to
+    // the first; rows without a valid key are skipped.
     std::vector<int> GetSelectedKeys() const;
 
     // ---- loads

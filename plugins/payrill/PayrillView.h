@@ -1,0 +1,55 @@
+#pragma once
+// The wage sheet: one month of WageData, every finished cell edit written at once and the
+// row's formula columns recomputed after it; stepping through the months 2000-01 to
+// 2100-12, adding a row for the shown month, the wage comment, deleting rows and the
+// definitions of the user's own columns.
+
+#include "plugins/payrill/WageView.h"
+
+#include <set>
+#include <string>
+#include <utility>
+
+class CPayrillView : public CWageView
+{
+public:
+    enum : UINT {
+        ID_PREV_MONTH = 6001,
+        IDC_MONTH = 6002,
+        ID_NEXT_MONTH = 6003,
+        ID_WAGE_ADD = 6004,
+        ID_WAGE_COMMENT = 6005,
+        ID_WAGE_DELETE = 6006,
+        ID_IMPORT_BASE = 6007, // no handler yet
+        ID_CUSTOMIZE = 6008,
+    };
+
+    CPayrillView();
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    // Writes one cell; on success recomputes the row's formulas. False when nothing was
+    // written (the cell then shows the stored value again).
+    bool SaveCell(int nRow, int nCol);
+    void RecalcFormulas(int nRow);
+    // The month shown, as the month button's caption.
+    std::string GetMonth() const;
+    // Puts a month on the month button without loading it.
+    void ShowMonth(const std::string& month);
+    void StepMonth(int delta);
+    void AddRow();
+    void DeleteRows();
+
+protected:
+    void BuildToolbarRow(CLayoutRow* pRow) override;
+
+private:
+    // One field of one row; the failure is shown. The stored text comes back in stored
+    // when the database refused the value.
+    bool WriteField(int nKeyId, const std::string& field, const std::string& value, std::string* stored);
+
+    std::string m_strStartMonth;
+    std::set<std::pair<std::string, int>> m_reportedFailures; // field, error
+};

@@ -1,0 +1,241 @@
+// The wage sheet as a user meets it: its columns, cell edits written at once with the
+// row's formulas recomputed, month stepping, adding and deleting rows.
+#include "plugins/payrill/MemoEditDlg.h"
+#include "plugins/payrill/PayrillView.h"
+#include "tests/plugins/payrill/WageTest.h"
+
+namespace {
+
+class PayrillViewTest : public WageTest
+{
+protected:
+    // d1 应发 = base + 津贴(d3); d2 实发 = 应发 - 扣款(d4); the reader is defined first.
+    void DefineSheet()
+    {
+        Define("d2", "实发", ":=[应发]-[扣款]");
+        Define("d1", "应发", ":=[基本工资]+[d3]");
+        Define("d3", "津贴", "");
+        Define("d4", "扣款", "");
+        Exec("create table WriteLog (Field TEXT)");
+        for (const char* f : { "BaseWage", "d1", "d2", "d3", "d4" })
+            Exec(std::string("create trigger log_") + f + " after update of " + f
+                + " on WageData begin insert into WriteLog values ('" + f + "'); end");
+    }
+    std::string Writes()
+    {
+        std::string log = Column("select group_concat(Field, ',') from WriteLog");
+        Exec("delete from WriteLog");
+        return log;
+    }
+    void AddStaff(int key, const std::string& month, const std::string& name, const std::string& base = "")
+    {
+        Exec("insert into WageData (KeyId, WageTerm, StaffName, BaseWage) values (" + std::to_string(key)
+            + ", '" + month + "', '" + name + "', " + (base.empty() ? "NULL" : base) + ")");
+    }
+    void Step(CPayrillView& view, UINT id) { view.SendMessage(WM_COMMAND, id, 0); }
+};
+
+} // namespace
+
+TEST_F(PayrillViewTest, ShowsTheMonthWithItsUserColumnsAndShadesTheFormulas)
+{
+    DefineSheet();
+    // Names that are not a user column of the table never reach a statement.
+    Exec("insert into CustomizeField (TableName, FieldName, Caption) values ('WageData', 'd9', '无列'), "
+         "('WageData', 'StaffName', '姓名2'), ('WageData', 'd1;drop table WageData', 'x'), "
+         "('CustomerData', 'd5', '别表')");
+    AddStaff(1, m_month, "张三", "3000");
+    AddStaff(2, m_month, "李四");
+    AddStaff(3, "2001-01", "王五");
+    auto view = Open<CPayrillView>();
+    CGridCtrl& grid = view->GetGrid();
+    EXPECT_EQ(Headings(grid), "编号|月份|姓名|部门|职位|基本工资|实发|应发|津贴|扣款");
+    EXPECT_EQ(grid.GetFixedColumnCount(), 2);
+    EXPECT_TRUE(grid.IsEditable());
+    EXPECT_EQ(ColumnText(grid, 0), "2;1");
+    EXPECT_EQ(view->GetMonth(), m_month);
+    for (int row = 1; row <= 2; ++row) {
+        for (int col : { 6, 7 }) {
+            EXPECT_TRUE(grid.GetItemState(row, col) & GVIS_READONLY);
+            EXPECT_EQ(grid.GetItemBkColour(row, col), CWageView::kFormulaBack);
+        }
+        EXPECT_FALSE(grid.GetItemState(row, 8) & GVIS_READONLY);
+    }
+    EXPECT_EQ(view->m_attributes.GetString("d2", "Description"), std::string(":=[应发]-[扣款]"));
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(PayrillViewTest, AnEditIsStoredAndItsDependentFormulasEndConsistent)
+{
+    DefineSheet();
+    AddStaff(1, m_month, "张三");
+    auto view = Open<CPayrillView>();
+    CGridCtrl& grid = view->GetGrid();
+    Edit(*view, grid, 1, 8, "500"); // 津贴
+    EXPECT_EQ(Column("select d3||'|'||d1||'|'||d2 from WageData"), "500.0|500.0|500.0");
+    EXPECT_EQ(Writes(), "d3,d1,d2");
+    Edit(*view, grid, 1, 5, "3000"); // 基本工资
+    EXPECT_EQ(grid.GetItemText(1, 7), "3500.00");
+    EXPECT_EQ(grid.GetItemText(1, 6), "3500.00");
+    // A negative deduction is subtracted as a number.
+    Edit(*view, grid, 1, 9, "-100");
+    EXPECT_EQ(grid.GetItemText(1, 6), "3600.00");
+    EXPECT_EQ(
+        Column("select BaseWage||'|'||d1||'|'||d2||'|'||d4 from WageData"), "3000.0|3500.0|3600.0|-100.0");
+    // Only the cell edited and the results that change are written.
+    Writes();
+    Edit(*view, grid, 1, 2, "张三丰");
+    EXPECT_EQ(Writes(), "");
+    EXPECT_EQ(Column("select StaffName from WageData"), "张三丰");
+    Edit(*view, grid, 1, 9, "-100");
+    EXPECT_EQ(Writes(), "d4");
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(PayrillViewTest, ARefusedValueIsReportedAndTheStoredValueComesBack)
+{
+    DefineSheet();
+    AddStaff(1, m_month, "张三", "3000");
+    auto view = Open<CPayrillView>();
+    CGridCtrl& grid = view->GetGrid();
+    const std::string shown = grid.GetItemText(1, 5);
+    Edit(*view, grid, 1, 5, "三千");
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(grid.GetItemText(1, 5), shown);
+    EXPECT_EQ(Column("select BaseWage from WageData"), "3000");
+    EXPECT_EQ(grid.GetItemText(1, 7), ""); // no recalculation
+    EXPECT_EQ(Writes(), "");
+
+    m_messages.clear();
+    Exec("delete from WageData");
+    Edit(*view, grid, 1, 2, "李四");
+    EXPECT_EQ(m_messages, std::vector<std::string> { "记录不存在" });
+}
+
+TEST_F(PayrillViewTest, CyclesAndFailuresEmptyTheirCellsAndAreReportedOncePerFormula)
+{
+    Define("d1", "甲", ":=[乙]+1");
+    Define("d2", "乙", ":=[甲]*2");
+    Define("d3", "比例", ":=[基本工资]/[d4]");
+    Define("d4", "人数", "");
+    Exec("insert into WageData (KeyId, WageTerm, BaseWage, d1, d2, d3) values (1, '" + m_month
+        + "', 100, 7, 8, 9)");
+    auto view = Open<CPayrillView>();
+    CGridCtrl& grid = view->GetGrid();
+    Edit(*view, grid, 1, 9, "0");
+    EXPECT_EQ(Column("select ifnull(d1,'-')||ifnull(d2,'-')||ifnull(d3,'-') from WageData"), "---");
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("甲: 循环引用"), std::string::npos);
+    EXPECT_NE(m_messages[0].find("乙: 循环引用"), std::string::npos);
+    EXPECT_NE(m_messages[0].find("比例: 除数为零"), std::string::npos);
+    // Not again on the next edit; a new reason is new.
+    m_messages.clear();
+    Edit(*view, grid, 1, 5, "200");
+    EXPECT_TRUE(m_messages.empty());
+    Edit(*view, grid, 1, 9, "4");
+    EXPECT_EQ(grid.GetItemText(1, 8), "50.00");
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(PayrillViewTest, MonthsStepWithinTheYears2000To2100)
+{
+    AddStaff(1, "2007-02", "张三");
+    AddStaff(2, "2000-01", "李四");
+    auto view = Open<CPayrillView>();
+    struct Case
+    {
+        const char* shown;
+        UINT command;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "2007-1", CPayrillView::ID_NEXT_MONTH, "2007-02" },
+        { "2007-03", CPayrillView::ID_PREV_MONTH, "2007-02" },
+        { "2007-12", CPayrillView::ID_NEXT_MONTH, "2008-01" },
+        { "2008-01", CPayrillView::ID_PREV_MONTH, "2007-12" },
+        { "2000-02", CPayrillView::ID_PREV_MONTH, "2000-01" },
+        { "2000-01", CPayrillView::ID_PREV_MONTH, "2000-01" },
+        { "2100-12", CPayrillView::ID_NEXT_MONTH, "2100-12" },
+        { "2100-11", CPayrillView::ID_NEXT_MONTH, "2100-12" },
+        { "1999-12", CPayrillView::ID_NEXT_MONTH, "2000-01" },
+        { "200701", CPayrillView::ID_NEXT_MONTH, "200701" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + (c.command == CPayrillView::ID_NEXT_MONTH ? " >" : " <"));
+        view->ShowMonth(c.shown);
+        Step(*view, c.command);
+        EXPECT_EQ(view->GetMonth(), c.expected);
+    }
+    view->ShowMonth("2007-01");
+    Step(*view, CPayrillView::ID_NEXT_MONTH);
+    EXPECT_EQ(ColumnText(view->GetGrid(), 2), "张三");
+    EXPECT_TRUE(m_messages.empty());
+    // A month that cannot load shows why and keeps no rows of the month before.
+    Exec("alter table WageData rename to WageGone");
+    Step(*view, CPayrillView::ID_NEXT_MONTH);
+    EXPECT_EQ(view->GetMonth(), "2007-03");
+    EXPECT_EQ(view->GetGrid().GetRowCount(), 1);
+    EXPECT_EQ(m_messages.size(), 1u);
+}
+
+TEST_F(PayrillViewTest, AddPutsTheNewRowOnTopAndDeleteRemovesTheMarkedRows)
+{
+    DefineSheet();
+    AddStaff(1, m_month, "张三");
+    AddStaff(2, m_month, "李四");
+    auto view = Open<CPayrillView>();
+    CGridCtrl& grid = view->GetGrid();
+    view->SendMessage(WM_COMMAND, CPayrillView::ID_WAGE_ADD, 0);
+    EXPECT_EQ(ColumnText(grid, 0), "3;2;1");
+    EXPECT_EQ(grid.GetItemText(1, 1), m_month);
+    EXPECT_EQ(grid.GetItemText(1, 2), "");
+    EXPECT_TRUE(grid.GetItemState(1, 6) & GVIS_READONLY);
+    EXPECT_EQ(grid.GetItemBkColour(1, 7), CWageView::kFormulaBack);
+    EXPECT_EQ(Column("select WageTerm from WageData where KeyId=3"), m_month);
+
+    view->SendMessage(WM_COMMAND, CPayrillView::ID_WAGE_DELETE, 0);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "请选择要删除的职员信息" });
+    m_messages.clear();
+    grid.SetSelectedRange(1, 2, 2, 3); // rows of keys 3 and 2
+    m_answers = { IDCANCEL };
+    view->SendMessage(WM_COMMAND, CPayrillView::ID_WAGE_DELETE, 0);
+    EXPECT_EQ(Column("select count(*) from WageData"), "3");
+    view->SendMessage(WM_COMMAND, CPayrillView::ID_WAGE_DELETE, 0);
+    EXPECT_EQ(m_messages.back(), "确定要删除选择的职员信息吗?");
+    EXPECT_EQ(Column("select group_concat(KeyId) from WageData"), "1");
+    EXPECT_EQ(ColumnText(grid, 0), "1");
+    EXPECT_TRUE(grid.GetItemState(1, 7) & GVIS_READONLY);
+}
+
+TEST_F(PayrillViewTest, TheCommentOpensOnItsColumnAndIsSaved)
+{
+    Define("d1", "应付工资", "");
+    AddStaff(1, m_month, "张三");
+    auto view = Open<CPayrillView>();
+    CGridCtrl& grid = view->GetGrid();
+    view->SendMessage(WM_COMMAND, CPayrillView::ID_WAGE_COMMENT, 0);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "请选择要修改的信息!" });
+
+    std::string title;
+    m_hooks->modalDialog = [&](CDialog& dlg) {
+        auto& memo = dynamic_cast<CMemoEditDlg&>(dlg);
+        title = memo.GetWindowText();
+        memo.SetDlgItemText(CMemoEditDlg::IDC_MEMO, "三月加班");
+        memo.OnOK();
+        return IDOK;
+    };
+    grid.SetFocusCell(1, 3);
+    NM_GRIDVIEW nm {};
+    nm.hdr.idFrom = CWageView::IDC_WAGE_GRID;
+    nm.hdr.code = NM_DBLCLK;
+    nm.iRow = 1;
+    nm.iColumn = 3; // not the comment column
+    view->SendMessage(WM_NOTIFY, nm.hdr.idFrom, LPARAM(&nm));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(title, "");
+    nm.iColumn = 6;
+    view->SendMessage(WM_NOTIFY, nm.hdr.idFrom, LPARAM(&nm));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(title, "张三 - 工资备注");
+    EXPECT_EQ(Column("select WageComment from WageData"), "三月加班");
+}
