@@ -9,6 +9,12 @@ PACKAGES=(
   qt6-base-dev libsqlite3-dev sqlite3 libsodium-dev zlib1g-dev libminizip-dev
   googletest libgtest-dev fonts-noto-cjk locales
   python3 python3-aiosmtpd tinyproxy dante-server microsocks zip unzip
+  xvfb
+  openbox
+  xdotool
+  x11-utils
+  xclip
+  imagemagick
 )
 
 SUDO=""
