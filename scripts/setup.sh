@@ -15,6 +15,7 @@ PACKAGES=(
   x11-utils
   xclip
   imagemagick
+  afl++
 )
 
 SUDO=""
