@@ -83,6 +83,9 @@ mkdir -p "$WORK/home" "$WORK/runtime" "$WORK/config" "$WORK/cache"
 chmod 700 "$WORK/runtime"
 export HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/runtime XDG_CONFIG_HOME=$WORK/config XDG_CACHE_HOME=$WORK/cache
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# In a sanitizer build, memory errors still end the program; the leak check at exit is left
+# to the suites, since the X and font libraries keep caches they never free.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 unset BRINDO_TEST_LOGIN BRINDO_TEST_SCREENSHOT BRINDO_BENCH_STARTUP QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
