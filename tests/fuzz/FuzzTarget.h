@@ -12,7 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace fuzz {
 
-inline std::string_view Bytes(const uint8_t* data, size_t size) { return { reinterpret_cast<const char*>(data), size }; }
+inline std::string_view Bytes(const uint8_t* data, size_t size)
+{
+    return { reinterpret_cast<const char*>(data), size };
+}
 
 // A broken property is a crash to the fuzzer, with the reason on standard error.
 inline void Require(bool ok, const char* what)

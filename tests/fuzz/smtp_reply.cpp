@@ -21,8 +21,8 @@ int Listener(int& port)
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 4) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 4) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
             std::abort();
         bound = ntohs(addr.sin_port);
     }
@@ -43,8 +43,7 @@ void Serve(int listener, const uint8_t* data, size_t size)
     }
     ::shutdown(peer, SHUT_WR);
     char sink[512];
-    while (::recv(peer, sink, sizeof sink, 0) > 0) {
-    }
+    while (::recv(peer, sink, sizeof sink, 0) > 0) { }
     ::close(peer);
 }
 
@@ -58,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         CSMTPConnection smtp;
         if (!smtp.Connect("127.0.0.1", port))
-            fuzz::Require(smtp.GetLastError().size() <= 4096, "a failure says what went wrong, not the whole reply");
+            fuzz::Require(
+                smtp.GetLastError().size() <= 4096, "a failure says what went wrong, not the whole reply");
         smtp.Disconnect();
     }
     peer.join();

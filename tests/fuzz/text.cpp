@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (text::Utf8ToGbk(in, gbk)) {
         std::string back;
         fuzz::Require(text::GbkToUtf8(gbk, back) && back == in,
-                      "Utf8ToGbk converts losslessly or refuses: nothing is dropped");
+            "Utf8ToGbk converts losslessly or refuses: nothing is dropped");
     }
     std::string utf8;
     (void)text::GbkToUtf8(in, utf8);

@@ -15,12 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const fs::path stage = scratch / "stage";
     fs::remove_all(stage);
     fs::create_directories(stage);
-    std::ofstream(package, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+    std::ofstream(package, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), size);
     {
         CZipExtractor zip;
         if (zip.Open(package.string())) {
             int entries = 0;
-            for (bool more = zip.GoToFirstEntry(); more && entries < 1000; more = zip.GoToNextEntry(), ++entries) {
+            for (bool more = zip.GoToFirstEntry(); more && entries < 1000;
+                 more = zip.GoToNextEntry(), ++entries) {
                 ZipEntryInfo info;
                 if (zip.GetEntryInfo(info))
                     zip.ExtractEntry(stage.string() + "/", false);
@@ -28,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     for (const auto& entry : fs::directory_iterator(scratch))
-        fuzz::Require(entry.path() == package || entry.path() == stage, "nothing is written beside the staging folder");
+        fuzz::Require(
+            entry.path() == package || entry.path() == stage, "nothing is written beside the staging folder");
     for (const auto& entry : fs::recursive_directory_iterator(stage))
         fuzz::Require(!entry.is_symlink(), "no link is made inside the staging folder");
     return 0;
