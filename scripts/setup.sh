@@ -18,6 +18,8 @@ PACKAGES=(
   xclip
   imagemagick
   openbox
+  x11-utils
+  afl++
 )
 
 SUDO=""

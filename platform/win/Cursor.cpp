@@ -40,7 +40,8 @@ Qt::CursorShape ShapeFor(UINT_PTR id)
 HCURSOR LoadCursor(HINSTANCE hInstance, UINT_PTR id)
 {
     if (!hInstance || id >= IDC_ARROW) {
-        static std::map<UINT_PTR, GdiCursor*> stock;
+        // Never destroyed, so a stock cursor outlives every window and stays reachable.
+        static auto& stock = *new std::map<UINT_PTR, GdiCursor*>;
         GdiCursor*& c = stock[id];
         if (!c)
             c = new GdiCursor { QCursor(ShapeFor(id)), QImage() };

@@ -1,0 +1,25 @@
+// The CSV reader on any file: every record reads, and the position only moves forward.
+#include "shared/db/CsvReader.h"
+#include "tests/fuzz/FuzzTarget.h"
+
+#include <fstream>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string path = fuzz::ScratchDir() + "in.csv";
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+    CCsvReader reader;
+    if (!reader.Open(path))
+        return 0;
+    std::vector<std::string> fields;
+    long long last = reader.GetPosition();
+    for (size_t records = 0; reader.ReadRecord(fields); ++records) {
+        fuzz::Require(reader.GetPosition() > last, "every record consumes bytes");
+        fuzz::Require(records <= size, "no more records than bytes");
+        last = reader.GetPosition();
+    }
+    fuzz::Require(reader.GetPosition() <= reader.GetLength(), "the position stays inside the file");
+    reader.Close();
+    return 0;
+}
