@@ -98,7 +98,7 @@ BOOL CCustomerSearchView::OnCommand(WPARAM wParam, LPARAM lParam)
         default: break;
         }
     }
-    return CRecordListView::OnCommand(wParam, lParam);
+    return CCustomerDetailListView::OnCommand(wParam, lParam);
 }
 
 void CCustomerSearchView::OnAddCustomer()

@@ -4,13 +4,14 @@
 // the search dialog, added and edited through the customer record dialog, deleted with
 // everything recorded about them, moved to a category, imported from CSV files through the
 // column mapping dialog, and exported as address lists (user roded only). Built on the
-// record list skeleton; the view holder owns it.
+// record list skeleton with the selected customer's detail tabs below the grid; the view
+// holder owns it.
 
-#include "shared/views/RecordListView.h"
+#include "records/CustomerDetailListView.h"
 
 #include <string>
 
-class CCustomerSearchView : public CRecordListView
+class CCustomerSearchView : public CCustomerDetailListView
 {
 public:
     enum : UINT {
@@ -25,9 +26,6 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 protected:
-    // The detail pane (the customer's tab view) joins here: HasDetailPane answers true,
-    // CreateDetailPane makes the tab view, OnRecordSelected passes it the key.
-
     void OnAddCustomer();
     void OnEditCustomer();
     void OnDeleteCustomer();

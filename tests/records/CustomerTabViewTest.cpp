@@ -3,6 +3,7 @@
 // buttons, and the detail dialog.
 #include "records/CustomerDetailDlg.h"
 #include "records/CustomerListView.h"
+#include "records/CustomerSearchView.h"
 #include "records/CustomerTabView.h"
 #include "records/SendSmsDlg.h"
 
@@ -44,6 +45,7 @@ protected:
     void TearDown() override
     {
         m_list.reset();
+        m_search.reset();
         m_tabs.reset();
         m_frame.DestroyWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -95,6 +97,7 @@ protected:
     CWnd m_frame;
     std::unique_ptr<CCustomerTabView> m_tabs;
     std::unique_ptr<CCustomerListView> m_list;
+    std::unique_ptr<CCustomerSearchView> m_search;
 };
 
 TEST_F(CustomerTabViewTest, SevenTabsInTheirOrderWithTheCardFirst)
@@ -191,6 +194,27 @@ TEST_F(CustomerTabViewTest, TheCustomerListShowsTheSelectedCustomerBelowItsGrid)
     EXPECT_EQ(view.GetTabs().GetCurSel(), 6);
     EXPECT_NE(Card(view.GetAbstractPage()).find("江南机电"), std::string::npos);
     EXPECT_EQ(Keys(view.GetContactPage().GetGrid()), "3");
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(CustomerTabViewTest, TheCustomerSearchShowsTheSelectedCustomerBelowItsGrid)
+{
+    m_search = std::make_unique<CCustomerSearchView>();
+    m_search->m_pConnection = &m_db;
+    m_search->m_strFilter = " IsProvider<1 ";
+    m_search->m_strUserName = "roded";
+    ASSERT_TRUE(m_search->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 960, 640), &m_frame, 100));
+    m_frame.ShowWindow(SW_SHOW);
+    CGridCtrl& grid = m_search->GetGrid();
+    ASSERT_GE(grid.GetRowCount(), 3);
+    CCustomerTabView& view = m_search->GetTabView();
+    ASSERT_TRUE(view.IsWindowVisible());
+
+    for (int row : { 1, 2 }) {
+        ClickRow(grid, row);
+        const std::string name = grid.GetItemText(row, 1);
+        EXPECT_NE(Card(view.GetAbstractPage()).find(name), std::string::npos) << name;
+    }
     EXPECT_TRUE(m_messages.empty());
 }
 
