@@ -106,10 +106,11 @@ int CGridQuery::LoadPage(CDbConnection* pConnection)
         for (int fixedCol = 0; fixedCol < 2; ++fixedCol)
             m_pGrid->GetDefaultCell(fixedRow, fixedCol)->SetMargin(kCellMargin);
 
-    // One statement, stepped: the rows before the page are passed over, the rows after it
-    // are never read, and the statement stays the one the totals and exports reuse.
+    // The engine is asked for this page only (it passes over the earlier rows itself);
+    // m_strSQL stays the whole statement that the totals and exports reuse.
     CDbRecordset rs(pConnection);
-    if (!rs.Open(m_strSQL)) {
+    long long skip = m_nPage > 0 ? static_cast<long long>(m_nPage) * m_nPageSize : 0;
+    if (!rs.OpenPage(m_strSQL, skip, m_nPageSize)) {
         m_strError = rs.m_strError;
         return -3;
     }
@@ -121,9 +122,6 @@ int CGridQuery::LoadPage(CDbConnection* pConnection)
         m_pGrid->Invalidate(TRUE);
         return -3;
     };
-    long long skip = m_nPage > 0 ? static_cast<long long>(m_nPage) * m_nPageSize : 0;
-    if (skip > 0 && !records.IsEOF() && !records.Skip(skip))
-        return fail();
     int fields = records.FieldCount();
     std::string value;
     for (int shown = 0; shown < m_nPageSize && !records.IsEOF(); ++shown) {
