@@ -253,7 +253,7 @@ TEST_F(RecordsetTest, OpenPageShowsTheRowsOpenAndSkipWouldWithoutSteppingPastThe
         { "select KeyId, Name from PayMode where KeyId > 3 order by KeyId desc ;", true },
         { "select Name, count(*) from PayMode group by Name order by 2 desc, 1 -- most used first", true },
         { "with m as (select * from PayMode) select KeyId as k, upper(Name) from m order by k limit 20", true },
-        { "select KeyId, Name from PayMode union all select 0, 'x' order by 1 desc", true },
+        { "select KeyId, Name from PayMode union all select 0, 'x' order by 1 desc", false }, // column origins differ
         { "pragma table_info(PayMode)", false },
     };
     for (const Case& c : cases) {
@@ -266,8 +266,9 @@ TEST_F(RecordsetTest, OpenPageShowsTheRowsOpenAndSkipWouldWithoutSteppingPastThe
             EXPECT_EQ(*page.FieldName(0), *whole.FieldName(0)) << c.sql;
             EXPECT_EQ(page.FieldType(0), whole.FieldType(0)) << c.sql;
             EXPECT_EQ(rows(page, 5), rows(whole, 5)) << c.sql << " from row " << offset;
-            if (c.inEngine)
+            if (c.inEngine) {
                 EXPECT_LE(page.RowsStepped(), 5) << c.sql;
+            }
         }
     }
     db::Recordset bad(m_conn);
