@@ -1,6 +1,8 @@
-// Start-up time of the main program up to its login dialog: runs orvane on a copy of the
-// program folder several times with the start-up probe, which prints the milliseconds from
-// process start to the login dialog and then cancels it (the program ends).
+// Start-up time of the main program up to its login dialog beside a bare Qt Widgets
+// program that shows one dialog (bench_bare_dialog). Both print the milliseconds from
+// process start to their dialog shown; they run in turn on a copy of the program folder
+// (orvane with its start-up probe, which then cancels the login and ends), and each
+// side's best and median of the runs are shown, since the machine may be busy.
 // Usage: bench_startup [runs]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include <unistd.h>
 
@@ -14,12 +16,34 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Milliseconds the program reports from its start to its dialog; -1 when it reports none.
+long long TimeToDialog(const fs::path& program)
+{
+    const std::string command = "'" + program.string() + "' 2>/dev/null";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out)
+        return -1;
+    char line[256] = {};
+    long long ms = -1;
+    while (std::fgets(line, sizeof line, out))
+        if (ms < 0)
+            std::sscanf(line, "login dialog after %lld ms", &ms);
+    ::pclose(out);
+    return ms;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const fs::path appDir = BRINDO_APP_DIR;
-    if (!fs::exists(appDir / "orvane") || !fs::exists(appDir / "brindo.mdb")) {
-        std::fprintf(stderr, "bench_startup: build the program folder first (%s)\n", appDir.c_str());
+    const fs::path peer = fs::canonical("/proc/self/exe").parent_path() / "bench_bare_dialog";
+    if (!fs::exists(appDir / "orvane") || !fs::exists(appDir / "brindo.mdb") || !fs::exists(peer)) {
+        std::fprintf(stderr, "bench_startup: build the program folder and bench_bare_dialog first (%s)\n",
+                     appDir.c_str());
         return 1;
     }
     const fs::path copy = fs::temp_directory_path() / ("brindo-bench-startup-" + std::to_string(::getpid()));
@@ -27,35 +51,25 @@ int main(int argc, char** argv)
     ::setenv("BRINDO_BENCH_STARTUP", "1", 1);
     ::setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen", 1);
 
-    std::vector<long long> probe, wall;
+    std::vector<long long> ours, theirs;
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::string command = "'" + (copy / "orvane").string() + "' 2>/dev/null";
-        FILE* out = ::popen(command.c_str(), "r");
-        if (!out)
-            return 1;
-        char line[256] = {};
-        long long ms = -1;
-        long long seen = -1;
-        while (std::fgets(line, sizeof line, out)) {
-            if (std::sscanf(line, "login dialog after %lld ms", &ms) == 1 && seen < 0)
-                seen = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                           .count();
-        }
-        ::pclose(out);
-        if (ms < 0) {
-            std::fprintf(stderr, "bench_startup: the program did not reach its login dialog\n");
+        ours.push_back(TimeToDialog(copy / "orvane"));
+        theirs.push_back(TimeToDialog(peer));
+        if (ours.back() < 0 || theirs.back() < 0) {
+            std::fprintf(stderr, "bench_startup: %s did not reach its dialog\n", ours.back() < 0 ? "orvane" : "the peer");
             fs::remove_all(copy);
             return 1;
         }
-        probe.push_back(ms);
-        wall.push_back(seen);
     }
     fs::remove_all(copy);
-    std::sort(probe.begin(), probe.end());
-    std::sort(wall.begin(), wall.end());
-    std::printf("start-up to the login dialog over %d runs: median %lld ms (min %lld, max %lld) from process "
-                "start; median %lld ms as seen by the launcher\n",
-                runs, probe[probe.size() / 2], probe.front(), probe.back(), wall[wall.size() / 2]);
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    const double ratio = double(std::max(1LL, ours.front())) / double(std::max(1LL, theirs.front()));
+    std::printf("start-up to the login dialog, %d runs each in turn (from process start):\n"
+                "orvane          best %4lld ms, median %4lld ms\n"
+                "bare Qt dialog  best %4lld ms, median %4lld ms\n"
+                "ratio of the best %.2f (of the medians %.2f)\n",
+                runs, ours.front(), ours[ours.size() / 2], theirs.front(), theirs[theirs.size() / 2], ratio,
+                double(ours[ours.size() / 2]) / double(std::max(1LL, theirs[theirs.size() / 2])));
     return 0;
 }

@@ -45,7 +45,7 @@ int CMainApp::InitInstance()
         if (window)
             CloseFrameOnSignal(pFrame);
     });
-    InstallStartupProbes();
+    InstallStartupProbes(pFrame);
     pFrame->ShowWindow(SW_SHOWMAXIMIZED);
     pFrame->UpdateWindow();
     return 1;

@@ -5,8 +5,11 @@
 #include "shell/LoginDlg.h"
 #include "shell/MainFrame.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,19 +40,53 @@ long long MillisSinceProcessStart()
     return nowMs - static_cast<long long>(start) * 1000 / ticks;
 }
 
+// Resident set in kB from /proc, after the pending events (painting) are handled.
+long long ResidentKb()
+{
+    QCoreApplication::processEvents();
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atoll(line.c_str() + 6);
+    return -1;
+}
+
+// Opens the view of the menu command on the frame and reports the memory once it shows.
+void OpenViewAndReportMemory(CMainFrame* pFrame, UINT command)
+{
+    QPointer<QWidget> window = pFrame->GetSafeHwnd();
+    // After the frame's own start-up posts (the view it opens on login) are handled.
+    QTimer::singleShot(300, [pFrame, window, command] {
+        if (!window)
+            return;
+        pFrame->SendMessage(WM_COMMAND, WPARAM(command), 0);
+        QTimer::singleShot(500, [] {
+            std::printf("resident with the view open %lld kB\n", ResidentKb());
+            std::fflush(stdout);
+        });
+    });
+}
+
 } // namespace
 
-void InstallStartupProbes()
+void InstallStartupProbes(CMainFrame* pFrame)
 {
     const char* login = std::getenv("BRINDO_TEST_LOGIN");
     const bool bench = std::getenv("BRINDO_BENCH_STARTUP") != nullptr;
+    const char* memory = std::getenv("BRINDO_BENCH_MEMORY");
+    const UINT memoryView = memory ? UINT(std::strtoul(memory, nullptr, 10)) : 0;
     if (!login && !bench)
         return;
     const std::string answer = login ? login : "";
-    win::GetHooks().modalDialog = [answer, bench](CDialog& dialog) -> int {
+    win::GetHooks().modalDialog = [answer, bench, memoryView, pFrame](CDialog& dialog) -> int {
         auto* pLogin = dynamic_cast<CLoginDlg*>(&dialog);
         if (!pLogin)
             return IDCANCEL;
+        if (memoryView) {
+            std::printf("resident at login %lld kB\n", ResidentKb());
+            std::fflush(stdout);
+        }
         if (bench) {
             std::printf("login dialog after %lld ms\n", MillisSinceProcessStart());
             std::fflush(stdout);
@@ -68,6 +105,8 @@ void InstallStartupProbes()
             std::string utf8;
             text::GbkToUtf8(pLogin->m_strUserName, utf8);
             std::printf("login ok: %s\n", utf8.c_str());
+            if (memoryView)
+                OpenViewAndReportMemory(pFrame, memoryView);
         } else {
             std::printf("login refused\n");
         }

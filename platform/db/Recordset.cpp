@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -55,6 +56,30 @@ void BindCell(sqlite3_stmt* st, int pos, const std::string& bytes, int cls, long
     }
 }
 
+// One statement that only reads, written as a query (not PRAGMA or EXPLAIN).
+bool IsLoneSelect(sqlite3_stmt* st)
+{
+    const char* sql = sqlite3_sql(st);
+    return sqlite3_stmt_readonly(st) && sql && (StartsWithWord(sql, "select") || StartsWithWord(sql, "with"));
+}
+
+// The paged form must show what the query shows: the same columns from the same table
+// columns. (Names may differ: a column named as the table spells it comes back as typed
+// through the subquery, so the names are taken from the query itself.)
+bool SameColumns(sqlite3_stmt* a, sqlite3_stmt* b)
+{
+    auto same = [](const char* x, const char* y) { return (!x && !y) || (x && y && std::string_view(x) == y); };
+    int n = sqlite3_column_count(a);
+    if (n != sqlite3_column_count(b))
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (!same(sqlite3_column_table_name(a, i), sqlite3_column_table_name(b, i))
+            || !same(sqlite3_column_origin_name(a, i), sqlite3_column_origin_name(b, i))
+            || !same(sqlite3_column_decltype(a, i), sqlite3_column_decltype(b, i)))
+            return false;
+    return true;
+}
+
 } // namespace
 
 Recordset::Recordset(std::shared_ptr<Connection> connection)
@@ -82,7 +107,7 @@ bool Recordset::CheckConnection()
     return true;
 }
 
-bool Recordset::Open(std::string_view sql, bool requireSelect)
+bool Recordset::Prepare(std::string_view sql, std::unique_ptr<Statement>& stmt)
 {
     Close();
     if (!CheckConnection())
@@ -91,18 +116,50 @@ bool Recordset::Open(std::string_view sql, bool requireSelect)
     if (!text::GbkToUtf8(sql, utf8))
         return Fail("SQL 语句含有无法识别的字符。");
     m_pDb = m_pConnection->Handle();
-    auto stmt = std::make_unique<Statement>();
-    if (!stmt->Prepare(m_pDb, utf8, m_strError))
+    stmt = std::make_unique<Statement>();
+    return stmt->Prepare(m_pDb, utf8, m_strError);
+}
+
+bool Recordset::Open(std::string_view sql, bool requireSelect)
+{
+    std::unique_ptr<Statement> stmt;
+    if (!Prepare(sql, stmt))
         return false;
-    if (requireSelect && (!sqlite3_stmt_readonly(stmt->Get()) ||
-                          !(StartsWithWord(utf8, "select") || StartsWithWord(utf8, "with"))))
+    if (requireSelect && !IsLoneSelect(stmt->Get()))
         return Fail("这里只能执行一条只读的 SELECT 查询。");
+    return Start(std::move(stmt));
+}
+
+bool Recordset::OpenPage(std::string_view sql, long long offset, long long limit)
+{
+    std::unique_ptr<Statement> stmt;
+    if (!Prepare(sql, stmt))
+        return false;
+    offset = std::max(0LL, offset);
+    if (IsLoneSelect(stmt->Get())) {
+        // The statement compiled alone, so as a subquery it means the same rows in the same
+        // order; the outer LIMIT only tells the engine where to start and when to stop.
+        std::string inner = sqlite3_sql(stmt->Get());
+        while (!inner.empty() && (inner.back() == ';' || std::isspace(static_cast<unsigned char>(inner.back()))))
+            inner.pop_back();
+        std::string paged = "SELECT * FROM (\n" + inner + "\n) LIMIT " + std::to_string(std::max(0LL, limit))
+            + " OFFSET " + std::to_string(offset);
+        auto wrapped = std::make_unique<Statement>();
+        std::string ignored;
+        if (wrapped->Prepare(m_pDb, paged, ignored) && SameColumns(stmt->Get(), wrapped->Get()))
+            return Start(std::move(wrapped), stmt->Get());
+    }
+    return Start(std::move(stmt)) && (IsEOF() || Skip(offset));
+}
+
+bool Recordset::Start(std::unique_ptr<Statement> stmt, sqlite3_stmt* namesFrom)
+{
     sqlite3_stmt* st = stmt->Get();
     int n = sqlite3_column_count(st);
     m_columns.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         Column& c = m_columns[static_cast<size_t>(i)];
-        const char* name = sqlite3_column_name(st, i);
+        const char* name = sqlite3_column_name(namesFrom ? namesFrom : st, i);
         c.utf8Name = name ? name : "";
         c.name = text::FromUtf8Lenient(c.utf8Name);
         const char* table = sqlite3_column_table_name(st, i);

@@ -30,6 +30,11 @@ public:
     // One statement only. With requireSelect, only one statement that reads and never
     // writes is accepted (choice lists stored as data run this way).
     bool Open(std::string_view sql, bool requireSelect = false);
+    // Opens on row `offset` of the query, for a reader that takes at most `limit` rows. A
+    // lone SELECT is asked for only those rows, so the engine passes over the earlier ones
+    // itself (and may stop sorting early); any other statement is stepped as Open and Skip
+    // would. The rows and their order are those of the query either way.
+    bool OpenPage(std::string_view sql, long long offset, long long limit);
     void Close();
     bool IsOpen() const { return m_bOpen; }
 
@@ -80,6 +85,9 @@ private:
     enum class Mode { None, Adding, Editing };
 
     bool Fail(std::string error);
+    bool Prepare(std::string_view sql, std::unique_ptr<Statement>& stmt);
+    // Column names from namesFrom when given (a statement of the same columns).
+    bool Start(std::unique_ptr<Statement> stmt, sqlite3_stmt* namesFrom = nullptr);
     bool CheckConnection();
     bool Step();
     void LoadRow(sqlite3_stmt* st, std::vector<Cell>& row);

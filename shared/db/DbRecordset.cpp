@@ -30,6 +30,16 @@ int CDbRecordset::Open(std::string_view sql)
     return 1;
 }
 
+int CDbRecordset::OpenPage(std::string_view sql, long long offset, long long limit)
+{
+    m_pRecordset = std::make_unique<db::Recordset>(m_pConnection);
+    if (!m_pRecordset->OpenPage(sql, offset, limit)) {
+        m_strError = m_pRecordset->LastError();
+        return 0;
+    }
+    return 1;
+}
+
 int CDbRecordset::Close()
 {
     if (!m_pRecordset)

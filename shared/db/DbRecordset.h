@@ -25,6 +25,8 @@ public:
     CDbRecordset& operator=(const CDbRecordset&) = delete;
 
     int Open(std::string_view sql);
+    // Rows from `offset` on, for a reader of at most `limit` rows (a list page).
+    int OpenPage(std::string_view sql, long long offset, long long limit);
     int Close();
     bool IsEOF();
     bool IsEmpty();

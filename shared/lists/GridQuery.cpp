@@ -120,10 +120,11 @@ int CGridQuery::FillPage(CDbConnection* pConnection, int nPagesAfter, bool bAppe
         for (int fixedCol = 0; fixedCol < 2; ++fixedCol)
             m_pGrid->GetDefaultCell(fixedRow, fixedCol)->SetMargin(kCellMargin);
 
-    // One statement, stepped: the rows before the page are passed over, the rows after it
-    // are never read, and the statement stays the one the totals and exports reuse.
+    // The engine is asked for this page only (it passes over the earlier rows itself);
+    // m_strSQL stays the whole statement that the totals and exports reuse.
     CDbRecordset rs(pConnection);
-    if (!rs.Open(m_strSQL)) {
+    long long skip = (static_cast<long long>(std::max(m_nPage, 0)) + nPagesAfter) * m_nPageSize;
+    if (!rs.OpenPage(m_strSQL, skip, m_nPageSize)) {
         m_strError = rs.m_strError;
         return -3;
     }
@@ -139,10 +140,6 @@ int CGridQuery::FillPage(CDbConnection* pConnection, int nPagesAfter, bool bAppe
         m_pGrid->Invalidate(TRUE);
         return -3;
     };
-    long long page = static_cast<long long>(std::max(m_nPage, 0)) + nPagesAfter;
-    long long skip = page * m_nPageSize;
-    if (skip > 0 && !records.IsEOF() && !records.Skip(skip))
-        return fail();
     int fields = records.FieldCount();
     std::string value;
     int shown = 0;

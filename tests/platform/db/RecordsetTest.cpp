@@ -225,3 +225,54 @@ TEST_F(RecordsetTest, SkipStepsOverRowsAndStopsAtTheEnd)
     EXPECT_TRUE(past.IsEOF());
     EXPECT_EQ(past.RowsStepped(), 2);
 }
+
+TEST_F(RecordsetTest, OpenPageShowsTheRowsOpenAndSkipWouldWithoutSteppingPastThem)
+{
+    ASSERT_TRUE(m_conn->BeginTrans());
+    for (int i = 1; i <= 30; ++i)
+        ASSERT_TRUE(m_conn->Execute("insert into PayMode(Name) values ('m" + std::to_string(i % 7) + "')"));
+    ASSERT_TRUE(m_conn->CommitTrans());
+    auto rows = [](db::Recordset& rs, int most) {
+        std::string out;
+        for (int n = 0; n < most && !rs.IsEOF(); ++n) {
+            std::string v, w;
+            bool isNull = false;
+            EXPECT_TRUE(rs.GetText(0, v, isNull) && rs.GetText(1, w, isNull)) << rs.LastError();
+            out += v + "/" + w + " ";
+            EXPECT_TRUE(rs.MoveNext()) << rs.LastError();
+        }
+        return out;
+    };
+    struct Case
+    {
+        const char* sql;
+        bool inEngine; // a lone SELECT: the engine passes over the earlier rows
+    };
+    const Case cases[] = {
+        { "select KEYID, Name from PayMode order by Name desc, KeyId", true },
+        { "select KeyId, Name from PayMode where KeyId > 3 order by KeyId desc ;", true },
+        { "select Name, count(*) from PayMode group by Name order by 2 desc, 1 -- most used first", true },
+        { "with m as (select * from PayMode) select KeyId as k, upper(Name) from m order by k limit 20", true },
+        { "select KeyId, Name from PayMode union all select 0, 'x' order by 1 desc", false }, // column origins differ
+        { "pragma table_info(PayMode)", false },
+    };
+    for (const Case& c : cases) {
+        for (long long offset : { 0LL, 4LL, 19LL, 100LL }) {
+            db::Recordset whole(m_conn);
+            ASSERT_TRUE(whole.Open(c.sql)) << whole.LastError();
+            ASSERT_TRUE(whole.IsEOF() || whole.Skip(offset));
+            db::Recordset page(m_conn);
+            ASSERT_TRUE(page.OpenPage(c.sql, offset, 5)) << c.sql << ": " << page.LastError();
+            EXPECT_EQ(*page.FieldName(0), *whole.FieldName(0)) << c.sql;
+            EXPECT_EQ(page.FieldType(0), whole.FieldType(0)) << c.sql;
+            EXPECT_EQ(rows(page, 5), rows(whole, 5)) << c.sql << " from row " << offset;
+            if (c.inEngine) {
+                EXPECT_LE(page.RowsStepped(), 5) << c.sql;
+            }
+        }
+    }
+    db::Recordset bad(m_conn);
+    EXPECT_FALSE(bad.OpenPage("select Nope from PayMode", 0, 5));
+    EXPECT_FALSE(bad.LastError().empty());
+    EXPECT_FALSE(bad.OpenPage("select 1; delete from PayMode", 0, 5));
+}

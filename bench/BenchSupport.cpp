@@ -1,0 +1,146 @@
+#include "bench/BenchSupport.h"
+
+#include "platform/db/Connection.h"
+#include "platform/text/Gbk.h"
+#include "shared/db/DbConnection.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+extern char** environ;
+
+namespace bench {
+
+double Millis(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool MakeCustomerDatabase(int rows, std::string& dir, std::string& file, CDbConnection& conn)
+{
+    dir = (std::filesystem::temp_directory_path() / "brindo-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data()))
+        return false;
+    file = dir + "/brindo.mdb";
+    std::string error;
+    if (!db::CreateDatabaseFile(file, ReadAll(std::string(BRINDO_SOURCE_DIR) + "/resources/schema.sql"), error)) {
+        std::fprintf(stderr, "%s\n", text::ToUtf8Lenient(error).c_str());
+        return false;
+    }
+    if (!conn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file)) {
+        std::fprintf(stderr, "%s\n", text::ToUtf8Lenient(conn.m_strError).c_str());
+        return false;
+    }
+    return FillCustomers(conn, rows);
+}
+
+bool FillCustomers(CDbConnection& conn, int rows)
+{
+    auto start = std::chrono::steady_clock::now();
+    std::string fill = "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(rows)
+        + ") insert into CustomerData (KeyId, CustomerName, Contact, Handler, Phone, Mobile, Fax, FDLevel, "
+          "ClassPath, IsProvider, LastTime) select i, 'Customer ' || i, 'Contact ' || (i % 977), 'roded', '021-' || i, "
+          "'139' || i, '021-9' || i, 'A', '/A/', 0, printf('2024-%02d-%02d %02d:%02d:%02d', 1 + i % 12, "
+          "1 + i % 28, i % 24, i % 60, (i / 60) % 60) from n";
+    // The indexes take keys in random order: a large cache while filling, the usual one after.
+    conn.Execute("PRAGMA cache_size=-500000");
+    const bool filled = conn.Execute(fill);
+    conn.Execute("PRAGMA cache_size=-2000");
+    if (!filled) {
+        std::fprintf(stderr, "%s\n", text::ToUtf8Lenient(conn.m_strError).c_str());
+        return false;
+    }
+    std::printf("%d customers written in %.0f ms\n", rows, Millis(start));
+    return true;
+}
+
+double RunSqlite3(const std::string& file, const std::string& sql)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string program = "sqlite3";
+    std::string readonly = "-readonly";
+    std::vector<char*> args { program.data(), readonly.data(), const_cast<char*>(file.c_str()),
+                              const_cast<char*>(sql.c_str()), nullptr };
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "sqlite3", &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return Millis(start);
+}
+
+Best Interleaved(int runs, const std::function<double()>& ours, const std::function<double()>& peer)
+{
+    Best best;
+    auto keep = [](double& slot, double ms) { slot = slot < 0 ? ms : std::min(slot, ms); };
+    for (int i = 0; i < std::max(1, runs); ++i) {
+        double a = ours();
+        if (a < 0)
+            return Best { -1, best.peer };
+        keep(best.ours, a);
+        double b = peer();
+        if (b < 0)
+            return Best { best.ours, -1 };
+        keep(best.peer, b);
+    }
+    return best;
+}
+
+GridList::GridList(const char* table, const std::vector<std::pair<const char*, const char*>>& fields)
+{
+    host.CreateEx(0, nullptr, "bench", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600), nullptr, 0);
+    grid.Create(CRect(0, 0, 780, 580), &host, 8001);
+    grid.SetFixedColumnCount(1);
+    grid.SetListMode(TRUE);
+    grid.SetEditable(FALSE);
+    query.SetTable(table);
+    query.AttachGrid(&grid);
+    for (const auto& [name, caption] : fields)
+        query.AddField(name, caption);
+    query.SetupColumns();
+}
+
+double GridList::Load(CDbConnection& conn, int page)
+{
+    query.m_nPage = page;
+    auto start = std::chrono::steady_clock::now();
+    int result = query.LoadPage(&conn);
+    double ms = Millis(start);
+    if (result != 1) {
+        std::fprintf(stderr, "LoadPage %d: %s\n", result, text::ToUtf8Lenient(query.m_strError).c_str());
+        return -1;
+    }
+    return ms;
+}
+
+std::string GridList::PeerStatement(int page) const
+{
+    return text::ToUtf8Lenient(query.m_strSQL) + " limit " + std::to_string(query.m_nPageSize) + " offset "
+        + std::to_string(static_cast<long long>(page) * query.m_nPageSize);
+}
+
+} // namespace bench
