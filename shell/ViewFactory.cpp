@@ -3,6 +3,8 @@
 #include "records/ContactSearchView.h"
 #include "records/CustomerListView.h"
 #include "records/CustomerSearchView.h"
+#include "records/FollowUpSearchView.h"
+#include "records/TrackPlanSearchView.h"
 #include "shell/QuilletListView.h"
 
 #include <functional>
@@ -37,6 +39,8 @@ const std::map<std::string, Factory>& Factories()
         { "CCustomerSearchView", MakeListView<CCustomerSearchView> },
         { "CContactSearchView", MakeListView<CContactSearchView> },
         { "CQuilletListView", MakeListView<CQuilletListView> },
+        { "CTraceSearchView", MakeListView<CTraceSearchView> },
+        { "CTrackPlanSearchView", MakeListView<CTrackPlanSearchView> },
 
     };
     return factories;
