@@ -130,8 +130,10 @@ BOOL CCustomerEditDlg::OnInitDialog()
     SetDlgItemText(IDC_HANDLER, m_strHandler);
 
     int key = EditedRecordKey(m_Params);
-    if (key == 0)
+    if (key == 0) {
+        CheckDlgButton(IDC_PROVIDER, m_bProvider ? 1 : 0);
         return TRUE;
+    }
 
     // A record that cannot be read is not shown with empty boxes: saving those would
     // overwrite the stored record with blanks.

@@ -1,6 +1,7 @@
 #include "records/CustomerRecordPage.h"
 
 #include "records/FollowUpEditDlg.h"
+#include "records/StockChanceEditDlg.h"
 
 CCustomerRecordPage::CCustomerRecordPage()
 {
@@ -118,3 +119,26 @@ void CTrackPlanView::RunRecordDialog(int nKeyId, const SavedRecord& saved)
     RunFollowUpDialog<CTrackPlanEditDlg>(m_pConnection, m_nCustomerId, nKeyId, saved);
 }
 
+CCustomerStockView::CCustomerStockView()
+{
+    m_desc.table = "StockChance";
+    m_desc.columns = {
+        { "KeyId", "编号" },
+        { "Name", "产品名称" },
+        { "Price", "单价" },
+    };
+    m_desc.widthKey = "CCustomerStockView";
+    m_noSelectionToEdit = "请选择要编辑的订单!";
+}
+
+void CCustomerStockView::RunRecordDialog(int nKeyId, const SavedRecord& saved)
+{
+    CStockChanceEditDlg dlg;
+    dlg.m_pConnection = m_pConnection;
+    if (nKeyId > 0)
+        dlg.m_Params.SetInt(".", "KeyId", nKeyId);
+    else
+        dlg.m_Params.SetInt(".", "CustomerId", m_nCustomerId);
+    if (dlg.DoModal() == IDOK)
+        saved(dlg.m_Params);
+}

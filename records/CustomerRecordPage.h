@@ -57,3 +57,12 @@ protected:
     void RunRecordDialog(int nKeyId, const SavedRecord& saved) override;
 };
 
+// The page "合作机会": the chances the customer offers as a provider.
+class CCustomerStockView : public CCustomerRecordPage
+{
+public:
+    CCustomerStockView();
+
+protected:
+    void RunRecordDialog(int nKeyId, const SavedRecord& saved) override;
+};

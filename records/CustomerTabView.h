@@ -39,6 +39,7 @@ public:
     CCustomerContactView& GetContactPage() { return m_pageContact; }
     CTrackPlanView& GetTrackPlanPage() { return m_pageTrackPlan; }
     CCustomerTraceView& GetTracePage() { return m_pageTrace; }
+    CCustomerStockView& GetStockPage() { return m_pageStock; }
 
     CDbConnection* m_pConnection = nullptr;
     int m_nCustomerId = -1;
@@ -51,6 +52,6 @@ private:
     CCustomerTraceView m_pageTrace;
     CCustomerAbstractView m_pageAbstract;
     CTrackPlanView m_pageTrackPlan;
-    CPendingCustomerPage m_pageStock; // CCustomerStockView
+    CCustomerStockView m_pageStock;
     CPendingCustomerPage m_pagePurchase; // CCustomerPurchaseView
 };

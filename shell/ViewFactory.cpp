@@ -4,6 +4,7 @@
 #include "records/CustomerListView.h"
 #include "records/CustomerSearchView.h"
 #include "records/FollowUpSearchView.h"
+#include "records/StockChanceListView.h"
 #include "records/TrackPlanSearchView.h"
 #include "shell/QuilletListView.h"
 
@@ -39,6 +40,7 @@ const std::map<std::string, Factory>& Factories()
         { "CCustomerSearchView", MakeListView<CCustomerSearchView> },
         { "CContactSearchView", MakeListView<CContactSearchView> },
         { "CQuilletListView", MakeListView<CQuilletListView> },
+        { "CStockChanceListView", MakeListView<CStockChanceListView> },
         { "CTraceSearchView", MakeListView<CTraceSearchView> },
         { "CTrackPlanSearchView", MakeListView<CTrackPlanSearchView> },
 
