@@ -137,6 +137,8 @@ BOOL CCustomerEditDlg::OnInitDialog()
         // A new record starts with the flags its caller's list asks for.
         for (const BoxField& box : kCheckBoxes)
             CheckDlgButton(box.id, m_Params.GetInt(".", box.field) == 1 ? 1 : 0);
+        if (m_bProvider)
+            CheckDlgButton(IDC_PROVIDER, 1);
         return TRUE;
     }
 

@@ -29,6 +29,7 @@ public:
     std::string m_strClassPath;
     std::string m_strCategory;
     std::string m_strHandler;
+    bool m_bProvider = false; // a new record starts with 供应商 ticked
     CDbConnection* m_pConnection = nullptr;
 
     // The dialog table of resource IDD (registered once, before the first dialog opens).

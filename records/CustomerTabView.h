@@ -15,6 +15,7 @@
 #include "platform/win/Wnd.h"
 #include "records/CustomerAbstractView.h"
 #include "records/CustomerContactView.h"
+#include "records/CustomerRecordPage.h"
 #include "records/PendingCustomerPage.h"
 #include "shared/ui/PageTabCtrl.h"
 
@@ -36,6 +37,9 @@ public:
     CPageTabCtrl& GetTabs() { return m_wndTabs; }
     CCustomerAbstractView& GetAbstractPage() { return m_pageAbstract; }
     CCustomerContactView& GetContactPage() { return m_pageContact; }
+    CTrackPlanView& GetTrackPlanPage() { return m_pageTrackPlan; }
+    CCustomerTraceView& GetTracePage() { return m_pageTrace; }
+    CCustomerStockView& GetStockPage() { return m_pageStock; }
 
     CDbConnection* m_pConnection = nullptr;
     int m_nCustomerId = -1;
@@ -45,9 +49,9 @@ private:
     CPageTabCtrl m_wndTabs;
     CCustomerContactView m_pageContact;
     CPendingCustomerPage m_pageOrder; // CCustomerOrderView
-    CPendingCustomerPage m_pageTrace; // CCustomerTraceView
+    CCustomerTraceView m_pageTrace;
     CCustomerAbstractView m_pageAbstract;
-    CPendingCustomerPage m_pageTrackPlan; // CTrackPlanView
-    CPendingCustomerPage m_pageStock; // CCustomerStockView
+    CTrackPlanView m_pageTrackPlan;
+    CCustomerStockView m_pageStock;
     CPendingCustomerPage m_pagePurchase; // CCustomerPurchaseView
 };

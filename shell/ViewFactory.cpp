@@ -4,6 +4,9 @@
 #include "records/CustomerListView.h"
 #include "records/CustomerSearchView.h"
 #include "shell/DataListView.h"
+#include "records/FollowUpSearchView.h"
+#include "records/StockChanceListView.h"
+#include "records/TrackPlanSearchView.h"
 #include "shell/QuilletListView.h"
 
 #include <functional>
@@ -54,6 +57,9 @@ const std::map<std::string, Factory>& Factories()
         { "CContactSearchView", MakeListView<CContactSearchView> },
         { "CQuilletListView", MakeListView<CQuilletListView> },
         { "CDataListView", MakeDataListView },
+        { "CStockChanceListView", MakeListView<CStockChanceListView> },
+        { "CTraceSearchView", MakeListView<CTraceSearchView> },
+        { "CTrackPlanSearchView", MakeListView<CTrackPlanSearchView> },
 
     };
     return factories;

@@ -19,10 +19,9 @@ std::string Format(std::time_t when)
     return std::string(buf, n);
 }
 
-std::string Now()
-{
-    return Format(Clock() ? Clock()() : std::time(nullptr));
-}
+std::time_t Current() { return Clock() ? Clock()() : std::time(nullptr); }
+
+std::string Now() { return Format(Current()); }
 
 void SetClockForTesting(std::function<std::time_t()> clock)
 {

@@ -10,6 +10,8 @@ namespace timetext {
 
 // The current local time as a stamp.
 std::string Now();
+// The current time from the same clock (for "yesterday" and other offsets).
+std::time_t Current();
 // The stamp of a given time.
 std::string Format(std::time_t when);
 // Replaces the clock (an empty function restores the system's).

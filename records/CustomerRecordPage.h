@@ -1,0 +1,68 @@
+#pragma once
+// The common body of the customer tab pages that list one kind of record of the customer
+// (track plans, communication records, stock chances): newest first, added, edited and
+// removed through the table's record dialog. A new record goes on top without a re-query;
+// removed rows leave the grid without one. A double click or right click does nothing.
+// The tabs write m_pConnection and m_nCustomerId before the window exists and call
+// SetCustomer to load.
+
+#include "shared/views/RecordListView.h"
+
+#include <functional>
+
+class CCustomerRecordPage : public CRecordListView
+{
+public:
+    CCustomerRecordPage();
+    ~CCustomerRecordPage() override;
+
+    // Shows the records of the customer; a key below 1 shows none. Returns 1.
+    int SetCustomer(int nCustomerId);
+
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    int m_nCustomerId = -1;
+
+protected:
+    using SavedRecord = std::function<void(CIniDocument&)>;
+    // Runs the table's record dialog for a new record of m_nCustomerId (key 0) or for the
+    // record nKeyId, and hands its result document to saved after OK.
+    virtual void RunRecordDialog(int nKeyId, const SavedRecord& saved) = 0;
+
+    // Nothing is loaded until the tabs name a customer.
+    void FirstLoad() override { }
+    void AddRecord();
+    void EditRecord();
+
+    const char* m_noSelectionToEdit = "请选择要编辑的信息!";
+};
+
+// The page "沟通记录": the customer's communication records.
+class CCustomerTraceView : public CCustomerRecordPage
+{
+public:
+    CCustomerTraceView();
+
+protected:
+    void RunRecordDialog(int nKeyId, const SavedRecord& saved) override;
+};
+
+// The page "跟踪计划": the customer's track plans, in order of planned time.
+class CTrackPlanView : public CCustomerRecordPage
+{
+public:
+    CTrackPlanView();
+
+protected:
+    void RunRecordDialog(int nKeyId, const SavedRecord& saved) override;
+};
+
+// The page "合作机会": the chances the customer offers as a provider.
+class CCustomerStockView : public CCustomerRecordPage
+{
+public:
+    CCustomerStockView();
+
+protected:
+    void RunRecordDialog(int nKeyId, const SavedRecord& saved) override;
+};

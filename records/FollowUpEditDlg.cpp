@@ -1,0 +1,223 @@
+#include "records/FollowUpEditDlg.h"
+
+#include "platform/win/DialogTemplate.h"
+#include "records/RecordDocument.h"
+#include "shared/db/DbConnection.h"
+#include "shared/db/DbRecordset.h"
+#include "shared/db/SqlUpdate.h"
+#include "shared/db/TimeText.h"
+
+#include <set>
+
+namespace {
+
+enum : UINT {
+    IDC_HANDLER = 1001,
+    IDC_CUSTOMERNAME = 1002,
+    IDC_KEYID = 1005,
+    IDC_TEXT = 1007,
+    IDC_CONTACT = 1010,
+    IDC_TIME = 1020,
+    IDC_TITLE = 1024,
+};
+
+constexpr const char* kMissing = "指定的数据不存在!";
+
+const CFollowUpEditDlg::Form kTraceForm { CTraceEditDlg::IDD, "沟通记录", "TraceData", "时间", "FDTime", "FDText" };
+const CFollowUpEditDlg::Form kPlanForm { CTrackPlanEditDlg::IDD, "沟通计划", "TrackPlan", "计划时间", "PlanTime", "Comment" };
+
+} // namespace
+
+void CFollowUpEditDlg::RegisterTemplate(const Form& form)
+{
+    const DWORD edit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+    const DWORD label = WS_VISIBLE;
+    win::DialogTemplate t;
+    t.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.cx = 242;
+    t.cy = 249;
+    t.caption = form.caption;
+    t.fontFace = "宋体";
+    t.fontPoints = 9;
+    t.items = {
+        { "Static", IDC_STATIC, "编号", 7, 10, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "客户名称", 7, 27, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "联系人", 7, 45, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "经理人", 127, 45, 30, 8, label, 0 },
+        { "Static", IDC_STATIC, "标题", 7, 65, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, form.timeLabel, 7, 80, 37, 8, label, 0 },
+        { "Static", IDC_STATIC, "备注", 7, 98, 45, 8, label, 0 },
+        { "Edit", IDC_KEYID, "", 55, 7, 158, 14, edit | ES_READONLY, 0 },
+        { "Edit", IDC_CUSTOMERNAME, "", 55, 24, 180, 14, edit, 0 },
+        { "Edit", IDC_CONTACT, "", 56, 42, 63, 14, edit, 0 },
+        { "Edit", IDC_HANDLER, "", 159, 41, 76, 15, edit, 0 },
+        { "Edit", IDC_TITLE, "", 55, 62, 180, 14, edit, 0 },
+        { "Edit", IDC_TIME, "", 55, 78, 180, 14, edit, 0 },
+        { "Edit", IDC_TEXT, "", 7, 111, 228, 113,
+            WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0 },
+        { "Button", IDOK, "确定", 67, 228, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0 },
+        { "Button", IDCANCEL, "取消", 153, 228, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0 },
+    };
+    CDialog::RegisterTemplate(nullptr, form.idd, t);
+}
+
+CFollowUpEditDlg::CFollowUpEditDlg(const Form& form)
+    : CDialog(form.idd, nullptr)
+    , m_form(form)
+{
+    static std::set<UINT> registered;
+    if (registered.insert(form.idd).second)
+        RegisterTemplate(form);
+}
+
+CFollowUpEditDlg::~CFollowUpEditDlg() = default;
+
+template <class Builder> void CFollowUpEditDlg::CollectFields(Builder& builder)
+{
+    const std::pair<UINT, const char*> boxes[] = {
+        { IDC_CONTACT, "Contact" },
+        { IDC_HANDLER, "Handler" },
+        { IDC_CUSTOMERNAME, "CustomerName" },
+        { IDC_TITLE, "Title" },
+        { IDC_TIME, m_form.timeField },
+        { IDC_TEXT, m_form.textField },
+    };
+    for (const auto& [id, field] : boxes) {
+        std::string value = GetDlgItemText(id);
+        builder.SetString(field, value);
+        m_Params.SetString(".", field, value);
+    }
+}
+
+BOOL CFollowUpEditDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetDlgItemText(IDC_TIME, timetext::Now());
+    int key = EditedRecordKey(m_Params);
+    if (key == 0) {
+        LoadCustomer();
+        return TRUE;
+    }
+    // A record that cannot be read is not offered with empty boxes: OK would overwrite the
+    // stored record with blanks.
+    if (key < 0) {
+        MessageBox(kMissing);
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    std::string sql = std::string("select * from ") + m_form.table + " where keyid=" + std::to_string(key);
+    CDbRecordset rs(m_pConnection);
+    if (!rs.Open(sql)) {
+        MessageBox(sql + "\r\n" + rs.m_strError);
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    if (rs.IsEOF()) {
+        MessageBox(kMissing);
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    auto field = [&rs](const char* name) {
+        const char* value = rs.GetFieldString(name);
+        return std::string(value ? value : "");
+    };
+    SetDlgItemText(IDC_KEYID, std::to_string(key));
+    SetDlgItemText(IDC_CONTACT, field("Contact"));
+    SetDlgItemText(IDC_HANDLER, field("Handler"));
+    SetDlgItemText(IDC_CUSTOMERNAME, field("CustomerName"));
+    SetDlgItemText(IDC_TITLE, field("Title"));
+    SetDlgItemText(IDC_TIME, field(m_form.timeField));
+    SetDlgItemText(IDC_TEXT, field(m_form.textField));
+    m_bLoaded = true;
+    return TRUE;
+}
+
+void CFollowUpEditDlg::LoadCustomer()
+{
+    std::string sql = "select * from CustomerData where keyid=" + std::to_string(m_nCustomerId);
+    CDbRecordset rs(m_pConnection);
+    if (!rs.Open(sql)) {
+        MessageBox(sql + "\r\n" + rs.m_strError);
+        return;
+    }
+    if (rs.IsEOF())
+        return;
+    for (const auto& [id, name] : { std::pair<UINT, const char*> { IDC_CUSTOMERNAME, "CustomerName" },
+             { IDC_HANDLER, "Handler" }, { IDC_CONTACT, "Contact" } }) {
+        const char* value = rs.GetFieldString(name);
+        SetDlgItemText(id, value ? value : "");
+    }
+}
+
+void CFollowUpEditDlg::OnOK()
+{
+    int key = EditedRecordKey(m_Params);
+    if (key == 0)
+        Insert();
+    else if (key > 0 && m_bLoaded)
+        Update(key);
+    else
+        MessageBox(kMissing);
+}
+
+namespace {
+
+// Sets the fields of a new record on a record set, so the key the database gives it can be
+// read back (no largest-key guess another desk could take first).
+struct RecordsetFields
+{
+    CDbRecordset& rs;
+    bool ok = true;
+    void SetString(const char* field, const std::string& value) { ok = ok && rs.SetFieldString(field, value) == 1; }
+};
+
+} // namespace
+
+void CFollowUpEditDlg::Insert()
+{
+    CDbRecordset rs(m_pConnection);
+    RecordsetFields fields { rs };
+    bool ok = rs.Open(std::string("select * from ") + m_form.table + " where 1=0") == 1 && rs.AddNew() == 1
+        && rs.SetFieldLong("CustomerId", m_nCustomerId) == 1;
+    if (ok) {
+        CollectFields(fields);
+        ok = fields.ok && rs.Update() == 1;
+    }
+    const char* newKey = ok ? rs.GetFieldString("KeyId") : nullptr;
+    if (!newKey || !*newKey) {
+        MessageBox(std::string("insert into ") + m_form.table + "\r\n" + rs.m_strError);
+        return;
+    }
+    m_Params.SetString(".", "KeyId", newKey);
+    EndDialog(IDOK);
+}
+
+void CFollowUpEditDlg::Update(int nKeyId)
+{
+    CSqlUpdate update;
+    update.SetTable(m_form.table);
+    update.AddCondition("KeyId=" + std::to_string(nKeyId));
+    CollectFields(update);
+    std::string sql = update.Build();
+    int affected = 0;
+    if (!m_pConnection->Execute(sql, &affected)) {
+        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
+        return;
+    }
+    // The record was removed meanwhile: saying "saved" would be untrue.
+    if (affected < 1) {
+        MessageBox(kMissing);
+        return;
+    }
+    EndDialog(IDOK);
+}
+
+CTraceEditDlg::CTraceEditDlg()
+    : CFollowUpEditDlg(kTraceForm)
+{
+}
+
+CTrackPlanEditDlg::CTrackPlanEditDlg()
+    : CFollowUpEditDlg(kPlanForm)
+{
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The record dialog "采购机会": adds or edits one stock chance (StockChance), a product a
+// provider offers at a price, filed under a StockClass category. The caller sets the
+// connection and the document m_Params (section "."): "KeyId" for an existing chance, or for
+// a new one the provider "CustomerId" and optionally "StockClass"/"ClassPath"; runs DoModal;
+// and on IDOK reads the saved values (and a new chance's key) from m_Params. IDOK means the
+// write succeeded. Lives on the stack of the handler that shows it.
+
+#include "platform/win/Dialog.h"
+#include "shared/settings/IniDocument.h"
+
+class CDbConnection;
+
+class CStockChanceEditDlg : public CDialog
+{
+public:
+    enum { IDD = 193 };
+    enum : UINT { IDC_CHOOSE_CLASS = 1004, IDC_CHOOSE_PROVIDER = 1009 };
+
+    CStockChanceEditDlg();
+    ~CStockChanceEditDlg() override;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    CIniDocument m_Params;
+    CDbConnection* m_pConnection = nullptr;
+
+    static void RegisterTemplate();
+
+private:
+    void LoadProvider(int nCustomerId);
+    void ChooseClass();
+    // The form has no button for it; reached by its command id.
+    void ChooseProvider();
+    void Insert();
+    void Update(int nKeyId);
+    // Name, price and comment from the boxes, into m_Params as well.
+    void CollectFields(std::string& name, double& price, std::string& comment);
+
+    bool m_bLoaded = false; // the edited chance was read: OK may write it
+    bool m_bClassChosen = false;
+};

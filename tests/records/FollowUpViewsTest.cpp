@@ -1,0 +1,288 @@
+// Communication records and track plans on a real database and real widgets: the search
+// with the frame's base condition, the criteria file, the tints by date under a fixed clock,
+// the record dialogs, completing a plan (both writes or neither), and the customer pages.
+#include "records/CustomerTabView.h"
+#include "records/FollowUpEditDlg.h"
+#include "records/FollowUpSearchView.h"
+#include "records/TraceSearchDlg.h"
+#include "records/TrackPlanSearchView.h"
+#include "shared/db/TimeText.h"
+#include "shared/settings/IniDocument.h"
+
+#include "tests/support/DatabaseTest.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+class FollowUpViewsTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 960, 600), nullptr, 0));
+        Exec("insert into CustomerData(KeyId, CustomerName, Handler, Contact) values "
+             "(3, '华东贸易', '张三', '王五'), (4, '江南机电', '李四', '赵六')");
+        m_today = timetext::Format(m_now).substr(0, 10);
+        m_yesterday = timetext::Format(m_now - 86400).substr(0, 10);
+        m_tomorrow = timetext::Format(m_now + 86400).substr(0, 10);
+        std::filesystem::create_directories(m_dir.File("data"));
+    }
+    void TearDown() override
+    {
+        m_views.clear();
+        m_tabs.reset();
+        m_frame.DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DatabaseTest::TearDown();
+    }
+    template <class View> View& Open(const std::string& filter = "")
+    {
+        auto view = std::make_unique<View>();
+        View& v = *view;
+        v.m_pConnection = &m_db;
+        v.m_strFilter = filter;
+        EXPECT_TRUE(v.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 500), &m_frame, 100));
+        m_views.push_back(std::move(view));
+        return v;
+    }
+    CCustomerTabView& Tabs(int customer)
+    {
+        m_tabs = std::make_unique<CCustomerTabView>();
+        m_tabs->m_pConnection = &m_db;
+        EXPECT_TRUE(m_tabs->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 400), &m_frame, 0));
+        m_tabs->SetCustomer(customer);
+        return *m_tabs;
+    }
+    static std::string Column0(CGridCtrl& grid)
+    {
+        std::string out;
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            out += (row > 1 ? ";" : "") + grid.GetItemText(row, 0);
+        return out;
+    }
+    // The tint of each data row's cells 0 and 1 as "key:c0/c1" ("-": none).
+    static std::string Tints(CGridCtrl& grid)
+    {
+        auto name = [](COLORREF c) -> std::string {
+            switch (c) {
+            case 0xE0FFE0: return "green";
+            case 0xF0FFF0: return "pale";
+            case 0xE0E0FF: return "red";
+            default: return "-"; // the grid's own colour
+            }
+        };
+        std::string out;
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            out += (row > 1 ? ";" : "") + grid.GetItemText(row, 0) + ":" + name(grid.GetItemBkColour(row, 0)) + "/"
+                + name(grid.GetItemBkColour(row, 1));
+        return out;
+    }
+    void AnswerSearch(const std::vector<std::pair<UINT, std::string>>& typed)
+    {
+        m_hooks->modalDialog = [typed](CDialog& d) {
+            for (const auto& [id, text] : typed)
+                d.GetDlgItem(id)->SetWindowText(text);
+            QTest::mouseClick(d.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+            return IDCANCEL;
+        };
+    }
+    static void SelectRow(CGridCtrl& grid, int row) { grid.SetSelectedRange(row, 1, row, grid.GetColumnCount() - 1); }
+
+    CWnd m_frame;
+    std::vector<std::unique_ptr<CWnd>> m_views;
+    std::unique_ptr<CCustomerTabView> m_tabs;
+    std::string m_today, m_yesterday, m_tomorrow;
+};
+
+TEST_F(FollowUpViewsTest, TraceSearchKeepsTheBaseConditionAndCombinesTheCriteria)
+{
+    const std::string month = m_today.substr(0, 7);
+    Exec("insert into TraceData(KeyId, CustomerId, CustomerName, Contact, Handler, Title, FDTime) values "
+         "(14, 3, '华东贸易', 'O''Neil', '张三', '报价', '2008-05-02 09:00:00'), "
+         "(15, 3, '华东贸易', '王五', '张三', '回访', '"
+        + m_today + " 09:00:00'), (16, 4, '江南机电', '赵六', '李四', '回访', '" + m_today + " 10:00:00')");
+    auto& view = Open<CTraceSearchView>(" Handler='张三' ");
+    EXPECT_EQ(Column0(view.GetGrid()), "15;14");
+    struct Case
+    {
+        std::vector<std::pair<UINT, std::string>> typed;
+        const char* keys;
+    } cases[] = {
+        { { { 1020, "" } }, "15;14" },
+        { {}, "15" }, // the dialog opens on the current month
+        { { { 1001, "李四" } }, "" }, // the base condition holds whatever the 经理人 criterion says
+        { { { 1005, "15" } }, "15" }, // key and month both apply
+        { { { 1005, "14" } }, "" },
+        { { { 1005, "14" }, { 1020, "2008-05" } }, "14" },
+        { { { 1020, "" }, { 1010, "'" } }, "14" }, // a quote in a criterion
+        { { { 1020, "" }, { 1024, "回" }, { 1030, "华东" } }, "15" },
+    };
+    for (const Case& c : cases) {
+        // Each search starts from empty criteria, as a user clears the boxes.
+        std::filesystem::remove(m_dir.File("data/trace_search.ini"));
+        AnswerSearch(c.typed);
+        view.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_FIND, 0);
+        EXPECT_EQ(Column0(view.GetGrid()), c.keys) << c.keys;
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(FollowUpViewsTest, TheCriteriaFileKeepsTheContactAndTheMonthDefault)
+{
+    std::string shown;
+    m_hooks->modalDialog = [&](CDialog& d) {
+        shown = d.GetDlgItemText(1020) + "|" + d.GetDlgItemText(1010);
+        d.SetDlgItemText(1010, "王五");
+        d.SetDlgItemText(1020, "");
+        QTest::mouseClick(d.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+        return IDCANCEL;
+    };
+    for (int i = 0; i < 2; ++i) {
+        CTraceSearchDlg dlg;
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+    }
+    // Saved empty, the time opens on the month again; the contact comes back.
+    EXPECT_EQ(shown, m_today.substr(0, 7) + "|王五");
+    EXPECT_NE(testsupport::ReadFileBytes(m_dir.File("data/trace_search.ini")).find("CONTACT"), std::string::npos);
+}
+
+TEST_F(FollowUpViewsTest, TracesOfTodayAndYesterdayAreTinted)
+{
+    Exec("insert into TraceData(KeyId, CustomerId, FDTime) values (1, 3, '" + m_today + " 08:00:00'), (2, 3, '"
+        + m_yesterday + " 23:59:59'), (3, 3, '2001-01-01 00:00:00'), (4, 3, ''), (5, 3, '" + m_today + "')");
+    auto& view = Open<CTraceSearchView>();
+    EXPECT_EQ(Tints(view.GetGrid()), "5:-/green;4:-/-;3:-/-;2:-/pale;1:-/green");
+}
+
+TEST_F(FollowUpViewsTest, ANewTraceIsPrefilledFromTheCustomerAndGetsItsKey)
+{
+    Exec("insert into TraceData(KeyId, CustomerId) values (40, 4)");
+    std::string prefilled;
+    m_hooks->modalDialog = [&](CDialog& d) {
+        prefilled = d.GetDlgItemText(1002) + "|" + d.GetDlgItemText(1001) + "|" + d.GetDlgItemText(1010) + "|"
+            + d.GetDlgItemText(1020);
+        d.SetDlgItemText(1024, "电话回访");
+        d.SetDlgItemText(1007, "第一行\r\n第二行");
+        QTest::mouseClick(d.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+        return IDCANCEL;
+    };
+    CTraceEditDlg dlg;
+    dlg.m_pConnection = &m_db;
+    dlg.m_nCustomerId = 3;
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(prefilled, "华东贸易|张三|王五|" + timetext::Format(m_now));
+    EXPECT_STREQ(dlg.m_Params.GetString(".", "KeyId"), "41");
+    EXPECT_EQ(Column("select CustomerId || '|' || Title || '|' || FDTime from TraceData where KeyId=41"),
+        "3|电话回访|" + timetext::Format(m_now));
+
+    // A record removed meanwhile is not offered with blank boxes.
+    m_messages.clear();
+    CTraceEditDlg missing;
+    missing.m_pConnection = &m_db;
+    missing.m_Params.SetInt(".", "KeyId", 99);
+    EXPECT_EQ(missing.DoModal(), IDCANCEL);
+    EXPECT_EQ(m_messages, std::vector<std::string>({ "指定的数据不存在!" }));
+}
+
+TEST_F(FollowUpViewsTest, CompletingAPlanWritesTheTraceAndRemovesThePlanOrNeither)
+{
+    Exec("insert into TrackPlan(KeyId, CustomerId, CustomerName, Contact, Handler, Title, PlanTime, Comment) values "
+         "(8, 3, '华东贸易', '王五', '张三', '送样', '"
+        + m_yesterday + " 10:00', '带样品'), (9, 4, '江南机电', '赵六', '李四', '回访', '" + m_tomorrow + "', '')");
+    auto& view = Open<CTrackPlanSearchView>();
+    CGridCtrl& grid = view.GetGrid();
+    ASSERT_EQ(Column0(grid), "8;9");
+
+    Exec("create trigger keep9 before delete on TrackPlan when old.KeyId=9 "
+         "begin select raise(abort, 'plan 9 is locked'); end");
+    SelectRow(grid, 2);
+    view.SendMessage(WM_COMMAND, CTrackPlanSearchView::ID_COMPLETE_PLAN, 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("plan 9 is locked"), std::string::npos);
+    EXPECT_EQ(Column("select count(*) from TraceData"), "0");
+    EXPECT_EQ(Column0(grid), "8;9");
+
+    m_messages.clear();
+    SelectRow(grid, 1);
+    view.SendMessage(WM_COMMAND, CTrackPlanSearchView::ID_COMPLETE_PLAN, 0);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(Column("select CustomerId || '|' || CustomerName || '|' || Contact || '|' || Handler || '|' || Title || "
+                     "'|' || FDText || '|' || FDTime from TraceData"),
+        "3|华东贸易|王五|张三|送样|带样品|" + timetext::Format(m_now));
+    EXPECT_EQ(Column0(grid), "9");
+
+    // Gone meanwhile: 完成 does nothing.
+    Exec("drop trigger keep9");
+    Exec("delete from TrackPlan");
+    SelectRow(grid, 1);
+    view.SendMessage(WM_COMMAND, CTrackPlanSearchView::ID_COMPLETE_PLAN, 0);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(Column("select count(*) from TraceData"), "1");
+}
+
+TEST_F(FollowUpViewsTest, PlanTintsFollowLoadSearchEditAndDelete)
+{
+    Exec("insert into TrackPlan(KeyId, CustomerId, PlanTime) values (1, 3, '" + m_yesterday + " 09:00'), (2, 3, '"
+        + m_today + " 09:00'), (3, 3, '" + m_tomorrow + " 09:00'), (4, 3, '')");
+    auto& view = Open<CTrackPlanSearchView>();
+    CGridCtrl& grid = view.GetGrid();
+    EXPECT_EQ(Tints(grid), "4:-/red;1:-/red;2:-/green;3:-/-");
+
+    // Plan 1 moved to tomorrow: its row loses the overdue tint.
+    m_hooks->modalDialog = [&](CDialog& d) {
+        d.SetDlgItemText(1020, m_tomorrow + " 18:00");
+        QTest::mouseClick(d.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+        return IDCANCEL;
+    };
+    SelectRow(grid, 2);
+    view.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_EDIT, 0);
+    EXPECT_EQ(Tints(grid), "4:-/red;1:-/-;2:-/green;3:-/-");
+
+    SelectRow(grid, 1);
+    view.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_DELETE, 0);
+    EXPECT_EQ(Tints(grid), "1:-/-;2:-/green;3:-/-");
+
+    // 时间 is matched against the planned time.
+    AnswerSearch({ { 1020, m_today } });
+    view.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_FIND, 0);
+    EXPECT_EQ(Tints(grid), "2:-/green");
+    EXPECT_TRUE(m_messages.size() == 1u) << m_messages.size(); // the delete question only
+}
+
+TEST_F(FollowUpViewsTest, CustomerPagesLoadPerCustomerAndAddOnTop)
+{
+    Exec("insert into TraceData(KeyId, CustomerId, Title) values (1, 3, 'a'), (2, 4, 'b'), (3, 3, 'c')");
+    Exec("insert into TrackPlan(KeyId, CustomerId, Title, PlanTime) values (1, 3, 'p', '2030-01-01')");
+    CCustomerTabView& tabs = Tabs(-1);
+    int dialogs = 0;
+    m_hooks->modalDialog = [&](CDialog& d) {
+        ++dialogs;
+        d.SetDlgItemText(1024, "新");
+        QTest::mouseClick(d.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+        return IDCANCEL;
+    };
+    tabs.GetTracePage().SendMessage(WM_COMMAND, CRecordListView::ID_LIST_ADD, 0);
+    tabs.GetTrackPlanPage().SendMessage(WM_COMMAND, CRecordListView::ID_LIST_ADD, 0);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(Column0(tabs.GetTracePage().GetGrid()), "");
+
+    tabs.SetCustomer(3);
+    EXPECT_EQ(Column0(tabs.GetTracePage().GetGrid()), "3;1");
+    EXPECT_EQ(Column0(tabs.GetTrackPlanPage().GetGrid()), "1");
+    tabs.GetTracePage().SendMessage(WM_COMMAND, CRecordListView::ID_LIST_ADD, 0);
+    tabs.GetTrackPlanPage().SendMessage(WM_COMMAND, CRecordListView::ID_LIST_ADD, 0);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(Column0(tabs.GetTracePage().GetGrid()), "4;3;1");
+    EXPECT_EQ(tabs.GetTracePage().GetGrid().GetItemText(1, 2), "新");
+    EXPECT_EQ(Column0(tabs.GetTrackPlanPage().GetGrid()), "2;1");
+    EXPECT_EQ(Column("select CustomerId from TrackPlan where KeyId=2"), "3");
+
+    tabs.SetCustomer(4);
+    EXPECT_EQ(Column0(tabs.GetTracePage().GetGrid()), "2");
+    tabs.GetTracePage().SendMessage(WM_COMMAND, CRecordListView::ID_LIST_EDIT, 0);
+    EXPECT_EQ(m_messages, std::vector<std::string>({ "请选择要编辑的信息!" }));
+}
