@@ -3,6 +3,7 @@
 #include "records/ContactSearchView.h"
 #include "records/CustomerListView.h"
 #include "records/CustomerSearchView.h"
+#include "records/OrderListView.h"
 #include "shell/QuilletListView.h"
 
 #include <functional>
@@ -36,6 +37,7 @@ const std::map<std::string, Factory>& Factories()
         { "CCustomerListView", MakeListView<CCustomerListView> },
         { "CCustomerSearchView", MakeListView<CCustomerSearchView> },
         { "CContactSearchView", MakeListView<CContactSearchView> },
+        { "COrderListView", MakeListView<COrderListView> },
         { "CQuilletListView", MakeListView<CQuilletListView> },
 
     };
