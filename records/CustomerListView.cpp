@@ -4,6 +4,7 @@
 #include "platform/win/ResourceRegistry.h"
 #include "records/CustomerCascade.h"
 #include "records/CustomerEditDlg.h"
+#include "records/PurchaseSearchDlg.h"
 #include "records/RecordMenus.h"
 #include "shared/views/ListSql.h"
 
@@ -101,7 +102,12 @@ void CCustomerListView::OnEditCustomer()
 
 void CCustomerListView::OnFind()
 {
-    // Every customer of the list, whatever category: the category condition is dropped.
+    // The criteria describe purchases, not customers: they are remembered for the purchase
+    // list and leave this list as it is. OK shows every customer of the list, whatever
+    // category: the category condition is dropped.
+    CPurchaseSearchDlg dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
     m_query.m_arrConditions.clear();
     if (!m_strFilter.empty())
         m_query.AddCondition(m_strFilter.c_str());

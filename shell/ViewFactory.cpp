@@ -4,6 +4,7 @@
 #include "records/CustomerListView.h"
 #include "records/CustomerSearchView.h"
 #include "records/OrderListView.h"
+#include "records/PurchaseListView.h"
 #include "shell/QuilletListView.h"
 
 #include <functional>
@@ -38,6 +39,7 @@ const std::map<std::string, Factory>& Factories()
         { "CCustomerSearchView", MakeListView<CCustomerSearchView> },
         { "CContactSearchView", MakeListView<CContactSearchView> },
         { "COrderListView", MakeListView<COrderListView> },
+        { "CPurchaseListView", MakeListView<CPurchaseListView> },
         { "CQuilletListView", MakeListView<CQuilletListView> },
 
     };
