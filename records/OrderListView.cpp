@@ -1,6 +1,7 @@
 #include "records/OrderListView.h"
 
 #include "platform/text/Numbers.h"
+#include "records/AccountNotice.h"
 #include "records/OrderEditDlg.h"
 #include "records/OrderSearchDlg.h"
 #include "records/RecordCustomer.h"
@@ -115,7 +116,19 @@ void COrderListView::SumTotal()
     MessageBox("合计总额: " + text::FormatFixed(rs.GetFieldDouble("asSum"), 2));
 }
 
-void COrderListView::SendAccountNotice() { }
+void COrderListView::SendAccountNotice()
+{
+    int row = GetTopSelectedRow();
+    if (row < 1)
+        return;
+    auto cell = [this, row](const char* field) {
+        const char* text = m_query.GetCellText(row, field);
+        return std::string(text ? text : "");
+    };
+    accountnotice::Send(this, m_pConnection,
+                        { cell("KeyId"), cell("ProductName"), cell("CustomerName"), cell("SerialCode") },
+                        accountnotice::Variant::Shipping);
+}
 
 void COrderListView::DefineCustomFields()
 {
