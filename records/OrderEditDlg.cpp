@@ -195,20 +195,9 @@ void COrderEditDlg::SelectStored(CComboBox* pCombo, const std::string& value)
 
 int COrderEditDlg::LoadOrder(int nKeyId)
 {
-    if (nKeyId < 0) {
-        MessageBox(kMissingRecord);
-        return 0;
-    }
-    std::string sql = "select * from OrderData where keyid=" + std::to_string(nKeyId);
     CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
+    if (!OpenEditedRecord(this, rs, kTable, nKeyId))
         return 0;
-    }
-    if (rs.IsEOF()) {
-        MessageBox(kMissingRecord);
-        return 0;
-    }
     SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
     for (const TextBox& box : kTextBoxes)
         SetDlgItemText(box.id, Text(rs.GetFieldString(box.field)));
@@ -239,10 +228,8 @@ void COrderEditDlg::LoadCustomer()
 
 void COrderEditDlg::ComputeTotal()
 {
-    double price = text::AtofPrefix(GetDlgItemText(IDC_PRICE));
-    double carriage = text::AtofPrefix(GetDlgItemText(IDC_CARRIAGE));
-    int quantity = text::AtoiPrefix(GetDlgItemText(IDC_QUANTITY));
-    SetDlgItemText(IDC_TOTAL, text::FormatFixed(carriage + quantity * price, 2));
+    SetDlgItemText(IDC_TOTAL,
+                   LineTotal(GetDlgItemText(IDC_PRICE), GetDlgItemText(IDC_QUANTITY), GetDlgItemText(IDC_CARRIAGE)));
 }
 
 BOOL COrderEditDlg::OnCommand(WPARAM wParam, LPARAM lParam)

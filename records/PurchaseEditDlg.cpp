@@ -106,20 +106,9 @@ BOOL CPurchaseEditDlg::OnInitDialog()
 
 int CPurchaseEditDlg::LoadPurchase(int nKeyId)
 {
-    if (nKeyId < 0) {
-        MessageBox(kMissingRecord);
-        return 0;
-    }
-    std::string sql = "select * from PurchaseData where keyid=" + std::to_string(nKeyId);
     CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
+    if (!OpenEditedRecord(this, rs, "PurchaseData", nKeyId))
         return 0;
-    }
-    if (rs.IsEOF()) {
-        MessageBox(kMissingRecord);
-        return 0;
-    }
     SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
     for (const Box& box : kBoxes)
         SetDlgItemText(box.id, Text(rs.GetFieldString(box.field)));
@@ -141,10 +130,8 @@ void CPurchaseEditDlg::LoadCustomer()
 
 void CPurchaseEditDlg::ComputeTotal()
 {
-    double price = text::AtofPrefix(GetDlgItemText(IDC_PRICE));
-    double carriage = text::AtofPrefix(GetDlgItemText(IDC_CARRIAGE));
-    int quantity = text::AtoiPrefix(GetDlgItemText(IDC_QUANTITY));
-    SetDlgItemText(IDC_TOTAL, text::FormatFixed(carriage + quantity * price, 2));
+    SetDlgItemText(IDC_TOTAL,
+                   LineTotal(GetDlgItemText(IDC_PRICE), GetDlgItemText(IDC_QUANTITY), GetDlgItemText(IDC_CARRIAGE)));
 }
 
 BOOL CPurchaseEditDlg::OnCommand(WPARAM wParam, LPARAM lParam)
