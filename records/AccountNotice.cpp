@@ -15,7 +15,10 @@ namespace accountnotice {
 
 namespace {
 
-std::string Text(const char* value) { return value ? value : ""; }
+std::string Text(const char* value)
+{
+    return value ? value : "";
+}
 
 std::string Setting(CIniDocument& ini, const char* key)
 {
@@ -39,7 +42,8 @@ size_t CharLength(const std::string& text, size_t i)
 
 } // namespace
 
-std::string FillTemplate(const std::string& templ, const std::vector<std::pair<std::string, std::string>>& values)
+std::string FillTemplate(
+    const std::string& templ, const std::vector<std::pair<std::string, std::string>>& values)
 {
     std::string out;
     out.reserve(templ.size());
@@ -197,11 +201,12 @@ void Send(CWnd* pOwner, CDbConnection* pConnection, const Row& row, Variant vari
     say("邮件发送成功!");
 }
 
-void SendForCustomer(CWnd* pOwner, CDbConnection* pConnection, int nCustomerId, const std::string& customerName)
+void SendForCustomer(
+    CWnd* pOwner, CDbConnection* pConnection, int nCustomerId, const std::string& customerName)
 {
     CDbRecordset rs(pConnection);
-    if (!rs.Open("select KeyId, ProductName, SerialCode from OrderData where CustomerId=" + std::to_string(nCustomerId)
-                 + " and SerialCode<>'' order by KeyId desc")) {
+    if (!rs.Open("select KeyId, ProductName, SerialCode from OrderData where CustomerId="
+            + std::to_string(nCustomerId) + " and SerialCode<>'' order by KeyId desc")) {
         pOwner->MessageBox(rs.m_strError);
         return;
     }

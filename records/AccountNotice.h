@@ -33,7 +33,8 @@ struct Row
 
 // Every placeholder of the template replaced in one pass: a value that contains a
 // placeholder is not replaced again. Double-byte characters are never split.
-std::string FillTemplate(const std::string& templ, const std::vector<std::pair<std::string, std::string>>& values);
+std::string FillTemplate(
+    const std::string& templ, const std::vector<std::pair<std::string, std::string>>& values);
 // The addresses of a customer's Email field, split at ";", blanks trimmed; empty parts and
 // addresses that may not stand in a command are dropped.
 std::vector<std::string> Recipients(const std::string& emails);
@@ -41,6 +42,7 @@ std::vector<std::string> Recipients(const std::string& emails);
 void Send(CWnd* pOwner, CDbConnection* pConnection, const Row& row, Variant variant = Variant::Account);
 
 // The customer list's notice: the customer's most recent order with a serial code.
-void SendForCustomer(CWnd* pOwner, CDbConnection* pConnection, int nCustomerId, const std::string& customerName);
+void SendForCustomer(
+    CWnd* pOwner, CDbConnection* pConnection, int nCustomerId, const std::string& customerName);
 
 } // namespace accountnotice

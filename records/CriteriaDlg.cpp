@@ -7,7 +7,8 @@ namespace {
 constexpr UINT IDC_TERM = 1000;
 }
 
-CCriteriaDlg::CCriteriaDlg(UINT nIDTemplate, CWnd* pParent, const char* fileName, std::vector<Criterion> criteria)
+CCriteriaDlg::CCriteriaDlg(
+    UINT nIDTemplate, CWnd* pParent, const char* fileName, std::vector<Criterion> criteria)
     : CDialog(nIDTemplate, pParent)
     , m_fileName(fileName)
     , m_criteria(std::move(criteria))
@@ -16,9 +17,14 @@ CCriteriaDlg::CCriteriaDlg(UINT nIDTemplate, CWnd* pParent, const char* fileName
 
 CCriteriaDlg::~CCriteriaDlg() = default;
 
-void CCriteriaDlg::DoDataExchange(CDataExchange*) { }
+void CCriteriaDlg::DoDataExchange(CDataExchange*)
+{
+}
 
-std::string CCriteriaDlg::SettingsPath() const { return GetAppDir() + "data\\" + m_fileName; }
+std::string CCriteriaDlg::SettingsPath() const
+{
+    return GetAppDir() + "data\\" + m_fileName;
+}
 
 BOOL CCriteriaDlg::OnInitDialog()
 {

@@ -47,7 +47,10 @@ const TextBox kLists[] = {
     { COrderEditDlg::IDC_BANK, "Bank" },
 };
 
-std::string Text(const char* value) { return value ? value : ""; }
+std::string Text(const char* value)
+{
+    return value ? value : "";
+}
 
 } // namespace
 
@@ -122,9 +125,9 @@ void COrderEditDlg::BuildForm()
     label(r, "备注");
     r = l.AddRow(80, kStretch);
     auto* comment = new CEdit;
-    comment->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL
-                        | ES_WANTRETURN,
-                    CRect(0, 0, 0, 0), this, IDC_COMMENT);
+    comment->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE
+            | ES_AUTOVSCROLL | ES_WANTRETURN,
+        CRect(0, 0, 0, 0), this, IDC_COMMENT);
     r->AddOwnedItem(comment, 100, kStretch);
     gap(r, 10);
 
@@ -229,7 +232,7 @@ void COrderEditDlg::LoadCustomer()
 void COrderEditDlg::ComputeTotal()
 {
     SetDlgItemText(IDC_TOTAL,
-                   LineTotal(GetDlgItemText(IDC_PRICE), GetDlgItemText(IDC_QUANTITY), GetDlgItemText(IDC_CARRIAGE)));
+        LineTotal(GetDlgItemText(IDC_PRICE), GetDlgItemText(IDC_QUANTITY), GetDlgItemText(IDC_CARRIAGE)));
 }
 
 BOOL COrderEditDlg::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -13,10 +13,18 @@ COrderListView::COrderListView()
 {
     m_desc.table = "OrderData";
     m_desc.columns = {
-        { "KeyId", "编号" },     { "CustomerName", "客户名称" }, { "ProductName", "产品名称" },
-        { "SerialCode", "序列号" }, { "Handler", "经理人" },        { "Price", "单价" },
-        { "Quantity", "数量" },    { "Carriage", "运费" },         { "FDTotal", "金额" },
-        { "Bank", "付款方式" },    { "FDTime", "时间" },           { "Comment", "备注" },
+        { "KeyId", "编号" },
+        { "CustomerName", "客户名称" },
+        { "ProductName", "产品名称" },
+        { "SerialCode", "序列号" },
+        { "Handler", "经理人" },
+        { "Price", "单价" },
+        { "Quantity", "数量" },
+        { "Carriage", "运费" },
+        { "FDTotal", "金额" },
+        { "Bank", "付款方式" },
+        { "FDTime", "时间" },
+        { "Comment", "备注" },
     };
     m_desc.orderBy = " order by KeyId desc ";
     m_desc.widthKey = "ListOrder";
@@ -24,9 +32,15 @@ COrderListView::COrderListView()
     m_desc.dblClickCommand = ID_ORDER_EDIT;
     m_desc.toolbarHeight = 28;
     m_desc.buttons = {
-        { "查找", ID_ORDER_SEARCH, 60 },   { "编辑", ID_ORDER_EDIT, 60 },       { "客户资料", ID_ORDER_CUSTOMER, 80 },
-        { "删除", ID_ORDER_DELETE, 60 },   { "统计", ID_ORDER_TOTAL, 60 },      { "上页", ID_ORDER_PREVPAGE, 60 },
-        { "下页", ID_ORDER_NEXTPAGE, 60 }, { "发货通知", ID_ORDER_NOTICE, 80 }, { "自定义", ID_ORDER_FIELDS, 70 },
+        { "查找", ID_ORDER_SEARCH, 60 },
+        { "编辑", ID_ORDER_EDIT, 60 },
+        { "客户资料", ID_ORDER_CUSTOMER, 80 },
+        { "删除", ID_ORDER_DELETE, 60 },
+        { "统计", ID_ORDER_TOTAL, 60 },
+        { "上页", ID_ORDER_PREVPAGE, 60 },
+        { "下页", ID_ORDER_NEXTPAGE, 60 },
+        { "发货通知", ID_ORDER_NOTICE, 80 },
+        { "自定义", ID_ORDER_FIELDS, 70 },
     };
     m_desc.buttonImageFromFile = true;
     m_desc.spacerRow = true;
@@ -41,16 +55,35 @@ BOOL COrderListView::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (HIWORD(wParam) == 0 || lParam == 0) {
         switch (LOWORD(wParam)) {
-        case ID_ORDER_SEARCH: Search(); return TRUE;
-        case ID_ORDER_EDIT: EditOrder(); return TRUE;
-        case ID_ORDER_CUSTOMER: ShowCustomer(); return TRUE;
-        case ID_ORDER_DELETE: DeleteSelected(); return TRUE;
-        case ID_ORDER_TOTAL: SumTotal(); return TRUE;
-        case ID_ORDER_PREVPAGE: m_query.PrevPage(); return TRUE;
-        case ID_ORDER_NEXTPAGE: m_query.NextPage(); return TRUE;
-        case ID_ORDER_NOTICE: SendAccountNotice(); return TRUE;
-        case ID_ORDER_FIELDS: DefineCustomFields(); return TRUE;
-        default: break;
+        case ID_ORDER_SEARCH:
+            Search();
+            return TRUE;
+        case ID_ORDER_EDIT:
+            EditOrder();
+            return TRUE;
+        case ID_ORDER_CUSTOMER:
+            ShowCustomer();
+            return TRUE;
+        case ID_ORDER_DELETE:
+            DeleteSelected();
+            return TRUE;
+        case ID_ORDER_TOTAL:
+            SumTotal();
+            return TRUE;
+        case ID_ORDER_PREVPAGE:
+            m_query.PrevPage();
+            return TRUE;
+        case ID_ORDER_NEXTPAGE:
+            m_query.NextPage();
+            return TRUE;
+        case ID_ORDER_NOTICE:
+            SendAccountNotice();
+            return TRUE;
+        case ID_ORDER_FIELDS:
+            DefineCustomFields();
+            return TRUE;
+        default:
+            break;
         }
     }
     return CRecordListView::OnCommand(wParam, lParam);
@@ -126,8 +159,8 @@ void COrderListView::SendAccountNotice()
         return std::string(text ? text : "");
     };
     accountnotice::Send(this, m_pConnection,
-                        { cell("KeyId"), cell("ProductName"), cell("CustomerName"), cell("SerialCode") },
-                        accountnotice::Variant::Shipping);
+        { cell("KeyId"), cell("ProductName"), cell("CustomerName"), cell("SerialCode") },
+        accountnotice::Variant::Shipping);
 }
 
 void COrderListView::DefineCustomFields()

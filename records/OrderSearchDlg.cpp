@@ -35,12 +35,8 @@ void COrderSearchDlg::RegisterTemplate()
 
 COrderSearchDlg::COrderSearchDlg(CWnd* pParent)
     : CCriteriaDlg(IDD, pParent, "order_search.ini",
-                   { { 1000, "Term" },
-                     { 1001, "Handler" },
-                     { 1002, "Customer" },
-                     { 1003, "Product" },
-                     { 1017, "SerialCode" },
-                     { 1016, "Bank" } })
+        { { 1000, "Term" }, { 1001, "Handler" }, { 1002, "Customer" }, { 1003, "Product" },
+            { 1017, "SerialCode" }, { 1016, "Bank" } })
 {
     static const bool registered = (RegisterTemplate(), true);
     (void)registered;

@@ -30,7 +30,10 @@ const Box kBoxes[] = {
     { CPurchaseEditDlg::IDC_COMMENT, "Comment", false },
 };
 
-std::string Text(const char* value) { return value ? value : ""; }
+std::string Text(const char* value)
+{
+    return value ? value : "";
+}
 
 } // namespace
 
@@ -69,7 +72,8 @@ void CPurchaseEditDlg::RegisterTemplate()
         { "Button", IDC_COMPUTE, "算", 195, 96, 18, 14, button, 0 },
         { "Edit", IDC_TIME, "", 55, 116, 158, 14, edit, 0 },
         { "Edit", IDC_COMMENT, "", 7, 150, 228, 74,
-          WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0 },
+            WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+            0 },
         { "Button", IDOK, "确定", 67, 228, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0 },
         { "Button", IDCANCEL, "取消", 153, 228, 50, 14, button, 0 },
     };
@@ -85,7 +89,9 @@ CPurchaseEditDlg::CPurchaseEditDlg(CWnd* pParent)
 
 CPurchaseEditDlg::~CPurchaseEditDlg() = default;
 
-void CPurchaseEditDlg::DoDataExchange(CDataExchange*) { }
+void CPurchaseEditDlg::DoDataExchange(CDataExchange*)
+{
+}
 
 BOOL CPurchaseEditDlg::OnInitDialog()
 {
@@ -131,7 +137,7 @@ void CPurchaseEditDlg::LoadCustomer()
 void CPurchaseEditDlg::ComputeTotal()
 {
     SetDlgItemText(IDC_TOTAL,
-                   LineTotal(GetDlgItemText(IDC_PRICE), GetDlgItemText(IDC_QUANTITY), GetDlgItemText(IDC_CARRIAGE)));
+        LineTotal(GetDlgItemText(IDC_PRICE), GetDlgItemText(IDC_QUANTITY), GetDlgItemText(IDC_CARRIAGE)));
 }
 
 BOOL CPurchaseEditDlg::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -156,8 +162,7 @@ void CPurchaseEditDlg::OnOK()
         UpdatePurchase(key);
 }
 
-template <class Builder>
-bool CPurchaseEditDlg::CollectFields(Builder&& set, bool& ok)
+template <class Builder> bool CPurchaseEditDlg::CollectFields(Builder&& set, bool& ok)
 {
     for (const Box& box : kBoxes) {
         std::string value = GetDlgItemText(box.id);

@@ -58,6 +58,5 @@ protected:
 private:
     // Hands each box's value as stored to set(field, number or null, text or null) and puts it
     // into m_Params; ok stays true while every set succeeds.
-    template <class Builder>
-    bool CollectFields(Builder&& set, bool& ok);
+    template <class Builder> bool CollectFields(Builder&& set, bool& ok);
 };

@@ -8,9 +8,17 @@ CPurchaseListView::CPurchaseListView()
 {
     m_desc.table = "PurchaseData";
     m_desc.columns = {
-        { "KeyId", "编号" }, { "CustomerName", "客户名称" }, { "CustomerId", "客户编号" }, { "StockName", "产品名称" },
-        { "SerialCode", "规格型号" }, { "Price", "单价" },    { "Quantity", "数量" },       { "Carriage", "运费" },
-        { "FDTotal", "金额" },        { "FDTime", "时间" },   { "Comment", "备注" },
+        { "KeyId", "编号" },
+        { "CustomerName", "客户名称" },
+        { "CustomerId", "客户编号" },
+        { "StockName", "产品名称" },
+        { "SerialCode", "规格型号" },
+        { "Price", "单价" },
+        { "Quantity", "数量" },
+        { "Carriage", "运费" },
+        { "FDTotal", "金额" },
+        { "FDTime", "时间" },
+        { "Comment", "备注" },
     };
     m_desc.orderBy = " order by KeyId desc ";
     m_desc.widthKey = "CPurchaseListView";
@@ -18,8 +26,12 @@ CPurchaseListView::CPurchaseListView()
     m_desc.dblClickCommand = 0;
     m_desc.toolbarHeight = 28;
     m_desc.buttons = {
-        { "查找", ID_LIST_FIND, 60 },     { "编辑", ID_LIST_EDIT, 60 },     { "客户资料", ID_PURCHASE_CUSTOMER, 80 },
-        { "上页", ID_LIST_PREVPAGE, 60 }, { "下页", ID_LIST_NEXTPAGE, 60 }, { "统计", ID_LIST_TOTAL, 60 },
+        { "查找", ID_LIST_FIND, 60 },
+        { "编辑", ID_LIST_EDIT, 60 },
+        { "客户资料", ID_PURCHASE_CUSTOMER, 80 },
+        { "上页", ID_LIST_PREVPAGE, 60 },
+        { "下页", ID_LIST_NEXTPAGE, 60 },
+        { "统计", ID_LIST_TOTAL, 60 },
     };
     m_desc.spacerRow = true;
 }
@@ -30,13 +42,23 @@ BOOL CPurchaseListView::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (HIWORD(wParam) == 0 || lParam == 0) {
         switch (LOWORD(wParam)) {
-        case ID_LIST_FIND: Search(); return TRUE;
-        case ID_LIST_EDIT: EditPurchase(); return TRUE;
-        case ID_PURCHASE_CUSTOMER: ShowCustomer(); return TRUE;
-        case ID_LIST_TOTAL: SumTotal(); return TRUE;
+        case ID_LIST_FIND:
+            Search();
+            return TRUE;
+        case ID_LIST_EDIT:
+            EditPurchase();
+            return TRUE;
+        case ID_PURCHASE_CUSTOMER:
+            ShowCustomer();
+            return TRUE;
+        case ID_LIST_TOTAL:
+            SumTotal();
+            return TRUE;
         // Purchases are removed on the provider's purchase page only.
-        case ID_LIST_DELETE: return TRUE;
-        default: break;
+        case ID_LIST_DELETE:
+            return TRUE;
+        default:
+            break;
         }
     }
     return CRecordListView::OnCommand(wParam, lParam);

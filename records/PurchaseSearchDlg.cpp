@@ -28,7 +28,8 @@ void CPurchaseSearchDlg::RegisterTemplate()
 }
 
 CPurchaseSearchDlg::CPurchaseSearchDlg(CWnd* pParent)
-    : CCriteriaDlg(IDD, pParent, "purchase_search.ini", { { 1000, "Term" }, { 1002, "Customer" }, { 1001, "Stock" } })
+    : CCriteriaDlg(
+        IDD, pParent, "purchase_search.ini", { { 1000, "Term" }, { 1002, "Customer" }, { 1001, "Stock" } })
 {
     static const bool registered = (RegisterTemplate(), true);
     (void)registered;

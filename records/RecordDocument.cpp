@@ -36,5 +36,6 @@ int OpenEditedRecord(CWnd* pOwner, CDbRecordset& rs, const char* table, int nKey
 
 std::string LineTotal(const std::string& price, const std::string& quantity, const std::string& carriage)
 {
-    return text::FormatFixed(text::AtofPrefix(carriage) + text::AtoiPrefix(quantity) * text::AtofPrefix(price), 2);
+    return text::FormatFixed(
+        text::AtofPrefix(carriage) + text::AtoiPrefix(quantity) * text::AtofPrefix(price), 2);
 }

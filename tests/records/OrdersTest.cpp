@@ -25,7 +25,8 @@ protected:
     {
         DatabaseTest::SetUp();
         std::filesystem::create_directories(m_dir.File("data"));
-        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 600), nullptr, 0));
+        ASSERT_TRUE(
+            m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 600), nullptr, 0));
         Exec("insert into CustomerData(KeyId, CustomerName, Handler, Email) values (12, '华东贸易', '张三', "
              "'a@x.test'), (13, '江南机电', '李四', '')");
         Exec("insert into ProductData(KeyId, Name) values (1, 'AB'), (2, 'A'), (3, '短信套餐')");
@@ -41,7 +42,7 @@ protected:
 
     // Runs the order dialog (key 0: a new order for the customer) with the body inside it.
     int RunOrder(int key, int customer, const std::function<void(COrderEditDlg&)>& body,
-                 COrderEditDlg* pResult = nullptr)
+        COrderEditDlg* pResult = nullptr)
     {
         COrderEditDlg dlg(&m_frame);
         dlg.m_pConnection = &m_db;
@@ -101,7 +102,8 @@ protected:
     }
     void FillOrders()
     {
-        Exec("insert into OrderData(KeyId, CustomerId, CustomerName, ProductName, SerialCode, Handler, FDTotal, "
+        Exec("insert into OrderData(KeyId, CustomerId, CustomerName, ProductName, SerialCode, Handler, "
+             "FDTotal, "
              "Bank, FDTime) values "
              "(1, 12, '华东贸易', '短信套餐', 'acc1/pw', '张三', 10, '现金', '2023-10-02 10:00:00'),"
              "(2, 12, '华东贸易', 'AB', 'S-2', 'roded', 20.5, '汇款', '2023-11-02 10:00:00'),"
@@ -118,24 +120,27 @@ TEST_F(OrdersTest, ANewOrderForACustomerIsStoredWithItsReadBackKeyAndStampsTheCu
     Exec("insert into OrderData(KeyId, CustomerId) values (40, 13)");
     std::string name, handler, quantity, carriage, time, total;
     COrderEditDlg result;
-    int end = RunOrder(0, 12, [&](COrderEditDlg& d) {
-        name = d.GetDlgItemText(COrderEditDlg::IDC_CUSTOMERNAME);
-        handler = d.GetDlgItemText(COrderEditDlg::IDC_HANDLER);
-        quantity = d.GetDlgItemText(COrderEditDlg::IDC_QUANTITY);
-        carriage = d.GetDlgItemText(COrderEditDlg::IDC_CARRIAGE);
-        time = d.GetDlgItemText(COrderEditDlg::IDC_TIME);
-        d.SetDlgItemText(COrderEditDlg::IDC_PRICE, "12.5");
-        d.SetDlgItemText(COrderEditDlg::IDC_QUANTITY, "3");
-        d.SetDlgItemText(COrderEditDlg::IDC_CARRIAGE, "");
-        QTest::mouseClick(d.GetDlgItem(COrderEditDlg::IDC_COMPUTE)->GetSafeHwnd(), Qt::LeftButton);
-        total = d.GetDlgItemText(COrderEditDlg::IDC_TOTAL);
-        dynamic_cast<CComboBox*>(d.GetDlgItem(COrderEditDlg::IDC_PRODUCT))->SelectString(-1, "短信套餐");
-        d.SetDlgItemText(COrderEditDlg::IDC_SERIALCODE, "acc/pw");
-        d.SetDlgItemText(COrderEditDlg::IDC_TIME, "2023-12-01 08:00:00");
-        if (const char* dir = std::getenv("BRINDO_SHOTS"))
-            d.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/order_edit_dlg.png");
-        Ok(d);
-    }, &result);
+    int end = RunOrder(
+        0, 12,
+        [&](COrderEditDlg& d) {
+            name = d.GetDlgItemText(COrderEditDlg::IDC_CUSTOMERNAME);
+            handler = d.GetDlgItemText(COrderEditDlg::IDC_HANDLER);
+            quantity = d.GetDlgItemText(COrderEditDlg::IDC_QUANTITY);
+            carriage = d.GetDlgItemText(COrderEditDlg::IDC_CARRIAGE);
+            time = d.GetDlgItemText(COrderEditDlg::IDC_TIME);
+            d.SetDlgItemText(COrderEditDlg::IDC_PRICE, "12.5");
+            d.SetDlgItemText(COrderEditDlg::IDC_QUANTITY, "3");
+            d.SetDlgItemText(COrderEditDlg::IDC_CARRIAGE, "");
+            QTest::mouseClick(d.GetDlgItem(COrderEditDlg::IDC_COMPUTE)->GetSafeHwnd(), Qt::LeftButton);
+            total = d.GetDlgItemText(COrderEditDlg::IDC_TOTAL);
+            dynamic_cast<CComboBox*>(d.GetDlgItem(COrderEditDlg::IDC_PRODUCT))->SelectString(-1, "短信套餐");
+            d.SetDlgItemText(COrderEditDlg::IDC_SERIALCODE, "acc/pw");
+            d.SetDlgItemText(COrderEditDlg::IDC_TIME, "2023-12-01 08:00:00");
+            if (const char* dir = std::getenv("BRINDO_SHOTS"))
+                d.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/order_edit_dlg.png");
+            Ok(d);
+        },
+        &result);
     EXPECT_EQ(end, IDOK);
     EXPECT_EQ(name, "华东贸易");
     EXPECT_EQ(handler, "张三");
@@ -145,18 +150,28 @@ TEST_F(OrdersTest, ANewOrderForACustomerIsStoredWithItsReadBackKeyAndStampsTheCu
     EXPECT_EQ(total, "37.50");
     EXPECT_TRUE(m_messages.empty());
     EXPECT_EQ(Column("select KeyId||'|'||CustomerId||'|'||CustomerName||'|'||Handler||'|'||ProductName||'|'||"
-                     "SerialCode||'|'||Price||'|'||Quantity||'|'||Carriage||'|'||FDTotal||'|'||ifnull(Bank,'')||'|'||FDTime "
+                     "SerialCode||'|'||Price||'|'||Quantity||'|'||Carriage||'|'||FDTotal||'|'||ifnull(Bank,''"
+                     ")||'|'||FDTime "
                      "from OrderData where KeyId<>40"),
-              "41|12|华东贸易|张三|短信套餐|acc/pw|12.5|3|0.0|37.5||2023-12-01 08:00:00");
+        "41|12|华东贸易|张三|短信套餐|acc/pw|12.5|3|0.0|37.5||2023-12-01 08:00:00");
     EXPECT_EQ(std::string(result.m_Params.GetString(".", "KeyId")), "41");
     EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=12"), "2023-12-01 08:00:00");
 }
 
 TEST_F(OrdersTest, TheTotalButtonCountsANonNumberQuantityAsZero)
 {
-    struct Case { const char* price; const char* quantity; const char* carriage; const char* total; };
+    struct Case
+    {
+        const char* price;
+        const char* quantity;
+        const char* carriage;
+        const char* total;
+    };
     const Case cases[] = {
-        { "12.5", "3", "", "37.50" }, { "12.5", "abc", "4", "4.00" }, { "", "5", "2.5", "2.50" }, { "3", "2x", "1", "7.00" },
+        { "12.5", "3", "", "37.50" },
+        { "12.5", "abc", "4", "4.00" },
+        { "", "5", "2.5", "2.50" },
+        { "3", "2x", "1", "7.00" },
     };
     for (const Case& c : cases) {
         std::string total;
@@ -174,7 +189,8 @@ TEST_F(OrdersTest, TheTotalButtonCountsANonNumberQuantityAsZero)
 TEST_F(OrdersTest, AnOrderAndItsUserDefinedFieldsAreWrittenTogetherOrNotAtAll)
 {
     Exec("alter table OrderData add d1 VARCHAR(50)");
-    Exec("insert into CustomizeField (TableName, FieldName, Caption, DataType, Nullable) values ('OrderData', 'd1', "
+    Exec("insert into CustomizeField (TableName, FieldName, Caption, DataType, Nullable) values "
+         "('OrderData', 'd1', "
          "'合同号', 200, 0)");
     int opened = 0;
     int end = RunOrder(0, 12, [&](COrderEditDlg& d) {
@@ -193,14 +209,17 @@ TEST_F(OrdersTest, AnOrderAndItsUserDefinedFieldsAreWrittenTogetherOrNotAtAll)
     Exec("create trigger refuse before update of d1 on OrderData when new.d1='bad' begin select raise(abort, "
          "'refused'); end");
     COrderEditDlg result;
-    end = RunOrder(0, 13, [&](COrderEditDlg& d) {
-        d.SetDlgItemText(CCustomizeFieldPanel::IDC_FIRST_FIELD, "bad");
-        Ok(d);
-        EXPECT_EQ(Column("select count(*) from OrderData where CustomerId=13"), "0");
-        EXPECT_EQ(d.GetDlgItemText(COrderEditDlg::IDC_KEYID), "");
-        d.SetDlgItemText(CCustomizeFieldPanel::IDC_FIRST_FIELD, "good");
-        Ok(d);
-    }, &result);
+    end = RunOrder(
+        0, 13,
+        [&](COrderEditDlg& d) {
+            d.SetDlgItemText(CCustomizeFieldPanel::IDC_FIRST_FIELD, "bad");
+            Ok(d);
+            EXPECT_EQ(Column("select count(*) from OrderData where CustomerId=13"), "0");
+            EXPECT_EQ(d.GetDlgItemText(COrderEditDlg::IDC_KEYID), "");
+            d.SetDlgItemText(CCustomizeFieldPanel::IDC_FIRST_FIELD, "good");
+            Ok(d);
+        },
+        &result);
     EXPECT_EQ(end, IDOK);
     EXPECT_EQ(Column("select count(*)||'|'||d1 from OrderData where CustomerId=13"), "1|good");
     ASSERT_EQ(m_messages.size(), 1u);
@@ -210,7 +229,8 @@ TEST_F(OrdersTest, AnOrderAndItsUserDefinedFieldsAreWrittenTogetherOrNotAtAll)
 
 TEST_F(OrdersTest, EditingKeepsStoredListValuesAndAVanishedOrderEndsTheDialog)
 {
-    Exec("insert into OrderData(KeyId, CustomerId, CustomerName, ProductName, Bank, Price, Quantity, FDTime) values "
+    Exec("insert into OrderData(KeyId, CustomerId, CustomerName, ProductName, Bank, Price, Quantity, FDTime) "
+         "values "
          "(5, 12, '华东贸易', 'A', '支票', 3, 2, '2023-01-01 00:00:00')");
     std::string product, bank;
     int end = RunOrder(5, 0, [&](COrderEditDlg& d) {
@@ -225,7 +245,7 @@ TEST_F(OrdersTest, EditingKeepsStoredListValuesAndAVanishedOrderEndsTheDialog)
     EXPECT_EQ(product, "A") << "the exact name, not the first beginning with it";
     EXPECT_EQ(bank, "支票") << "an unlisted stored value is kept";
     EXPECT_EQ(Column("select ProductName||'|'||Bank||'|'||Price||'|'||Quantity from OrderData where KeyId=5"),
-              "A|支票|0.0|2");
+        "A|支票|0.0|2");
     EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=12"), "2023-01-01 00:00:00");
 
     bool shown = false;
@@ -237,7 +257,12 @@ TEST_F(OrdersTest, EditingKeepsStoredListValuesAndAVanishedOrderEndsTheDialog)
 TEST_F(OrdersTest, OnlyRodedSeesEveryOrderAtFirstLoadAndAfterASearch)
 {
     FillOrders();
-    struct Case { const char* user; const char* first; const char* searched; };
+    struct Case
+    {
+        const char* user;
+        const char* first;
+        const char* searched;
+    };
     // Handler compares without case in the database, as the stored data always did.
     const Case cases[] = {
         { "roded", "4;3;2;1", "4;3;2" },
@@ -257,15 +282,20 @@ TEST_F(OrdersTest, SearchCriteriaBecomeConditionsAndAreRememberedForTheNextSearc
 {
     FillOrders();
     Open("roded");
-    struct Case { std::vector<std::pair<UINT, std::string>> boxes; const char* keys; };
+    struct Case
+    {
+        std::vector<std::pair<UINT, std::string>> boxes;
+        const char* keys;
+    };
     const Case cases[] = {
         { { { 1000, "" }, { 1001, "张三" } }, "3;1" },
         { { { 1000, "" }, { 1001, "" }, { 1002, "江南'" } }, "4" },
         { { { 1000, "" }, { 1002, "" }, { 1003, "短信" } }, "1" },
         { { { 1000, "" }, { 1003, "" }, { 1017, "S-" } }, "4;3;2" },
         { { { 1000, "" }, { 1017, "" }, { 1016, "现金" } }, "4;1" },
-        { { { 1000, "2023-11" }, { 1001, "张三" }, { 1002, "江南" }, { 1003, "A" }, { 1017, "3" }, { 1016, "汇款" } },
-          "3" },
+        { { { 1000, "2023-11" }, { 1001, "张三" }, { 1002, "江南" }, { 1003, "A" }, { 1017, "3" },
+              { 1016, "汇款" } },
+            "3" },
         { { { 1000, "" }, { 1001, "" }, { 1002, "" }, { 1003, "" }, { 1017, "" }, { 1016, "" } }, "4;3;2;1" },
     };
     for (const Case& c : cases) {
@@ -289,7 +319,8 @@ TEST_F(OrdersTest, SearchCriteriaBecomeConditionsAndAreRememberedForTheNextSearc
     Command(COrderListView::ID_ORDER_SEARCH);
     EXPECT_EQ(month, timetext::Now().substr(0, 7));
     EXPECT_EQ(handler, "张三");
-    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File("data/order_search.ini")), before) << "Cancel keeps the file";
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File("data/order_search.ini")), before)
+        << "Cancel keeps the file";
     EXPECT_EQ(Keys(), "3") << "Cancel keeps the list";
     EXPECT_FALSE(testsupport::FileExists(m_dir.File("data/purchase_search.ini")));
 }
@@ -298,7 +329,8 @@ TEST_F(OrdersTest, DeleteRemovesTheRowsWhoseDeleteSucceededAndTotalFollowsTheSea
 {
     FillOrders();
     Open("roded");
-    Exec("create trigger keep before delete on OrderData when old.KeyId=2 begin select raise(abort, 'kept'); end");
+    Exec("create trigger keep before delete on OrderData when old.KeyId=2 begin select raise(abort, 'kept'); "
+         "end");
     SelectRows(2, 4); // keys 3, 2, 1: the walk goes 1, then 2 fails and is answered No
     m_answers = { IDOK, IDNO };
     Command(COrderListView::ID_ORDER_DELETE);

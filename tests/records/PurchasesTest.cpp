@@ -24,7 +24,8 @@ protected:
     {
         DatabaseTest::SetUp();
         std::filesystem::create_directories(m_dir.File("data"));
-        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 600), nullptr, 0));
+        ASSERT_TRUE(
+            m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 600), nullptr, 0));
         Exec("insert into CustomerData(KeyId, CustomerName, IsProvider, CustomerClass, ClassPath) values "
              "(7, '宏达供货', 1, 0, '未分类/'), (8, '远东器材', 1, 0, '未分类/')");
     }
@@ -37,7 +38,8 @@ protected:
         DatabaseTest::TearDown();
     }
     static void Ok(CDialog& d) { QTest::mouseClick(d.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton); }
-    int RunPurchase(int key, int provider, const std::function<void(CDialog&)>& body, std::string* pKey = nullptr)
+    int RunPurchase(
+        int key, int provider, const std::function<void(CDialog&)>& body, std::string* pKey = nullptr)
     {
         CPurchaseEditDlg dlg;
         dlg.m_pConnection = &m_db;
@@ -98,20 +100,23 @@ TEST_F(PurchasesTest, ANewPurchaseForAProviderReportsTheKeyItWasStoredUnder)
 {
     Exec("insert into PurchaseData(KeyId, CustomerId) values (30, 8)");
     std::string name, carriage, time, key;
-    int end = RunPurchase(0, 7, [&](CDialog& d) {
-        name = d.GetDlgItemText(CPurchaseEditDlg::IDC_CUSTOMERNAME);
-        carriage = d.GetDlgItemText(CPurchaseEditDlg::IDC_CARRIAGE);
-        time = d.GetDlgItemText(CPurchaseEditDlg::IDC_TIME);
-        d.SetDlgItemText(CPurchaseEditDlg::IDC_STOCKNAME, "硒鼓");
-        d.SetDlgItemText(CPurchaseEditDlg::IDC_PRICE, "10");
-        d.SetDlgItemText(CPurchaseEditDlg::IDC_QUANTITY, "2");
-        d.SetDlgItemText(CPurchaseEditDlg::IDC_CARRIAGE, "5");
-        QTest::mouseClick(d.GetDlgItem(CPurchaseEditDlg::IDC_COMPUTE)->GetSafeHwnd(), Qt::LeftButton);
-        EXPECT_EQ(d.GetDlgItemText(CPurchaseEditDlg::IDC_TOTAL), "25.00");
-        if (const char* dir = std::getenv("BRINDO_SHOTS"))
-            d.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/purchase_edit_dlg.png");
-        Ok(d);
-    }, &key);
+    int end = RunPurchase(
+        0, 7,
+        [&](CDialog& d) {
+            name = d.GetDlgItemText(CPurchaseEditDlg::IDC_CUSTOMERNAME);
+            carriage = d.GetDlgItemText(CPurchaseEditDlg::IDC_CARRIAGE);
+            time = d.GetDlgItemText(CPurchaseEditDlg::IDC_TIME);
+            d.SetDlgItemText(CPurchaseEditDlg::IDC_STOCKNAME, "硒鼓");
+            d.SetDlgItemText(CPurchaseEditDlg::IDC_PRICE, "10");
+            d.SetDlgItemText(CPurchaseEditDlg::IDC_QUANTITY, "2");
+            d.SetDlgItemText(CPurchaseEditDlg::IDC_CARRIAGE, "5");
+            QTest::mouseClick(d.GetDlgItem(CPurchaseEditDlg::IDC_COMPUTE)->GetSafeHwnd(), Qt::LeftButton);
+            EXPECT_EQ(d.GetDlgItemText(CPurchaseEditDlg::IDC_TOTAL), "25.00");
+            if (const char* dir = std::getenv("BRINDO_SHOTS"))
+                d.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/purchase_edit_dlg.png");
+            Ok(d);
+        },
+        &key);
     EXPECT_EQ(end, IDOK);
     EXPECT_EQ(name, "宏达供货");
     EXPECT_EQ(carriage, "0");
@@ -119,7 +124,7 @@ TEST_F(PurchasesTest, ANewPurchaseForAProviderReportsTheKeyItWasStoredUnder)
     EXPECT_EQ(key, "31");
     EXPECT_EQ(Column("select CustomerId||'|'||CustomerName||'|'||StockName||'|'||Price||'|'||Quantity||'|'||"
                      "Carriage||'|'||FDTotal from PurchaseData where KeyId=31"),
-              "7|宏达供货|硒鼓|10.0|2|5.0|25.0");
+        "7|宏达供货|硒鼓|10.0|2|5.0|25.0");
     EXPECT_TRUE(m_messages.empty());
 }
 
@@ -134,8 +139,10 @@ TEST_F(PurchasesTest, AnEditKeepsTheProviderStoresClearedNumbersAsZeroAndAVanish
         Ok(d);
     });
     EXPECT_EQ(end, IDOK);
-    EXPECT_EQ(Column("select CustomerId||'|'||Carriage||'|'||FDTotal||'|'||Quantity from PurchaseData where KeyId=1"),
-              "7|0.0|0.0|0");
+    EXPECT_EQ(
+        Column(
+            "select CustomerId||'|'||Carriage||'|'||FDTotal||'|'||Quantity from PurchaseData where KeyId=1"),
+        "7|0.0|0.0|0");
 
     end = RunPurchase(99, 0, [](CDialog&) {});
     EXPECT_EQ(end, IDCANCEL);
@@ -153,7 +160,12 @@ TEST_F(PurchasesTest, TheListSearchesWithItsOwnCriteriaTotalsAndEditsTheRow)
     FillPurchases();
     Open();
     EXPECT_EQ(Keys(), "3;2;1");
-    struct Case { std::vector<std::pair<UINT, std::string>> boxes; const char* keys; const char* total; };
+    struct Case
+    {
+        std::vector<std::pair<UINT, std::string>> boxes;
+        const char* keys;
+        const char* total;
+    };
     const Case cases[] = {
         { { { 1000, "2023-11" } }, "3;2", "累计总额 52.5" },
         { { { 1000, "" }, { 1002, "宏达" } }, "3;1", "累计总额 65" },
@@ -203,7 +215,8 @@ TEST_F(PurchasesTest, TheCustomerListsFindRunsThePurchaseSearchAndShowsTheWholeL
     m_customers = std::make_unique<CCustomerListView>();
     m_customers->m_pConnection = &m_db;
     m_customers->m_strFilter = " IsProvider<1 ";
-    ASSERT_TRUE(m_customers->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 960, 600), &m_frame, 101));
+    ASSERT_TRUE(
+        m_customers->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 960, 600), &m_frame, 101));
     EXPECT_EQ(m_customers->GetGrid().GetRowCount(), 2) << "the first category alone";
     std::string caption;
     m_hooks->modalDialog = [&](CDialog& d) {
