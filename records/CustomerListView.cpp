@@ -2,8 +2,10 @@
 
 #include "platform/win/Menu.h"
 #include "platform/win/ResourceRegistry.h"
+#include "records/AccountNotice.h"
 #include "records/CustomerCascade.h"
 #include "records/CustomerEditDlg.h"
+#include "records/PurchaseSearchDlg.h"
 #include "records/RecordMenus.h"
 #include "shared/views/ListSql.h"
 
@@ -58,6 +60,7 @@ BOOL CCustomerListView::OnCommand(WPARAM wParam, LPARAM lParam)
         case ID_LIST_EDIT: OnEditCustomer(); return TRUE;
         case ID_LIST_FIND: OnFind(); return TRUE;
         case ID_LIST_TOTAL: OnTotal(); return TRUE;
+        case ID_ACCOUNT_NOTICE: OnAccountNotice(); return TRUE;
         default: break;
         }
     }
@@ -106,7 +109,12 @@ void CCustomerListView::OnEditCustomer()
 
 void CCustomerListView::OnFind()
 {
-    // Every customer of the list, whatever category: the category condition is dropped.
+    // The criteria describe purchases, not customers: they are remembered for the purchase
+    // list and leave this list as it is. OK shows every customer of the list, whatever
+    // category: the category condition is dropped.
+    CPurchaseSearchDlg dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
     m_query.m_arrConditions.clear();
     if (!m_strFilter.empty())
         m_query.AddCondition(m_strFilter.c_str());
@@ -122,4 +130,16 @@ void CCustomerListView::OnTotal()
     if (from.empty())
         return;
     TotalOf("select sum(FDTotal) as asSumup from OrderData where CustomerId in (select KeyId" + from + ")");
+}
+
+void CCustomerListView::OnAccountNotice()
+{
+    // A customer row holds no order: the notice is that of the customer's latest order
+    // with an account in its serial code.
+    int row = GetTopSelectedRow();
+    int key = row > 0 ? GetRowKey(row) : 0;
+    if (key < 1)
+        return;
+    const char* name = m_query.GetCellText(row, "CustomerName");
+    accountnotice::SendForCustomer(this, m_pConnection, key, name ? name : "");
 }

@@ -31,4 +31,5 @@ protected:
     void OnEditCustomer();
     void OnFind();
     void OnTotal();
+    void OnAccountNotice();
 };

@@ -4,6 +4,7 @@
 #include "platform/win/ResourceRegistry.h"
 #include "records/CustomerOfRecord.h"
 #include "records/CustomerEditDlg.h"
+#include "records/PurchaseSearchDlg.h"
 #include "records/RecordMenus.h"
 #include "records/StockChanceEditDlg.h"
 #include "shared/db/SqlText.h"
@@ -81,6 +82,9 @@ BOOL CStockChanceListView::OnCommand(WPARAM wParam, LPARAM lParam)
         case ID_SHOW_PROVIDER:
             ShowProvider();
             return TRUE;
+        case ID_LIST_FIND:
+            Search();
+            return TRUE;
         case ID_ADD_PROVIDER:
             AddProvider();
             return TRUE;
@@ -109,6 +113,20 @@ std::vector<std::string> CStockChanceListView::SearchConditions(CIniDocument& cr
     if (std::string v = value("Stock"); !v.empty())
         conditions.push_back(" Name like " + QuoteSqlText("%" + v + "%"));
     return conditions;
+}
+
+// The purchase criteria dialog picks chances by customer and goods; its month is not a
+// chance's.
+void CStockChanceListView::Search()
+{
+    CPurchaseSearchDlg dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_query.m_arrConditions.clear();
+    for (const std::string& condition : SearchConditions(dlg.m_Params))
+        m_query.AddCondition(condition.c_str());
+    m_query.m_nPage = 0;
+    LoadCurrentPage();
 }
 
 void CStockChanceListView::EditStockChance()

@@ -28,6 +28,7 @@ public:
     static std::vector<std::string> SearchConditions(CIniDocument& criteria);
 
 protected:
+    void Search();
     void EditStockChance();
     void AddStockChance();
     void ShowProvider();

@@ -3,10 +3,12 @@
 #include "records/ContactSearchView.h"
 #include "records/CustomerListView.h"
 #include "records/CustomerSearchView.h"
-#include "shell/DataListView.h"
 #include "records/FollowUpSearchView.h"
+#include "records/OrderListView.h"
+#include "records/PurchaseListView.h"
 #include "records/StockChanceListView.h"
 #include "records/TrackPlanSearchView.h"
+#include "shell/DataListView.h"
 #include "shell/QuilletListView.h"
 
 #include <functional>
@@ -55,6 +57,8 @@ const std::map<std::string, Factory>& Factories()
         { "CCustomerListView", MakeListView<CCustomerListView> },
         { "CCustomerSearchView", MakeListView<CCustomerSearchView> },
         { "CContactSearchView", MakeListView<CContactSearchView> },
+        { "COrderListView", MakeListView<COrderListView> },
+        { "CPurchaseListView", MakeListView<CPurchaseListView> },
         { "CQuilletListView", MakeListView<CQuilletListView> },
         { "CDataListView", MakeDataListView },
         { "CStockChanceListView", MakeListView<CStockChanceListView> },

@@ -1,0 +1,369 @@
+#include "records/OrderEditDlg.h"
+
+#include "platform/text/Numbers.h"
+#include "platform/win/ComboBox.h"
+#include "platform/win/Edit.h"
+#include "platform/win/SysMetrics.h"
+#include "records/RecordDocument.h"
+#include "shared/db/DbConnection.h"
+#include "shared/db/DbFunctions.h"
+#include "shared/db/DbRecordset.h"
+#include "shared/db/DbTransaction.h"
+#include "shared/db/SqlText.h"
+#include "shared/db/SqlUpdate.h"
+#include "shared/db/TimeText.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFixed = 3;
+constexpr int kStretch = 0;
+constexpr UINT kLabelId = 60;
+constexpr const char* kTable = "OrderData";
+constexpr const char* kMissingRecord = "指定的数据不存在!";
+
+struct TextBox
+{
+    UINT id;
+    const char* field;
+};
+
+// The text boxes and their fields; the lists and the numbers are handled apart.
+const TextBox kTextBoxes[] = {
+    { COrderEditDlg::IDC_CUSTOMERNAME, "CustomerName" },
+    { COrderEditDlg::IDC_HANDLER, "Handler" },
+    { COrderEditDlg::IDC_SERIALCODE, "SerialCode" },
+    { COrderEditDlg::IDC_TIME, "FDTime" },
+    { COrderEditDlg::IDC_COMMENT, "Comment" },
+};
+const TextBox kNumberBoxes[] = {
+    { COrderEditDlg::IDC_PRICE, "Price" },
+    { COrderEditDlg::IDC_CARRIAGE, "Carriage" },
+    { COrderEditDlg::IDC_TOTAL, "FDTotal" },
+};
+const TextBox kLists[] = {
+    { COrderEditDlg::IDC_PRODUCT, "ProductName" },
+    { COrderEditDlg::IDC_BANK, "Bank" },
+};
+
+std::string Text(const char* value)
+{
+    return value ? value : "";
+}
+
+} // namespace
+
+COrderEditDlg::COrderEditDlg(CWnd* pParent)
+    : CCustomizeFieldPanel(pParent)
+{
+}
+
+COrderEditDlg::~COrderEditDlg() = default;
+
+void COrderEditDlg::BuildForm()
+{
+    SetWindowText("订单");
+    CLayout& l = m_Layout;
+    auto row = [&l] { return l.AddRow(24, kFixed); };
+    auto label = [&l](CLayoutRow* r, const char* text) { l.AddLabel(r, text, kLabelId, 60, kFixed); };
+    auto gap = [&l](CLayoutRow* r, int width) { l.AddLabel(r, "", 0, width, kFixed); };
+    // Each name added on its own: a name holding ";" stays one choice.
+    auto list = [this, &l](CLayoutRow* r, UINT id, const char* sql) {
+        CComboBox* combo = l.AddCombo(r, nullptr, id, 100, kStretch);
+        std::vector<std::string> names;
+        if (combo && QueryFirstColumn(m_pConnection, sql, names) >= 0)
+            for (const std::string& name : names)
+                combo->AddString(name);
+    };
+
+    CLayoutRow* r = row();
+    label(r, "编号");
+    l.AddEdit(r, IDC_KEYID, 100, kStretch);
+    gap(r, 20);
+    label(r, "经理");
+    l.AddEdit(r, IDC_HANDLER, 100, kStretch);
+
+    r = row();
+    label(r, "客户名称");
+    l.AddEdit(r, IDC_CUSTOMERNAME, 100, kStretch);
+    gap(r, 1);
+
+    r = row();
+    label(r, "产品名称");
+    list(r, IDC_PRODUCT, "select Name from ProductData order by Name");
+
+    r = row();
+    label(r, "序列号");
+    l.AddEdit(r, IDC_SERIALCODE, 100, kStretch);
+    gap(r, 1);
+
+    r = row();
+    label(r, "价格");
+    l.AddEdit(r, IDC_PRICE, 100, kStretch);
+    gap(r, 20);
+    label(r, "数量");
+    l.AddEdit(r, IDC_QUANTITY, 100, kStretch);
+
+    r = row();
+    label(r, "运费");
+    l.AddEdit(r, IDC_CARRIAGE, 100, kStretch);
+    gap(r, 20);
+    l.AddButton(r, "合计", IDC_COMPUTE, 60, kFixed);
+    l.AddEdit(r, IDC_TOTAL, 100, kStretch);
+
+    r = row();
+    label(r, "付款方式");
+    list(r, IDC_BANK, "select Name from PayMode order by Name");
+    gap(r, 20);
+    label(r, "付款时间");
+    l.AddEdit(r, IDC_TIME, 100, kStretch);
+
+    LoadFields(kTable);
+
+    r = row();
+    label(r, "备注");
+    r = l.AddRow(80, kStretch);
+    auto* comment = new CEdit;
+    comment->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE
+            | ES_AUTOVSCROLL | ES_WANTRETURN,
+        CRect(0, 0, 0, 0), this, IDC_COMMENT);
+    r->AddOwnedItem(comment, 100, kStretch);
+    gap(r, 10);
+
+    l.AddRow(20, kFixed);
+    r = row();
+    gap(r, 100);
+    l.AddButton(r, "确定", IDOK, 80, kFixed);
+    gap(r, 100);
+    l.AddButton(r, "取消", IDCANCEL, 80, kFixed);
+    gap(r, 100);
+
+    // Many user-defined fields would push OK off the screen: the form then scrolls.
+    CSize min;
+    m_Layout.GetMinSize(&min);
+    int width = min.cx + 40;
+    int height = min.cy + 40;
+    RECT work {};
+    if (SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0) && work.bottom > work.top) {
+        width = std::min<int>(width, work.right - work.left);
+        height = std::min<int>(height, work.bottom - work.top);
+    }
+    SetSize(width, height);
+    CenterWindow();
+    ShowWindow(SW_SHOW);
+    CRect rc;
+    GetClientRect(&rc);
+    m_Layout.Layout(std::max<int>(min.cx, rc.Width()), std::max<int>(min.cy, rc.Height()));
+    m_Scroll.SetDisplaySize(min.cx, min.cy);
+}
+
+BOOL COrderEditDlg::OnInitDialog()
+{
+    CCustomizeFieldPanel::OnInitDialog();
+    m_Layout.m_pOwner = this;
+    BuildForm();
+    SetDlgItemText(IDC_CARRIAGE, "0");
+    SetDlgItemText(IDC_QUANTITY, "1");
+    SetDlgItemText(IDC_TIME, timetext::Now());
+    if (CWnd* key = GetDlgItem(IDC_KEYID))
+        key->EnableWindow(FALSE);
+
+    int key = EditedRecordKey(m_Params);
+    if (key == 0) {
+        LoadCustomer();
+        return TRUE;
+    }
+    // An order that cannot be read is not shown with the defaults: OK would overwrite the
+    // stored order with them.
+    if (LoadOrder(key) != 1)
+        EndDialog(IDCANCEL);
+    return TRUE;
+}
+
+void COrderEditDlg::SelectStored(CComboBox* pCombo, const std::string& value)
+{
+    if (!pCombo)
+        return;
+    if (value.empty()) {
+        pCombo->SetCurSel(-1);
+        return;
+    }
+    // A stored name that is no longer listed is added, so OK writes back what was stored.
+    int index = pCombo->FindStringExact(-1, value);
+    if (index < 0)
+        index = pCombo->AddString(value);
+    pCombo->SetCurSel(index);
+}
+
+int COrderEditDlg::LoadOrder(int nKeyId)
+{
+    CDbRecordset rs(m_pConnection);
+    if (!OpenEditedRecord(this, rs, kTable, nKeyId))
+        return 0;
+    SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
+    for (const TextBox& box : kTextBoxes)
+        SetDlgItemText(box.id, Text(rs.GetFieldString(box.field)));
+    for (const TextBox& box : kNumberBoxes)
+        SetDlgItemText(box.id, Text(rs.GetFieldString(box.field)));
+    SetDlgItemText(IDC_QUANTITY, Text(rs.GetFieldString("Quantity")));
+    for (const TextBox& box : kLists)
+        SelectStored(dynamic_cast<CComboBox*>(GetDlgItem(box.id)), Text(rs.GetFieldString(box.field)));
+    m_nCustomerId = rs.GetFieldLong("CustomerId");
+    rs.Close();
+    LoadValues(kTable);
+    return 1;
+}
+
+void COrderEditDlg::LoadCustomer()
+{
+    std::string sql = "select * from CustomerData where keyid=" + std::to_string(m_nCustomerId);
+    CDbRecordset rs(m_pConnection);
+    if (!rs.Open(sql)) {
+        MessageBox(sql + "\r\n" + rs.m_strError);
+        return;
+    }
+    if (rs.IsEOF())
+        return;
+    SetDlgItemText(IDC_CUSTOMERNAME, Text(rs.GetFieldString("CustomerName")));
+    SetDlgItemText(IDC_HANDLER, Text(rs.GetFieldString("Handler")));
+}
+
+void COrderEditDlg::ComputeTotal()
+{
+    SetDlgItemText(IDC_TOTAL,
+        LineTotal(GetDlgItemText(IDC_PRICE), GetDlgItemText(IDC_QUANTITY), GetDlgItemText(IDC_CARRIAGE)));
+}
+
+BOOL COrderEditDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDC_COMPUTE && HIWORD(wParam) == BN_CLICKED) {
+        ComputeTotal();
+        return TRUE;
+    }
+    return CCustomizeFieldPanel::OnCommand(wParam, lParam);
+}
+
+std::string COrderEditDlg::Value(UINT id, const char* field)
+{
+    std::string value;
+    if (auto* combo = dynamic_cast<CComboBox*>(GetDlgItem(id)))
+        value = combo->GetCurSel() < 0 ? std::string() : combo->GetLBText(combo->GetCurSel());
+    else
+        value = GetDlgItemText(id);
+    m_Params.SetString(".", field, value);
+    return value;
+}
+
+double COrderEditDlg::Number(UINT id, const char* field)
+{
+    double value = text::AtofPrefix(GetDlgItemText(id));
+    // The bag shows what the database holds, so the list row matches the record.
+    m_Params.SetString(".", field, text::FormatShortest(value));
+    return value;
+}
+
+int COrderEditDlg::Quantity()
+{
+    int value = text::AtoiPrefix(GetDlgItemText(IDC_QUANTITY));
+    m_Params.SetInt(".", "Quantity", value);
+    return value;
+}
+
+void COrderEditDlg::OnOK()
+{
+    int key = EditedRecordKey(m_Params);
+    if (key < 0 || !m_pConnection) {
+        MessageBox(kMissingRecord);
+        return;
+    }
+    // Required user-defined fields are checked before anything is written.
+    if (!ValidateValues(kTable))
+        return;
+    // The order and its user-defined fields are kept together or not at all.
+    CDbTransaction transaction(m_pConnection);
+    if (!transaction.IsActive()) {
+        MessageBox(m_pConnection->m_strError);
+        return;
+    }
+    int saved = (key == 0 ? InsertOrder() : UpdateOrder(key)) == 1 && SaveValues(kTable) == 1;
+    if (saved && transaction.Commit() != 1) {
+        MessageBox(m_pConnection->m_strError);
+        saved = 0;
+    }
+    if (!saved) {
+        // Rolled back: a new order is inserted afresh by the next OK.
+        if (key == 0) {
+            m_Params.SetString(".", "KeyId", "");
+            SetDlgItemText(IDC_KEYID, "");
+        }
+        return;
+    }
+    StampCustomer();
+    EndDialog(IDOK);
+}
+
+int COrderEditDlg::InsertOrder()
+{
+    CDbRecordset rs(m_pConnection);
+    if (!rs.Open("select * from OrderData where 1=0") || !rs.AddNew()) {
+        MessageBox(rs.m_strError);
+        return 0;
+    }
+    bool ok = rs.SetFieldLong("CustomerId", m_nCustomerId);
+    for (const TextBox& box : kLists)
+        ok = ok && rs.SetFieldString(box.field, Value(box.id, box.field));
+    for (const TextBox& box : kTextBoxes)
+        ok = ok && rs.SetFieldString(box.field, Value(box.id, box.field));
+    for (const TextBox& box : kNumberBoxes)
+        ok = ok && rs.SetFieldDouble(box.field, Number(box.id, box.field));
+    ok = ok && rs.SetFieldLong("Quantity", Quantity());
+    if (!ok || !rs.Update()) {
+        MessageBox(rs.m_strError);
+        return 0;
+    }
+    // The key of the row just stored; no key back is a failure, never a guess.
+    const char* stored = rs.GetFieldString("KeyId");
+    long long newKey = 0;
+    if (!stored || !text::ParseLong(stored, newKey) || newKey < 1) {
+        MessageBox(kMissingRecord);
+        return 0;
+    }
+    m_Params.SetString(".", "KeyId", stored);
+    SetDlgItemText(IDC_KEYID, stored);
+    return 1;
+}
+
+int COrderEditDlg::UpdateOrder(int nKeyId)
+{
+    CSqlUpdate update;
+    update.SetTable(kTable);
+    update.AddCondition("KeyId=" + std::to_string(nKeyId));
+    for (const TextBox& box : kLists)
+        update.SetString(box.field, Value(box.id, box.field));
+    for (const TextBox& box : kTextBoxes)
+        update.SetString(box.field, Value(box.id, box.field));
+    for (const TextBox& box : kNumberBoxes)
+        update.SetDouble(box.field, Number(box.id, box.field));
+    update.SetLong("Quantity", Quantity());
+    std::string sql = update.Build();
+    int affected = 0;
+    if (!m_pConnection->Execute(sql, &affected)) {
+        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
+        return 0;
+    }
+    if (affected < 1) {
+        MessageBox(kMissingRecord);
+        return 0;
+    }
+    return 1;
+}
+
+void COrderEditDlg::StampCustomer()
+{
+    std::string sql = "update CustomerData set LastTime=" + QuoteSqlText(GetDlgItemText(IDC_TIME))
+        + " where keyid=" + std::to_string(m_nCustomerId);
+    // The order is saved; a customer that cannot be stamped does not undo it.
+    if (!m_pConnection->Execute(sql))
+        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
+}

@@ -1,0 +1,242 @@
+#include "records/PurchaseEditDlg.h"
+
+#include "platform/text/Numbers.h"
+#include "platform/win/DialogTemplate.h"
+#include "records/RecordDocument.h"
+#include "shared/db/DbConnection.h"
+#include "shared/db/DbRecordset.h"
+#include "shared/db/SqlUpdate.h"
+#include "shared/db/TimeText.h"
+
+namespace {
+
+constexpr const char* kMissingRecord = "指定的数据不存在!";
+
+struct Box
+{
+    UINT id;
+    const char* field;
+    bool number; // a floating number column
+};
+
+const Box kBoxes[] = {
+    { CPurchaseEditDlg::IDC_STOCKNAME, "StockName", false },
+    { CPurchaseEditDlg::IDC_CUSTOMERNAME, "CustomerName", false },
+    { CPurchaseEditDlg::IDC_SERIALCODE, "SerialCode", false },
+    { CPurchaseEditDlg::IDC_PRICE, "Price", true },
+    { CPurchaseEditDlg::IDC_CARRIAGE, "Carriage", true },
+    { CPurchaseEditDlg::IDC_TOTAL, "FDTotal", true },
+    { CPurchaseEditDlg::IDC_TIME, "FDTime", false },
+    { CPurchaseEditDlg::IDC_COMMENT, "Comment", false },
+};
+
+std::string Text(const char* value)
+{
+    return value ? value : "";
+}
+
+} // namespace
+
+void CPurchaseEditDlg::RegisterTemplate()
+{
+    const DWORD edit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+    const DWORD label = WS_VISIBLE;
+    const DWORD button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    win::DialogTemplate t;
+    t.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.cx = 242;
+    t.cy = 249;
+    t.caption = "采购资料";
+    t.fontFace = "宋体";
+    t.fontPoints = 9;
+    t.items = {
+        { "Static", IDC_STATIC, "编号", 7, 10, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "客户名称", 7, 27, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "产品名称", 7, 45, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "序列号", 7, 65, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "价格", 7, 83, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "数量", 112, 83, 24, 8, label, 0 },
+        { "Static", IDC_STATIC, "运费", 7, 100, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "合计", 112, 100, 24, 8, label, 0 },
+        { "Static", IDC_STATIC, "付款时间", 7, 119, 45, 8, label, 0 },
+        { "Static", IDC_STATIC, "备注", 7, 138, 45, 8, label, 0 },
+        { "Edit", IDC_KEYID, "", 55, 7, 158, 14, edit | ES_READONLY, 0 },
+        { "Edit", IDC_CUSTOMERNAME, "", 55, 24, 158, 14, edit, 0 },
+        { "Edit", IDC_STOCKNAME, "", 56, 42, 128, 14, edit, 0 },
+        { "Button", IDC_PICK, "...", 187, 42, 26, 14, button, 0 },
+        { "Edit", IDC_SERIALCODE, "", 55, 62, 158, 14, edit, 0 },
+        { "Edit", IDC_PRICE, "", 55, 80, 51, 14, edit, 0 },
+        { "Edit", IDC_QUANTITY, "", 138, 80, 51, 14, edit, 0 },
+        { "Edit", IDC_CARRIAGE, "", 55, 97, 51, 14, edit, 0 },
+        { "Edit", IDC_TOTAL, "", 138, 97, 52, 14, edit, 0 },
+        { "Button", IDC_COMPUTE, "算", 195, 96, 18, 14, button, 0 },
+        { "Edit", IDC_TIME, "", 55, 116, 158, 14, edit, 0 },
+        { "Edit", IDC_COMMENT, "", 7, 150, 228, 74,
+            WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+            0 },
+        { "Button", IDOK, "确定", 67, 228, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0 },
+        { "Button", IDCANCEL, "取消", 153, 228, 50, 14, button, 0 },
+    };
+    CDialog::RegisterTemplate(nullptr, IDD, t);
+}
+
+CPurchaseEditDlg::CPurchaseEditDlg(CWnd* pParent)
+    : CDialog(IDD, pParent)
+{
+    static const bool registered = (RegisterTemplate(), true);
+    (void)registered;
+}
+
+CPurchaseEditDlg::~CPurchaseEditDlg() = default;
+
+void CPurchaseEditDlg::DoDataExchange(CDataExchange*)
+{
+}
+
+BOOL CPurchaseEditDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetDlgItemText(IDC_TIME, timetext::Now());
+    SetDlgItemText(IDC_CARRIAGE, "0");
+    int key = EditedRecordKey(m_Params);
+    if (key == 0) {
+        LoadCustomer();
+        return TRUE;
+    }
+    // A purchase that cannot be read is not shown with the defaults: OK would overwrite
+    // the stored record with them.
+    if (LoadPurchase(key) != 1)
+        EndDialog(IDCANCEL);
+    return TRUE;
+}
+
+int CPurchaseEditDlg::LoadPurchase(int nKeyId)
+{
+    CDbRecordset rs(m_pConnection);
+    if (!OpenEditedRecord(this, rs, "PurchaseData", nKeyId))
+        return 0;
+    SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
+    for (const Box& box : kBoxes)
+        SetDlgItemText(box.id, Text(rs.GetFieldString(box.field)));
+    SetDlgItemText(IDC_QUANTITY, Text(rs.GetFieldString("Quantity")));
+    return 1;
+}
+
+void CPurchaseEditDlg::LoadCustomer()
+{
+    std::string sql = "select * from CustomerData where keyid=" + std::to_string(m_nCustomerId);
+    CDbRecordset rs(m_pConnection);
+    if (!rs.Open(sql)) {
+        MessageBox(sql + "\r\n" + rs.m_strError);
+        return;
+    }
+    if (!rs.IsEOF())
+        SetDlgItemText(IDC_CUSTOMERNAME, Text(rs.GetFieldString("CustomerName")));
+}
+
+void CPurchaseEditDlg::ComputeTotal()
+{
+    SetDlgItemText(IDC_TOTAL,
+        LineTotal(GetDlgItemText(IDC_PRICE), GetDlgItemText(IDC_QUANTITY), GetDlgItemText(IDC_CARRIAGE)));
+}
+
+BOOL CPurchaseEditDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDC_COMPUTE && HIWORD(wParam) == BN_CLICKED) {
+        ComputeTotal();
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CPurchaseEditDlg::OnOK()
+{
+    int key = EditedRecordKey(m_Params);
+    if (key < 0 || !m_pConnection) {
+        MessageBox(kMissingRecord);
+        return;
+    }
+    if (key == 0)
+        InsertPurchase();
+    else
+        UpdatePurchase(key);
+}
+
+template <class Builder> bool CPurchaseEditDlg::CollectFields(Builder&& set, bool& ok)
+{
+    for (const Box& box : kBoxes) {
+        std::string value = GetDlgItemText(box.id);
+        if (box.number) {
+            double number = text::AtofPrefix(value);
+            m_Params.SetString(".", box.field, text::FormatShortest(number));
+            ok = ok && set(box.field, &number, nullptr);
+        } else {
+            m_Params.SetString(".", box.field, value);
+            ok = ok && set(box.field, nullptr, &value);
+        }
+    }
+    return ok;
+}
+
+void CPurchaseEditDlg::InsertPurchase()
+{
+    CDbRecordset rs(m_pConnection);
+    if (!rs.Open("select * from PurchaseData where 1=0") || !rs.AddNew()) {
+        MessageBox(rs.m_strError);
+        return;
+    }
+    bool ok = rs.SetFieldLong("CustomerId", m_nCustomerId);
+    CollectFields(
+        [&rs](const char* field, const double* number, const std::string* value) {
+            return number ? rs.SetFieldDouble(field, *number) == 1 : rs.SetFieldString(field, *value) == 1;
+        },
+        ok);
+    int quantity = text::AtoiPrefix(GetDlgItemText(IDC_QUANTITY));
+    m_Params.SetInt(".", "Quantity", quantity);
+    ok = ok && rs.SetFieldLong("Quantity", quantity);
+    if (!ok || !rs.Update()) {
+        MessageBox(rs.m_strError);
+        return;
+    }
+    // The key of the row just stored, never the largest key read before: another desk's
+    // purchase in between would be reported as this one.
+    const char* stored = rs.GetFieldString("KeyId");
+    long long newKey = 0;
+    if (!stored || !text::ParseLong(stored, newKey) || newKey < 1) {
+        MessageBox(kMissingRecord);
+        return;
+    }
+    m_Params.SetString(".", "KeyId", stored);
+    EndDialog(IDOK);
+}
+
+void CPurchaseEditDlg::UpdatePurchase(int nKeyId)
+{
+    CSqlUpdate update;
+    update.SetTable("PurchaseData");
+    update.AddCondition("KeyId=" + std::to_string(nKeyId));
+    bool ok = true;
+    CollectFields(
+        [&update](const char* field, const double* number, const std::string* value) {
+            if (number)
+                update.SetDouble(field, *number);
+            else
+                update.SetString(field, *value);
+            return true;
+        },
+        ok);
+    int quantity = text::AtoiPrefix(GetDlgItemText(IDC_QUANTITY));
+    m_Params.SetInt(".", "Quantity", quantity);
+    update.SetLong("Quantity", quantity);
+    std::string sql = update.Build();
+    int affected = 0;
+    if (!m_pConnection->Execute(sql, &affected)) {
+        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
+        return;
+    }
+    if (affected < 1) {
+        MessageBox(kMissingRecord);
+        return;
+    }
+    EndDialog(IDOK);
+}

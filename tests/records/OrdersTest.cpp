@@ -1,0 +1,390 @@
+// The order list and the order record dialog on a real database and real widgets: a new
+// order for a customer (key read back, customer stamped), the total button, the order and
+// its user-defined fields kept together, stored list values kept, a vanished order, the
+// handler restriction, the search with its remembered criteria, removal, the total and
+// the definitions command.
+#include "platform/win/ComboBox.h"
+#include "records/OrderEditDlg.h"
+#include "records/OrderListView.h"
+#include "records/OrderSearchDlg.h"
+#include "shared/lists/CustomizeDefineDlg.h"
+
+#include "tests/support/DatabaseTest.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+class OrdersTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        std::filesystem::create_directories(m_dir.File("data"));
+        ASSERT_TRUE(
+            m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 600), nullptr, 0));
+        Exec("insert into CustomerData(KeyId, CustomerName, Handler, Email) values (12, '华东贸易', '张三', "
+             "'a@x.test'), (13, '江南机电', '李四', '')");
+        Exec("insert into ProductData(KeyId, Name) values (1, 'AB'), (2, 'A'), (3, '短信套餐')");
+        Exec("insert into PayMode(KeyId, Name) values (1, '现金'), (2, '汇款')");
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        m_frame.DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DatabaseTest::TearDown();
+    }
+
+    // Runs the order dialog (key 0: a new order for the customer) with the body inside it.
+    int RunOrder(int key, int customer, const std::function<void(COrderEditDlg&)>& body,
+        COrderEditDlg* pResult = nullptr)
+    {
+        COrderEditDlg dlg(&m_frame);
+        dlg.m_pConnection = &m_db;
+        if (key)
+            dlg.m_Params.SetInt(".", "KeyId", key);
+        dlg.m_nCustomerId = customer;
+        m_hooks->modalDialog = [&](CDialog& d) {
+            body(static_cast<COrderEditDlg&>(d));
+            return IDCANCEL;
+        };
+        int result = dlg.DoModal();
+        if (pResult) {
+            const char* k = dlg.m_Params.GetString(".", "KeyId");
+            pResult->m_Params.SetString(".", "KeyId", k ? k : "");
+        }
+        return result;
+    }
+    static void Ok(CDialog& d) { QTest::mouseClick(d.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton); }
+    static std::string ComboText(CDialog& d, UINT id)
+    {
+        auto* combo = dynamic_cast<CComboBox*>(d.GetDlgItem(id));
+        return combo && combo->GetCurSel() >= 0 ? combo->GetLBText(combo->GetCurSel()) : "";
+    }
+
+    COrderListView& Open(const std::string& user)
+    {
+        m_view.reset(new COrderListView);
+        m_view->m_pConnection = &m_db;
+        m_view->m_strUserName = user;
+        EXPECT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 980, 560), &m_frame, 100));
+        return *m_view;
+    }
+    std::string Keys()
+    {
+        std::string out;
+        CGridCtrl& grid = m_view->GetGrid();
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            out += (row > 1 ? ";" : "") + grid.GetItemText(row, 0);
+        return out;
+    }
+    void Command(UINT id) { m_view->SendMessage(WM_COMMAND, id, 0); }
+    void SelectRows(int first, int last)
+    {
+        CGridCtrl& grid = m_view->GetGrid();
+        grid.SetSelectedRange(first, 1, last, grid.GetColumnCount() - 1);
+    }
+    // Types the criteria into the order search dialog and presses OK.
+    void Search(const std::vector<std::pair<UINT, std::string>>& boxes)
+    {
+        m_hooks->modalDialog = [boxes](CDialog& d) {
+            for (const auto& [id, text] : boxes)
+                d.SetDlgItemText(id, text);
+            Ok(d);
+            return IDCANCEL;
+        };
+        Command(COrderListView::ID_ORDER_SEARCH);
+    }
+    void FillOrders()
+    {
+        Exec("insert into OrderData(KeyId, CustomerId, CustomerName, ProductName, SerialCode, Handler, "
+             "FDTotal, "
+             "Bank, FDTime) values "
+             "(1, 12, '华东贸易', '短信套餐', 'acc1/pw', '张三', 10, '现金', '2023-10-02 10:00:00'),"
+             "(2, 12, '华东贸易', 'AB', 'S-2', 'roded', 20.5, '汇款', '2023-11-02 10:00:00'),"
+             "(3, 13, '江南机电', 'A', 'S-3', '张三', 30, '汇款', '2023-11-05 10:00:00'),"
+             "(4, 13, '江南''机电', 'A', 'S-4', 'zhang', 40, '现金', '2023-11-06 10:00:00')");
+    }
+
+    CWnd m_frame;
+    std::unique_ptr<COrderListView> m_view;
+};
+
+TEST_F(OrdersTest, ANewOrderForACustomerIsStoredWithItsReadBackKeyAndStampsTheCustomer)
+{
+    Exec("insert into OrderData(KeyId, CustomerId) values (40, 13)");
+    std::string name, handler, quantity, carriage, time, total;
+    COrderEditDlg result;
+    int end = RunOrder(
+        0, 12,
+        [&](COrderEditDlg& d) {
+            name = d.GetDlgItemText(COrderEditDlg::IDC_CUSTOMERNAME);
+            handler = d.GetDlgItemText(COrderEditDlg::IDC_HANDLER);
+            quantity = d.GetDlgItemText(COrderEditDlg::IDC_QUANTITY);
+            carriage = d.GetDlgItemText(COrderEditDlg::IDC_CARRIAGE);
+            time = d.GetDlgItemText(COrderEditDlg::IDC_TIME);
+            d.SetDlgItemText(COrderEditDlg::IDC_PRICE, "12.5");
+            d.SetDlgItemText(COrderEditDlg::IDC_QUANTITY, "3");
+            d.SetDlgItemText(COrderEditDlg::IDC_CARRIAGE, "");
+            QTest::mouseClick(d.GetDlgItem(COrderEditDlg::IDC_COMPUTE)->GetSafeHwnd(), Qt::LeftButton);
+            total = d.GetDlgItemText(COrderEditDlg::IDC_TOTAL);
+            dynamic_cast<CComboBox*>(d.GetDlgItem(COrderEditDlg::IDC_PRODUCT))->SelectString(-1, "短信套餐");
+            d.SetDlgItemText(COrderEditDlg::IDC_SERIALCODE, "acc/pw");
+            d.SetDlgItemText(COrderEditDlg::IDC_TIME, "2023-12-01 08:00:00");
+            if (const char* dir = std::getenv("BRINDO_SHOTS"))
+                d.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/order_edit_dlg.png");
+            Ok(d);
+        },
+        &result);
+    EXPECT_EQ(end, IDOK);
+    EXPECT_EQ(name, "华东贸易");
+    EXPECT_EQ(handler, "张三");
+    EXPECT_EQ(quantity, "1");
+    EXPECT_EQ(carriage, "0");
+    EXPECT_EQ(time, timetext::Now());
+    EXPECT_EQ(total, "37.50");
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(Column("select KeyId||'|'||CustomerId||'|'||CustomerName||'|'||Handler||'|'||ProductName||'|'||"
+                     "SerialCode||'|'||Price||'|'||Quantity||'|'||Carriage||'|'||FDTotal||'|'||ifnull(Bank,''"
+                     ")||'|'||FDTime "
+                     "from OrderData where KeyId<>40"),
+        "41|12|华东贸易|张三|短信套餐|acc/pw|12.5|3|0.0|37.5||2023-12-01 08:00:00");
+    EXPECT_EQ(std::string(result.m_Params.GetString(".", "KeyId")), "41");
+    EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=12"), "2023-12-01 08:00:00");
+}
+
+TEST_F(OrdersTest, TheTotalButtonCountsANonNumberQuantityAsZero)
+{
+    struct Case
+    {
+        const char* price;
+        const char* quantity;
+        const char* carriage;
+        const char* total;
+    };
+    const Case cases[] = {
+        { "12.5", "3", "", "37.50" },
+        { "12.5", "abc", "4", "4.00" },
+        { "", "5", "2.5", "2.50" },
+        { "3", "2x", "1", "7.00" },
+    };
+    for (const Case& c : cases) {
+        std::string total;
+        RunOrder(0, 12, [&](COrderEditDlg& d) {
+            d.SetDlgItemText(COrderEditDlg::IDC_PRICE, c.price);
+            d.SetDlgItemText(COrderEditDlg::IDC_QUANTITY, c.quantity);
+            d.SetDlgItemText(COrderEditDlg::IDC_CARRIAGE, c.carriage);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(COrderEditDlg::IDC_COMPUTE, BN_CLICKED), 0);
+            total = d.GetDlgItemText(COrderEditDlg::IDC_TOTAL);
+        });
+        EXPECT_EQ(total, c.total) << c.price << " " << c.quantity << " " << c.carriage;
+    }
+}
+
+TEST_F(OrdersTest, AnOrderAndItsUserDefinedFieldsAreWrittenTogetherOrNotAtAll)
+{
+    Exec("alter table OrderData add d1 VARCHAR(50)");
+    Exec("insert into CustomizeField (TableName, FieldName, Caption, DataType, Nullable) values "
+         "('OrderData', 'd1', "
+         "'合同号', 200, 0)");
+    int opened = 0;
+    int end = RunOrder(0, 12, [&](COrderEditDlg& d) {
+        ++opened;
+        Ok(d); // the required field is empty
+        EXPECT_TRUE(d.IsWindowVisible());
+        EXPECT_EQ(d.m_arrLastWarnings, std::vector<std::string> { "合同号不能为空\r\n" });
+        EXPECT_EQ(Column("select count(*) from OrderData"), "0");
+        d.SetDlgItemText(CCustomizeFieldPanel::IDC_FIRST_FIELD, "HT-7");
+        Ok(d);
+    });
+    EXPECT_EQ(end, IDOK);
+    EXPECT_EQ(Column("select count(*)||'|'||d1 from OrderData"), "1|HT-7");
+
+    // A refused user-defined field write takes the order row with it; the next OK inserts once.
+    Exec("create trigger refuse before update of d1 on OrderData when new.d1='bad' begin select raise(abort, "
+         "'refused'); end");
+    COrderEditDlg result;
+    end = RunOrder(
+        0, 13,
+        [&](COrderEditDlg& d) {
+            d.SetDlgItemText(CCustomizeFieldPanel::IDC_FIRST_FIELD, "bad");
+            Ok(d);
+            EXPECT_EQ(Column("select count(*) from OrderData where CustomerId=13"), "0");
+            EXPECT_EQ(d.GetDlgItemText(COrderEditDlg::IDC_KEYID), "");
+            d.SetDlgItemText(CCustomizeFieldPanel::IDC_FIRST_FIELD, "good");
+            Ok(d);
+        },
+        &result);
+    EXPECT_EQ(end, IDOK);
+    EXPECT_EQ(Column("select count(*)||'|'||d1 from OrderData where CustomerId=13"), "1|good");
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("refused"), std::string::npos);
+    EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=13"), timetext::Now());
+}
+
+TEST_F(OrdersTest, EditingKeepsStoredListValuesAndAVanishedOrderEndsTheDialog)
+{
+    Exec("insert into OrderData(KeyId, CustomerId, CustomerName, ProductName, Bank, Price, Quantity, FDTime) "
+         "values "
+         "(5, 12, '华东贸易', 'A', '支票', 3, 2, '2023-01-01 00:00:00')");
+    std::string product, bank;
+    int end = RunOrder(5, 0, [&](COrderEditDlg& d) {
+        product = ComboText(d, COrderEditDlg::IDC_PRODUCT);
+        bank = ComboText(d, COrderEditDlg::IDC_BANK);
+        EXPECT_EQ(d.GetDlgItemText(COrderEditDlg::IDC_KEYID), "5");
+        EXPECT_FALSE(d.GetDlgItem(COrderEditDlg::IDC_KEYID)->IsWindowEnabled());
+        d.SetDlgItemText(COrderEditDlg::IDC_PRICE, "");
+        Ok(d);
+    });
+    EXPECT_EQ(end, IDOK);
+    EXPECT_EQ(product, "A") << "the exact name, not the first beginning with it";
+    EXPECT_EQ(bank, "支票") << "an unlisted stored value is kept";
+    EXPECT_EQ(Column("select ProductName||'|'||Bank||'|'||Price||'|'||Quantity from OrderData where KeyId=5"),
+        "A|支票|0.0|2");
+    EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=12"), "2023-01-01 00:00:00");
+
+    bool shown = false;
+    end = RunOrder(99, 0, [&](COrderEditDlg&) { shown = true; });
+    EXPECT_EQ(end, IDCANCEL);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "指定的数据不存在!" });
+}
+
+TEST_F(OrdersTest, OnlyRodedSeesEveryOrderAtFirstLoadAndAfterASearch)
+{
+    FillOrders();
+    struct Case
+    {
+        const char* user;
+        const char* first;
+        const char* searched;
+    };
+    // Handler compares without case in the database, as the stored data always did.
+    const Case cases[] = {
+        { "roded", "4;3;2;1", "4;3;2" },
+        { "张三", "3;1", "3" },
+        { "RODED", "2", "2" },
+    };
+    for (const Case& c : cases) {
+        Open(c.user);
+        EXPECT_EQ(Keys(), c.first) << c.user;
+        Search({ { 1000, "2023-11" } });
+        EXPECT_EQ(Keys(), c.searched) << c.user;
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(OrdersTest, SearchCriteriaBecomeConditionsAndAreRememberedForTheNextSearch)
+{
+    FillOrders();
+    Open("roded");
+    struct Case
+    {
+        std::vector<std::pair<UINT, std::string>> boxes;
+        const char* keys;
+    };
+    const Case cases[] = {
+        { { { 1000, "" }, { 1001, "张三" } }, "3;1" },
+        { { { 1000, "" }, { 1001, "" }, { 1002, "江南'" } }, "4" },
+        { { { 1000, "" }, { 1002, "" }, { 1003, "短信" } }, "1" },
+        { { { 1000, "" }, { 1003, "" }, { 1017, "S-" } }, "4;3;2" },
+        { { { 1000, "" }, { 1017, "" }, { 1016, "现金" } }, "4;1" },
+        { { { 1000, "2023-11" }, { 1001, "张三" }, { 1002, "江南" }, { 1003, "A" }, { 1017, "3" },
+              { 1016, "汇款" } },
+            "3" },
+        { { { 1000, "" }, { 1001, "" }, { 1002, "" }, { 1003, "" }, { 1017, "" }, { 1016, "" } }, "4;3;2;1" },
+    };
+    for (const Case& c : cases) {
+        Search(c.boxes);
+        EXPECT_EQ(Keys(), c.keys);
+    }
+    EXPECT_TRUE(m_messages.empty());
+
+    // The month comes back as the current one once cleared; other values as typed.
+    Search({ { 1001, "张三" } });
+    std::string month, handler;
+    m_hooks->modalDialog = [&](CDialog& d) {
+        month = d.GetDlgItemText(1000);
+        handler = d.GetDlgItemText(1001);
+        d.SetDlgItemText(1001, "changed");
+        if (const char* dir = std::getenv("BRINDO_SHOTS"))
+            d.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/order_search_dlg.png");
+        return IDCANCEL;
+    };
+    std::string before = testsupport::ReadFileBytes(m_dir.File("data/order_search.ini"));
+    Command(COrderListView::ID_ORDER_SEARCH);
+    EXPECT_EQ(month, timetext::Now().substr(0, 7));
+    EXPECT_EQ(handler, "张三");
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File("data/order_search.ini")), before)
+        << "Cancel keeps the file";
+    EXPECT_EQ(Keys(), "3") << "Cancel keeps the list";
+    EXPECT_FALSE(testsupport::FileExists(m_dir.File("data/purchase_search.ini")));
+}
+
+TEST_F(OrdersTest, DeleteRemovesTheRowsWhoseDeleteSucceededAndTotalFollowsTheSearch)
+{
+    FillOrders();
+    Open("roded");
+    Exec("create trigger keep before delete on OrderData when old.KeyId=2 begin select raise(abort, 'kept'); "
+         "end");
+    SelectRows(2, 4); // keys 3, 2, 1: the walk goes 1, then 2 fails and is answered No
+    m_answers = { IDOK, IDNO };
+    Command(COrderListView::ID_ORDER_DELETE);
+    EXPECT_EQ(Keys(), "4;3;2");
+    EXPECT_EQ(Column("select group_concat(KeyId) from OrderData"), "2,3,4");
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_EQ(m_messages[0], "确定要删除选择的信息吗?");
+    EXPECT_NE(m_messages[1].find("是否继续?"), std::string::npos);
+
+    m_messages.clear();
+    Command(COrderListView::ID_ORDER_TOTAL);
+    Search({ { 1000, "2099-01" } });
+    Command(COrderListView::ID_ORDER_TOTAL);
+    EXPECT_EQ(m_messages, (std::vector<std::string> { "合计总额: 90.50", "合计总额: 0.00" }));
+}
+
+TEST_F(OrdersTest, EditWritesTheSavedValuesIntoTheRowAndDefinitionsAreForRodedAlone)
+{
+    FillOrders();
+    Open("roded");
+    SelectRows(1, 1);
+    m_hooks->modalDialog = [](CDialog& d) {
+        d.SetDlgItemText(COrderEditDlg::IDC_SERIALCODE, "NEW-1");
+        d.SetDlgItemText(COrderEditDlg::IDC_TOTAL, "77");
+        Ok(d);
+        return IDCANCEL;
+    };
+    Command(COrderListView::ID_ORDER_EDIT);
+    CGridCtrl& grid = m_view->GetGrid();
+    EXPECT_EQ(grid.GetItemText(1, 3), "NEW-1");
+    EXPECT_EQ(grid.GetItemText(1, 8), "77");
+    EXPECT_EQ(Column("select SerialCode||'|'||FDTotal from OrderData where KeyId=4"), "NEW-1|77.0");
+
+    if (const char* dir = std::getenv("BRINDO_SHOTS")) {
+        m_frame.ShowWindow(SW_SHOW);
+        QApplication::processEvents();
+        m_frame.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/order_list.png");
+    }
+
+    std::string table;
+    m_hooks->modalDialog = [&](CDialog& d) {
+        table = static_cast<CCustomizeDefineDlg&>(d).m_strTable;
+        return IDCANCEL;
+    };
+    Command(COrderListView::ID_ORDER_FIELDS);
+    EXPECT_EQ(table, "OrderData");
+    Open("Roded");
+    table.clear();
+    Command(COrderListView::ID_ORDER_FIELDS);
+    EXPECT_EQ(table, "");
+    EXPECT_EQ(m_messages, std::vector<std::string> { "权限不足" });
+
+    m_messages.clear();
+    Command(COrderListView::ID_ORDER_EDIT);
+    Command(COrderListView::ID_ORDER_CUSTOMER);
+    EXPECT_EQ(m_messages, (std::vector<std::string> { "请选择要编辑的信息!", "请选择要查看的客户!" }));
+}
