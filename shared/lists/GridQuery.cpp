@@ -120,11 +120,12 @@ int CGridQuery::FillPage(CDbConnection* pConnection, int nPagesAfter, bool bAppe
         for (int fixedCol = 0; fixedCol < 2; ++fixedCol)
             m_pGrid->GetDefaultCell(fixedRow, fixedCol)->SetMargin(kCellMargin);
 
-    // The engine is asked for this page only (it passes over the earlier rows itself);
-    // m_strSQL stays the whole statement that the totals and exports reuse.
+    // The engine is asked for this page only (it passes over the earlier rows itself), plus
+    // one row that says whether another page follows; m_strSQL stays the whole statement
+    // that the totals and exports reuse.
     CDbRecordset rs(pConnection);
     long long skip = (static_cast<long long>(std::max(m_nPage, 0)) + nPagesAfter) * m_nPageSize;
-    if (!rs.OpenPage(m_strSQL, skip, m_nPageSize)) {
+    if (!rs.OpenPage(m_strSQL, skip, m_nPageSize + 1)) {
         m_strError = rs.m_strError;
         return -3;
     }

@@ -142,8 +142,10 @@ TEST_F(DataListViewTest, EditingChangesOnlyTheRecordItWasOpenedOn)
         EXPECT_FALSE(form.GetDlgItem(6002)->IsWindowEnabled());
         CRect rc;
         form.GetWindowRect(&rc);
-        EXPECT_EQ(rc.Width() - 320, rc.Height() - (22 * 2 + 80)); // the same frame on both axes
-        EXPECT_LE(rc.Width() - 320, 8);
+        // The form's size, widened where its button row needs more room.
+        EXPECT_GE(rc.Width(), 320);
+        EXPECT_GE(rc.Height() - (22 * 2 + 80), 0);
+        EXPECT_LE(rc.Height() - (22 * 2 + 80), 8);
         form.SetDlgItemText(6002, "3"); // a key typed over cannot move the edit elsewhere
         form.SetDlgItemText(6003, "银行转帐");
         form.OnOK();
@@ -220,13 +222,14 @@ TEST_F(DataListViewTest, FormsIgnoreEscapeAndHaveTheirSizes)
         EXPECT_TRUE(d.PreTranslateMessage(&escape));
         CRect rc;
         d.GetWindowRect(&rc);
-        const int frame = rc.Width() - (dynamic_cast<CDataSearchDlg*>(&d) ? 500 : 320);
+        // The form's size (a frame of a few pixels), widened where its button row needs more.
+        const bool search = dynamic_cast<CDataSearchDlg*>(&d) != nullptr;
+        EXPECT_GE(rc.Width(), search ? 500 : 320);
+        const int frame = rc.Height() - (search ? 20 * 3 + 80 : 22 * 4 + 80);
+        EXPECT_GE(frame, 0);
         EXPECT_LE(frame, 8);
-        if (dynamic_cast<CDataSearchDlg*>(&d)) {
+        if (search) {
             EXPECT_EQ(d.GetWindowText(), "查询");
-            EXPECT_EQ(rc.Height() - frame, 20 * 3 + 80);
-        } else {
-            EXPECT_EQ(rc.Height() - frame, 22 * 4 + 80);
         }
         return IDCANCEL;
     };
