@@ -160,19 +160,6 @@ void CFollowUpEditDlg::OnOK()
         MessageBox(kMissing);
 }
 
-namespace {
-
-// Sets the fields of a new record on a record set, so the key the database gives it can be
-// read back (no largest-key guess another desk could take first).
-struct RecordsetFields
-{
-    CDbRecordset& rs;
-    bool ok = true;
-    void SetString(const char* field, const std::string& value) { ok = ok && rs.SetFieldString(field, value) == 1; }
-};
-
-} // namespace
-
 void CFollowUpEditDlg::Insert()
 {
     CDbRecordset rs(m_pConnection);

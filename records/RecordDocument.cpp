@@ -39,3 +39,8 @@ std::string LineTotal(const std::string& price, const std::string& quantity, con
     return text::FormatFixed(
         text::AtofPrefix(carriage) + text::AtoiPrefix(quantity) * text::AtofPrefix(price), 2);
 }
+
+void RecordsetFields::SetString(const char* field, const std::string& value)
+{
+    ok = ok && rs.SetFieldString(field, value) == 1;
+}
