@@ -639,6 +639,12 @@ bool Connection::CommitTrans()
     return true;
 }
 
+// The embedded engine's transactions take the write lock when they begin (IMMEDIATE),
+// which already holds every table and row against other desks.
+bool Connection::LockTableForKeys(const std::string&) { return CheckOpenTransaction(); }
+
+bool Connection::LockRow(const std::string&, long long) { return CheckOpenTransaction(); }
+
 bool Connection::RollbackTrans()
 {
     if (!CheckOpenTransaction())

@@ -37,6 +37,12 @@ public:
     bool CommitTrans();
     bool RollbackTrans();
     bool InTransaction() const;
+    // Inside a transaction: another desk's insert into the table waits until this
+    // transaction ends, so a key read as largest + 1 stays free until it is used.
+    bool LockTableForKeys(const std::string& utf8Table);
+    // Inside a transaction: the row stays as it is read now until this transaction ends,
+    // so a save can compare it with what was loaded and write in one step.
+    bool LockRow(const std::string& utf8Table, long long keyId);
     // How long a write waits for another desk's write to finish (5 s unless changed).
     void SetBusyTimeout(int ms);
 

@@ -127,3 +127,29 @@ int CDbConnection::RestoreFrom(const std::string& path)
     }
     return 1;
 }
+
+int CDbConnection::LockTableForKeys(const std::string& table)
+{
+    if (!m_pConnection) {
+        m_strError = "Connection Not open!\r\n";
+        return 0;
+    }
+    if (!m_pConnection->LockTableForKeys(table)) {
+        m_strError = m_pConnection->LastError();
+        return 0;
+    }
+    return 1;
+}
+
+int CDbConnection::LockRow(const std::string& table, long long keyId)
+{
+    if (!m_pConnection) {
+        m_strError = "Connection Not open!\r\n";
+        return 0;
+    }
+    if (!m_pConnection->LockRow(table, keyId)) {
+        m_strError = m_pConnection->LastError();
+        return 0;
+    }
+    return 1;
+}

@@ -36,6 +36,12 @@ public:
     int CommitTrans();
     int RollbackTrans();
 
+    // Inside a transaction only: hold a table against other desks' inserts (before a key
+    // is taken as largest + 1), or one row against their changes (before a save compares
+    // it with what was loaded).
+    int LockTableForKeys(const std::string& table);
+    int LockRow(const std::string& table, long long keyId);
+
     // Fields in this order; record sets take m_pConnection before they open.
     std::shared_ptr<db::Connection> m_pConnection; // empty until the first Open
     int m_nState = -1; // -1 no engine object yet, 0 closed, 1 open
