@@ -3,6 +3,8 @@
 // and items, and what each command id does (an own view, a plug-in view or another
 // action). Plain data and rules, so both the frame and the tests read the same table.
 
+#include "shared/settings/Privilege.h"
+
 #include <string>
 #include <vector>
 
@@ -37,7 +39,7 @@ constexpr unsigned kHtmlForm = 32839;
 // The account that alone may use the reserved commands.
 inline constexpr const char* kRodedAccount = "roded";
 // The refusal of a right.
-inline constexpr const char* kNoRightText = "权限不足";
+inline constexpr const char* kNoRightText = kNoPrivilegeText;
 
 struct Entry
 {

@@ -4,9 +4,9 @@
 #include "platform/win/Styles.h"
 
 #include <QWidget>
+#include "shared/settings/Privilege.h"
 #include "shell/AccountFile.h"
 #include "shell/LoginCheck.h"
-#include "shell/Privilege.h"
 
 namespace {
 // Known to the dialog registry as soon as the program is loaded.

@@ -10,6 +10,7 @@
 #include "platform/win/Shell.h"
 #include "shared/db/DbFunctions.h"
 #include "shared/settings/IniDocument.h"
+#include "shared/settings/Privilege.h"
 #include "shared/settings/TextHelpers.h"
 #include "shared/ui/HtmlFormDlg.h"
 #include "shell/AboutDlg.h"
@@ -17,7 +18,6 @@
 #include "shell/DatabaseBackup.h"
 #include "shell/LoginDlg.h"
 #include "shell/PluginLoader.h"
-#include "shell/Privilege.h"
 #include "shell/StartupSettings.h"
 #include "shell/ViewFactory.h"
 

@@ -2,7 +2,7 @@
 
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
-#include "shell/Privilege.h"
+#include "shared/settings/Privilege.h"
 #include "tests/platform/db/DbTestUtil.h"
 #include "tests/support/TestSupport.h"
 

@@ -141,8 +141,8 @@ TEST_F(LoginTest, AccountFileLegacyAndMissing)
 }
 
 #include "platform/win/Hooks.h"
+#include "shared/settings/Privilege.h"
 #include "shell/LoginDlg.h"
-#include "shell/Privilege.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include "plugins/payrill/PayrillView.h"
 #include "plugins/payrill/WageSearchView.h"
 #include "shared/plugin/PluginArgs.h"
+#include "shared/settings/Privilege.h"
 #include "shell/CommandTable.h"
 #include "shell/LoginDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/PluginLoader.h"
-#include "shell/Privilege.h"
 #include "tests/plugins/payrill/WageTest.h"
 
 #include <dlfcn.h>

@@ -1,6 +1,5 @@
-#include "shell/Privilege.h"
+#include "shared/settings/Privilege.h"
 
-#include "shell/CommandTable.h"
 #include "platform/win/MessageBox.h"
 
 namespace {
@@ -30,6 +29,6 @@ int CheckPrivilege(const char* right)
 {
     if (right && HasPrivilege(right))
         return 1;
-    AfxMessageBox(cmd::kNoRightText);
+    AfxMessageBox(kNoPrivilegeText);
     return 0;
 }

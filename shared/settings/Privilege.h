@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
+// The refusal of a right.
+inline constexpr const char* kNoPrivilegeText = "权限不足";
+
 // Replaces the rights text (at login).
 void SetPrivilegeText(std::string_view rights);
 const std::string& GetPrivilegeText();
 // True when the right's name occurs in the rights text (case-sensitive; an empty rights
 // text or an empty right name grants nothing).
 bool HasPrivilege(std::string_view right);
-// 1 when granted; else shows "权限不足" and returns 0.
+// 1 when granted; else shows kNoPrivilegeText and returns 0.
 int CheckPrivilege(const char* right);
