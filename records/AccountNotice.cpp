@@ -6,6 +6,7 @@
 #include "platform/win/Wnd.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/lists/GridQuery.h"
 #include "shared/net/SmtpConnection.h"
 #include "shared/net/SmtpMessage.h"
 #include "shared/settings/IniDocument.h"
@@ -80,6 +81,15 @@ std::vector<std::string> Recipients(const std::string& emails)
             out.push_back(part);
     }
     return out;
+}
+
+Row RowOfGrid(CGridQuery& query, int nRow)
+{
+    auto cell = [&query, nRow](const char* field) {
+        const char* text = query.GetCellText(nRow, field);
+        return std::string(text ? text : "");
+    };
+    return { cell("KeyId"), cell("ProductName"), cell("CustomerName"), cell("SerialCode") };
 }
 
 void Send(CWnd* pOwner, CDbConnection* pConnection, const Row& row, Variant variant)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CDbConnection;
+class CGridQuery;
 class CWnd;
 
 namespace accountnotice {
@@ -38,6 +39,9 @@ std::string FillTemplate(
 // The addresses of a customer's Email field, split at ";", blanks trimmed; empty parts and
 // addresses that may not stand in a command are dropped.
 std::vector<std::string> Recipients(const std::string& emails);
+
+// The cells of a grid row by field name; a column the grid lacks gives an empty text.
+Row RowOfGrid(CGridQuery& query, int nRow);
 
 void Send(CWnd* pOwner, CDbConnection* pConnection, const Row& row, Variant variant = Variant::Account);
 

@@ -154,13 +154,8 @@ void COrderListView::SendAccountNotice()
     int row = GetTopSelectedRow();
     if (row < 1)
         return;
-    auto cell = [this, row](const char* field) {
-        const char* text = m_query.GetCellText(row, field);
-        return std::string(text ? text : "");
-    };
-    accountnotice::Send(this, m_pConnection,
-        { cell("KeyId"), cell("ProductName"), cell("CustomerName"), cell("SerialCode") },
-        accountnotice::Variant::Shipping);
+    accountnotice::Send(
+        this, m_pConnection, accountnotice::RowOfGrid(m_query, row), accountnotice::Variant::Shipping);
 }
 
 void COrderListView::DefineCustomFields()
