@@ -9,37 +9,21 @@
 #include "records/OrderSearchDlg.h"
 #include "shared/lists/CustomizeDefineDlg.h"
 
-#include "tests/support/DatabaseTest.h"
+#include "tests/support/RecordViewTest.h"
 
-#include <QApplication>
-#include <QTest>
-
-#include <filesystem>
 #include <functional>
-#include <memory>
 
-class OrdersTest : public DatabaseTest
+class OrdersTest : public RecordViewTest
 {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        std::filesystem::create_directories(m_dir.File("data"));
-        ASSERT_TRUE(
-            m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 600), nullptr, 0));
+        RecordViewTest::SetUp();
         Exec("insert into CustomerData(KeyId, CustomerName, Handler, Email) values (12, '华东贸易', '张三', "
              "'a@x.test'), (13, '江南机电', '李四', '')");
         Exec("insert into ProductData(KeyId, Name) values (1, 'AB'), (2, 'A'), (3, '短信套餐')");
         Exec("insert into PayMode(KeyId, Name) values (1, '现金'), (2, '汇款')");
     }
-    void TearDown() override
-    {
-        m_view.reset();
-        m_frame.DestroyWindow();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DatabaseTest::TearDown();
-    }
-
     // Runs the order dialog (key 0: a new order for the customer) with the body inside it.
     int RunOrder(int key, int customer, const std::function<void(COrderEditDlg&)>& body,
         COrderEditDlg* pResult = nullptr)
@@ -60,44 +44,25 @@ protected:
         }
         return result;
     }
-    static void Ok(CDialog& d) { QTest::mouseClick(d.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton); }
     static std::string ComboText(CDialog& d, UINT id)
     {
         auto* combo = dynamic_cast<CComboBox*>(d.GetDlgItem(id));
         return combo && combo->GetCurSel() >= 0 ? combo->GetLBText(combo->GetCurSel()) : "";
     }
 
+    // One list at a time, as the view holder shows them.
     COrderListView& Open(const std::string& user)
     {
-        m_view.reset(new COrderListView);
-        m_view->m_pConnection = &m_db;
-        m_view->m_strUserName = user;
-        EXPECT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 980, 560), &m_frame, 100));
+        m_views.clear();
+        m_view = &OpenView<COrderListView>(user);
         return *m_view;
     }
-    std::string Keys()
-    {
-        std::string out;
-        CGridCtrl& grid = m_view->GetGrid();
-        for (int row = 1; row < grid.GetRowCount(); ++row)
-            out += (row > 1 ? ";" : "") + grid.GetItemText(row, 0);
-        return out;
-    }
+    std::string Keys() { return GridKeys(m_view->GetGrid()); }
     void Command(UINT id) { m_view->SendMessage(WM_COMMAND, id, 0); }
-    void SelectRows(int first, int last)
-    {
-        CGridCtrl& grid = m_view->GetGrid();
-        grid.SetSelectedRange(first, 1, last, grid.GetColumnCount() - 1);
-    }
     // Types the criteria into the order search dialog and presses OK.
     void Search(const std::vector<std::pair<UINT, std::string>>& boxes)
     {
-        m_hooks->modalDialog = [boxes](CDialog& d) {
-            for (const auto& [id, text] : boxes)
-                d.SetDlgItemText(id, text);
-            Ok(d);
-            return IDCANCEL;
-        };
+        AnswerWithOk(boxes);
         Command(COrderListView::ID_ORDER_SEARCH);
     }
     void FillOrders()
@@ -111,8 +76,7 @@ protected:
              "(4, 13, '江南''机电', 'A', 'S-4', 'zhang', 40, '现金', '2023-11-06 10:00:00')");
     }
 
-    CWnd m_frame;
-    std::unique_ptr<COrderListView> m_view;
+    COrderListView* m_view = nullptr;
 };
 
 TEST_F(OrdersTest, ANewOrderForACustomerIsStoredWithItsReadBackKeyAndStampsTheCustomer)
@@ -331,7 +295,7 @@ TEST_F(OrdersTest, DeleteRemovesTheRowsWhoseDeleteSucceededAndTotalFollowsTheSea
     Open("roded");
     Exec("create trigger keep before delete on OrderData when old.KeyId=2 begin select raise(abort, 'kept'); "
          "end");
-    SelectRows(2, 4); // keys 3, 2, 1: the walk goes 1, then 2 fails and is answered No
+    SelectRows(m_view->GetGrid(), 2, 4); // keys 3, 2, 1: the walk goes 1, then 2 fails and is answered No
     m_answers = { IDOK, IDNO };
     Command(COrderListView::ID_ORDER_DELETE);
     EXPECT_EQ(Keys(), "4;3;2");
@@ -351,7 +315,7 @@ TEST_F(OrdersTest, EditWritesTheSavedValuesIntoTheRowAndDefinitionsAreForRodedAl
 {
     FillOrders();
     Open("roded");
-    SelectRows(1, 1);
+    SelectRows(m_view->GetGrid(), 1, 1);
     m_hooks->modalDialog = [](CDialog& d) {
         d.SetDlgItemText(COrderEditDlg::IDC_SERIALCODE, "NEW-1");
         d.SetDlgItemText(COrderEditDlg::IDC_TOTAL, "77");

@@ -8,36 +8,25 @@
 #include "records/PurchaseListView.h"
 #include "records/PurchaseSearchDlg.h"
 
-#include "tests/support/DatabaseTest.h"
+#include "tests/support/RecordViewTest.h"
 
-#include <QApplication>
-#include <QTest>
-
-#include <filesystem>
 #include <functional>
 #include <memory>
 
-class PurchasesTest : public DatabaseTest
+class PurchasesTest : public RecordViewTest
 {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        std::filesystem::create_directories(m_dir.File("data"));
-        ASSERT_TRUE(
-            m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 600), nullptr, 0));
+        RecordViewTest::SetUp();
         Exec("insert into CustomerData(KeyId, CustomerName, IsProvider, CustomerClass, ClassPath) values "
              "(7, '宏达供货', 1, 0, '未分类/'), (8, '远东器材', 1, 0, '未分类/')");
     }
     void TearDown() override
     {
-        m_view.reset();
         m_customers.reset();
-        m_frame.DestroyWindow();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DatabaseTest::TearDown();
+        RecordViewTest::TearDown();
     }
-    static void Ok(CDialog& d) { QTest::mouseClick(d.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton); }
     int RunPurchase(
         int key, int provider, const std::function<void(CDialog&)>& body, std::string* pKey = nullptr)
     {
@@ -59,29 +48,14 @@ protected:
     }
     CPurchaseListView& Open()
     {
-        m_view = std::make_unique<CPurchaseListView>();
-        m_view->m_pConnection = &m_db;
-        m_view->m_strUserName = "roded";
-        EXPECT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 980, 560), &m_frame, 100));
+        m_view = &OpenView<CPurchaseListView>("roded");
         return *m_view;
     }
-    std::string Keys()
-    {
-        std::string out;
-        CGridCtrl& grid = m_view->GetGrid();
-        for (int row = 1; row < grid.GetRowCount(); ++row)
-            out += (row > 1 ? ";" : "") + grid.GetItemText(row, 0);
-        return out;
-    }
+    std::string Keys() { return GridKeys(m_view->GetGrid()); }
     void Command(UINT id) { m_view->SendMessage(WM_COMMAND, id, 0); }
     void Search(const std::vector<std::pair<UINT, std::string>>& boxes)
     {
-        m_hooks->modalDialog = [boxes](CDialog& d) {
-            for (const auto& [id, text] : boxes)
-                d.SetDlgItemText(id, text);
-            Ok(d);
-            return IDCANCEL;
-        };
+        AnswerWithOk(boxes);
         Command(CRecordListView::ID_LIST_FIND);
     }
     void FillPurchases()
@@ -91,8 +65,7 @@ protected:
              "'2023-11-02 09:00:00'), (3, 7, '宏达供货', '纸张', 40, '2023-11-03 09:00:00')");
     }
 
-    CWnd m_frame;
-    std::unique_ptr<CPurchaseListView> m_view;
+    CPurchaseListView* m_view = nullptr;
     std::unique_ptr<CCustomerListView> m_customers;
 };
 
