@@ -7,10 +7,10 @@
 #include "shell/PluginLoader.h"
 #include "shared/views/RecordListView.h"
 #include "tests/plugins/appliance/CatalogueTest.h"
+#include "tests/support/ModuleExports.h"
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -29,17 +29,6 @@ template <class Proc> Proc Entry(const char* name)
     return reinterpret_cast<Proc>(::dlsym(Module(), name));
 }
 
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -67,20 +56,7 @@ TEST_F(ApplianceModuleTest, ExportsItsTwoEntriesByNameAndNeedsOnlyTheSharedLibra
     ASSERT_NE(Module(), nullptr) << ::dlerror();
     EXPECT_NE(Entry<void*>("listAppliance"), nullptr);
     EXPECT_NE(Entry<void*>("selectProduct"), nullptr);
-    // Nothing else of the module is reachable from outside (the linker's own section
-    // markers aside).
-    const std::string symbols = Shell(std::string("nm -D --defined-only ") + BRINDO_APPLIANCE_MODULE
-        + " | awk '$2 ~ /[TDBVW]/ && $3 !~ /^_/ {print $3}' | sort");
-    EXPECT_EQ(symbols, "listAppliance\nselectProduct\n");
-    const std::string needed = Shell(std::string("readelf -d ") + BRINDO_APPLIANCE_MODULE
-        + " | sed -n 's/.*(NEEDED).*\\[\\(.*\\)\\]/\\1/p' | grep -v -e '^libc\\.' "
-          "-e '^libstdc++' -e '^libgcc_s' -e '^libm\\.'");
-    // A sanitizer build adds its runtimes and the Qt libraries its uninlined code calls.
-#ifndef __SANITIZE_ADDRESS__
-    EXPECT_EQ(needed, "libbrindo.so\n");
-#else
-    EXPECT_NE(needed.find("libbrindo.so\n"), std::string::npos);
-#endif
+    moduletest::ExpectEntriesAndSharedLibraryOnly(BRINDO_APPLIANCE_MODULE, { "listAppliance", "selectProduct" });
 }
 
 TEST_F(ApplianceModuleTest, TheLoaderGetsAnUncreatedCatalogueOnTheHostsConnection)

@@ -9,10 +9,10 @@
 #include "shell/MainFrame.h"
 #include "shell/PluginLoader.h"
 #include "tests/plugins/payrill/WageTest.h"
+#include "tests/support/ModuleExports.h"
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -21,18 +21,6 @@ void* Module()
 {
     static void* module = ::dlopen(BRINDO_PAYRILL_MODULE, RTLD_NOW | RTLD_LOCAL);
     return module;
-}
-
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
 }
 
 class PayrillModuleTest : public WageTest
@@ -44,18 +32,7 @@ class PayrillModuleTest : public WageTest
 TEST_F(PayrillModuleTest, ExportsItsTwoEntriesByNameAndNeedsOnlyTheSharedLibrary)
 {
     ASSERT_NE(Module(), nullptr) << ::dlerror();
-    const std::string symbols = Shell(std::string("nm -D --defined-only ") + BRINDO_PAYRILL_MODULE
-        + " | awk '$2 ~ /[TDBVW]/ && $3 !~ /^_/ {print $3}' | sort");
-    EXPECT_EQ(symbols, "listWage\nsearchWage\n");
-    const std::string needed = Shell(std::string("readelf -d ") + BRINDO_PAYRILL_MODULE
-        + " | sed -n 's/.*(NEEDED).*\\[\\(.*\\)\\]/\\1/p' | grep -v -e '^libc\\.' "
-          "-e '^libstdc++' -e '^libgcc_s' -e '^libm\\.'");
-    // A sanitizer build adds its runtimes and the Qt libraries its uninlined code calls.
-#ifndef __SANITIZE_ADDRESS__
-    EXPECT_EQ(needed, "libbrindo.so\n");
-#else
-    EXPECT_NE(needed.find("libbrindo.so\n"), std::string::npos);
-#endif
+    moduletest::ExpectEntriesAndSharedLibraryOnly(BRINDO_PAYRILL_MODULE, { "listWage", "searchWage" });
     EXPECT_EQ(reinterpret_cast<PluginEntryProc>(::dlsym(Module(), "listWage"))(nullptr), nullptr);
 }
 
