@@ -1,7 +1,12 @@
 #include "records/CustomerRecordPage.h"
 
+#include "records/AccountNotice.h"
 #include "records/FollowUpEditDlg.h"
+#include "records/OrderEditDlg.h"
+#include "records/PurchaseEditDlg.h"
+#include "records/RecordMenus.h"
 #include "records/StockChanceEditDlg.h"
+#include "shared/settings/Privilege.h"
 
 CCustomerRecordPage::CCustomerRecordPage()
 {
@@ -27,7 +32,12 @@ BOOL CCustomerRecordPage::OnCommand(WPARAM wParam, LPARAM lParam)
             AddRecord();
             return TRUE;
         case ID_LIST_EDIT:
-            EditRecord();
+            if (MayChange())
+                EditRecord();
+            return TRUE;
+        case ID_LIST_DELETE:
+            if (MayChange())
+                DeleteSelected();
             return TRUE;
         default:
             break;
@@ -48,9 +58,15 @@ int CCustomerRecordPage::SetCustomer(int nCustomerId)
     return 1;
 }
 
+bool CCustomerRecordPage::MayChange() const
+{
+    return !m_changeRight || CheckPrivilege(m_changeRight);
+}
+
 void CCustomerRecordPage::AddRecord()
 {
-    if (m_nCustomerId < 1)
+    // Without a customer there is nothing to add to, and nothing to refuse.
+    if (m_nCustomerId < 1 || !MayChange())
         return;
     RunRecordDialog(0, [this](CIniDocument& doc) { AddRowFromDocument(doc); });
 }
@@ -68,11 +84,12 @@ void CCustomerRecordPage::EditRecord()
 
 namespace {
 
+// Hands the dialog the connection and either the record's key or, for a new record, the
+// customer; after OK its result document holds the record as saved.
 template <class Dialog>
-void RunFollowUpDialog(CDbConnection* pConnection, int nCustomerId, int nKeyId,
+void RunDialog(Dialog& dlg, CDbConnection* pConnection, int nCustomerId, int nKeyId,
     const std::function<void(CIniDocument&)>& saved)
 {
-    Dialog dlg;
     dlg.m_pConnection = pConnection;
     if (nKeyId > 0)
         dlg.m_Params.SetInt(".", "KeyId", nKeyId);
@@ -98,7 +115,8 @@ CCustomerTraceView::CCustomerTraceView()
 
 void CCustomerTraceView::RunRecordDialog(int nKeyId, const SavedRecord& saved)
 {
-    RunFollowUpDialog<CTraceEditDlg>(m_pConnection, m_nCustomerId, nKeyId, saved);
+    CTraceEditDlg dlg;
+    RunDialog(dlg, m_pConnection, m_nCustomerId, nKeyId, saved);
 }
 
 CTrackPlanView::CTrackPlanView()
@@ -116,7 +134,78 @@ CTrackPlanView::CTrackPlanView()
 
 void CTrackPlanView::RunRecordDialog(int nKeyId, const SavedRecord& saved)
 {
-    RunFollowUpDialog<CTrackPlanEditDlg>(m_pConnection, m_nCustomerId, nKeyId, saved);
+    CTrackPlanEditDlg dlg;
+    RunDialog(dlg, m_pConnection, m_nCustomerId, nKeyId, saved);
+}
+
+CCustomerOrderView::CCustomerOrderView()
+{
+    m_desc.table = "OrderData";
+    m_desc.columns = {
+        { "KeyId", "编号" },
+        { "ProductName", "产品名称" },
+        { "SerialCode", "序列号" },
+        { "Price", "单价" },
+        { "Quantity", "数量" },
+        { "Carriage", "运费" },
+        { "FDTotal", "金额" },
+        { "Bank", "付款方式" },
+        { "FDTime", "时间" },
+        { "Comment", "备注" },
+    };
+    m_desc.widthKey = "CCustomerOrderView";
+    m_desc.buttons.push_back({ "帐号通知", ID_ACCOUNT_NOTICE, 80 });
+    m_noSelectionToEdit = "请选择要编辑的订单!";
+    m_changeRight = kAddOrderRight;
+}
+
+BOOL CCustomerOrderView::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if ((HIWORD(wParam) == 0 || lParam == 0) && LOWORD(wParam) == ID_ACCOUNT_NOTICE) {
+        SendAccountNotice();
+        return TRUE;
+    }
+    return CCustomerRecordPage::OnCommand(wParam, lParam);
+}
+
+void CCustomerOrderView::RunRecordDialog(int nKeyId, const SavedRecord& saved)
+{
+    COrderEditDlg dlg(this);
+    RunDialog(dlg, m_pConnection, m_nCustomerId, nKeyId, saved);
+}
+
+// Asks for no right: whoever sees the order may remind the customer of its account. The
+// page shows no customer name, so the mail's greeting names none.
+void CCustomerOrderView::SendAccountNotice()
+{
+    int row = GetTopSelectedRow();
+    if (row < 1)
+        return;
+    accountnotice::Send(this, m_pConnection, accountnotice::RowOfGrid(m_query, row));
+}
+
+CCustomerPurchaseView::CCustomerPurchaseView()
+{
+    m_desc.table = "PurchaseData";
+    m_desc.columns = {
+        { "KeyId", "编号" },
+        { "StockName", "产品名称" },
+        { "SerialCode", "序列号" },
+        { "Price", "单价" },
+        { "Quantity", "数量" },
+        { "Carriage", "运费" },
+        { "FDTotal", "金额" },
+        { "FDTime", "时间" },
+        { "Comment", "备注" },
+    };
+    m_desc.widthKey = "CCustomerPurchaseView";
+    m_noSelectionToEdit = "请选择要编辑的订单!";
+}
+
+void CCustomerPurchaseView::RunRecordDialog(int nKeyId, const SavedRecord& saved)
+{
+    CPurchaseEditDlg dlg;
+    RunDialog(dlg, m_pConnection, m_nCustomerId, nKeyId, saved);
 }
 
 CCustomerStockView::CCustomerStockView()

@@ -8,15 +8,12 @@
 // selection changes; CCustomerDetailDlg shows it for one customer. The owner sets
 // m_pConnection, creates the window, then calls SetCustomer.
 //
-// A page is any window with m_pConnection, m_nCustomerId and SetCustomer(int); the pages
-// this version does not show yet are CPendingCustomerPage members, and a page class that
-// arrives later takes its member's place by changing that member's type.
+// A page is any window with m_pConnection, m_nCustomerId and SetCustomer(int).
 
 #include "platform/win/Wnd.h"
 #include "records/CustomerAbstractView.h"
 #include "records/CustomerContactView.h"
 #include "records/CustomerRecordPage.h"
-#include "records/PendingCustomerPage.h"
 #include "shared/ui/PageTabCtrl.h"
 
 class CDbConnection;
@@ -40,6 +37,8 @@ public:
     CTrackPlanView& GetTrackPlanPage() { return m_pageTrackPlan; }
     CCustomerTraceView& GetTracePage() { return m_pageTrace; }
     CCustomerStockView& GetStockPage() { return m_pageStock; }
+    CCustomerOrderView& GetOrderPage() { return m_pageOrder; }
+    CCustomerPurchaseView& GetPurchasePage() { return m_pagePurchase; }
 
     CDbConnection* m_pConnection = nullptr;
     int m_nCustomerId = -1;
@@ -48,10 +47,10 @@ private:
     // Declared in this order, so built in it and destroyed in reverse.
     CPageTabCtrl m_wndTabs;
     CCustomerContactView m_pageContact;
-    CPendingCustomerPage m_pageOrder; // CCustomerOrderView
+    CCustomerOrderView m_pageOrder;
     CCustomerTraceView m_pageTrace;
     CCustomerAbstractView m_pageAbstract;
     CTrackPlanView m_pageTrackPlan;
     CCustomerStockView m_pageStock;
-    CPendingCustomerPage m_pagePurchase; // CCustomerPurchaseView
+    CCustomerPurchaseView m_pagePurchase;
 };

@@ -8,6 +8,9 @@
 
 // The refusal of a right.
 inline constexpr const char* kNoPrivilegeText = "权限不足";
+// The right to add, edit and remove orders on a customer's sales page (the command rights
+// are in the command table).
+inline constexpr const char* kAddOrderRight = "添加订单";
 
 // Replaces the rights text (at login).
 void SetPrivilegeText(std::string_view rights);

@@ -1,11 +1,14 @@
 // The account-notice mail sent to a real SMTP server (aiosmtpd on loopback, AUTH LOGIN):
 // the checks in their order, the filled GBK template and headers as received, several
-// recipients, the order list's shipping notice and the customer list's popup item.
+// recipients, the order list's shipping notice, the customer list's popup item and the
+// button of a customer's order page.
 #include "platform/sys/SecretProtect.h"
 #include "records/AccountNotice.h"
 #include "records/CustomerListView.h"
+#include "records/CustomerTabView.h"
 #include "records/OrderListView.h"
 #include "records/RecordMenus.h"
+#include "shared/settings/Privilege.h"
 
 #include "tests/shared/net/NetPeers.h"
 #include "tests/support/DatabaseTest.h"
@@ -67,6 +70,7 @@ protected:
     {
         m_orders.reset();
         m_customers.reset();
+        m_tabs.reset();
         m_owner.DestroyWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DatabaseTest::TearDown();
@@ -98,6 +102,7 @@ protected:
     CWnd m_owner;
     std::unique_ptr<COrderListView> m_orders;
     std::unique_ptr<CCustomerListView> m_customers;
+    std::unique_ptr<CCustomerTabView> m_tabs;
     static testsupport::TempDir* s_dir;
     static PeerProcess* s_peer;
     static std::string s_error;
@@ -205,4 +210,23 @@ TEST_F(AccountNoticeTest, TheOrderListsShippingNoticeAndTheCustomerListsPopup)
     m_customers->SendMessage(WM_COMMAND, ID_ACCOUNT_NOTICE, 0);
     EXPECT_EQ(m_messages, std::vector<std::string> { "邮件发送成功!" });
     EXPECT_TRUE(Contains(Received(), "帐号 acc 密码 p/w\r\n"));
+}
+
+TEST_F(AccountNoticeTest, TheOrderPageMailsTheSelectedOrderWithoutAskingForARight)
+{
+    SetPrivilegeText(""); // may not change orders, may still send the notice
+    m_tabs = std::make_unique<CCustomerTabView>();
+    m_tabs->m_pConnection = &m_db;
+    ASSERT_TRUE(m_tabs->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 960, 400), &m_owner, 0));
+    m_tabs->SetCustomer(12);
+    CCustomerOrderView& page = m_tabs->GetOrderPage();
+    page.SendMessage(WM_COMMAND, ID_ACCOUNT_NOTICE, 0);
+    EXPECT_TRUE(m_messages.empty()) << "no selection: nothing";
+    CGridCtrl& grid = page.GetGrid();
+    ASSERT_EQ(grid.GetItemText(2, 0), "2");
+    grid.SetSelectedRange(2, 1, 2, 3);
+    page.SendMessage(WM_COMMAND, ID_ACCOUNT_NOTICE, 0);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "邮件发送成功!" });
+    // The page shows no customer name, so the greeting names none.
+    EXPECT_TRUE(Contains(Received(), "尊敬的:\r\n帐号 acc 密码 p/w\r\n短信 5000 条")) << Received();
 }

@@ -1,5 +1,5 @@
-// Pictures of the stock chance, communication record and track plan lists and of the
-// customer tabs with their record pages, for a person to look at (BRINDO_SCREENSHOT_DIR).
+// Pictures of the stock chance, communication record and track plan lists and of every
+// page of the customer tabs, for a person to look at (BRINDO_SCREENSHOT_DIR).
 #include "records/CustomerTabView.h"
 #include "records/FollowUpSearchView.h"
 #include "records/StockChanceListView.h"
@@ -35,6 +35,14 @@ TEST_F(RecordPicturesTest, ListsAndCustomerPages)
          "(1, 3, '华东贸易', '王五', '张三', '催款', '"
         + yesterday + " 09:00'), (2, 3, '华东贸易', '王五', '张三', '拜访', '" + today + " 14:00'), (3, 3, '华东贸易', "
         "'王五', '张三', '寄合同', '" + tomorrow + " 10:00')");
+    Exec("insert into ContactData(KeyId, Name, CustomerId, Mobile) values (1, '王五', 3, '13900001111')");
+    Exec("insert into OrderData(KeyId, CustomerId, CustomerName, ProductName, SerialCode, Price, Quantity, Carriage, "
+         "FDTotal, Bank, FDTime, Comment) values (1, 3, '华东贸易', '短信通', 'hd01/pw', 0.1, 5000, 0, 500, '汇款', "
+         "'2023-10-05 10:00:00', '首单'), (2, 3, '华东贸易', '彩信通', 'hd02/pw', 0.2, 1000, 10, 210, '现金', "
+         "'2023-11-02 15:00:00', '')");
+    Exec("insert into PurchaseData(KeyId, CustomerId, CustomerName, StockName, SerialCode, Price, Quantity, "
+         "Carriage, FDTotal, FDTime, Comment) values (1, 3, '华东贸易', '冷轧钢板', 'P-01', 4200, 2, 300, 8700, "
+         "'2023-10-08 09:00:00', '含运费')");
 
     CWnd frame;
     ASSERT_TRUE(frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 820, 420), nullptr, 0));
@@ -61,7 +69,7 @@ TEST_F(RecordPicturesTest, ListsAndCustomerPages)
     tabs.m_pConnection = &m_db;
     ASSERT_TRUE(tabs.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 400), &frame, 0));
     tabs.SetCustomer(3);
-    for (int tab : { 2, 3, 5 }) {
+    for (int tab = 0; tab < tabs.GetTabs().GetItemCount(); ++tab) {
         // As a click on the tab does it.
         TCITEM item {};
         item.mask = TCIF_PARAM;

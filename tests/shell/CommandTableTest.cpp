@@ -108,7 +108,7 @@ TEST(CommandTableTest, EveryMenuAndBarIdHasOneMeaning)
     EXPECT_EQ(MainMenu()[4].entries[2].id, 32832u);
 }
 
-TEST(CommandTableTest, FreshDatabaseAccountHoldsEveryRightTheTableChecks)
+TEST(CommandTableTest, FreshDatabaseAccountHoldsEveryRightTheProgramChecks)
 {
     testsupport::TempDir dir;
     const std::string file = dir.File("brindo.mdb");
@@ -127,5 +127,6 @@ TEST(CommandTableTest, FreshDatabaseAccountHoldsEveryRightTheTableChecks)
         EXPECT_TRUE(HasPrivilege(c.right)) << c.right;
     }
     EXPECT_GT(checked, 0);
+    EXPECT_TRUE(HasPrivilege(kAddOrderRight));
     SetPrivilegeText("");
 }

@@ -9,6 +9,7 @@
 #include "platform/sys/PasswordHash.h"
 #include "platform/text/Gbk.h"
 #include "shared/db/SqlText.h"
+#include "shared/settings/Privilege.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +51,7 @@ int main(int argc, char** argv)
     }
     // The script is UTF-8 text; the program's literals are GBK.
     std::string rodedRights;
-    text::GbkToUtf8("发放工资", rodedRights);
+    text::GbkToUtf8(std::string(kAddOrderRight) + ",发放工资", rodedRights);
     std::string script = schema.str();
     script += "\nINSERT INTO UserData(KeyId, UserName, UserPass, Privilege) VALUES (1, 'roded', " +
               QuoteSqlText(hash) + ", " + QuoteSqlText(rodedRights) + ");\n";
