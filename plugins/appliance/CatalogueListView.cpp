@@ -4,9 +4,35 @@
 #include "platform/win/Styles.h"
 #include "plugins/appliance/CatalogueEditDlg.h"
 
-CCatalogueListView::CCatalogueListView(const Commands& commands)
-    : m_commands(commands)
+CCatalogueListView::CCatalogueListView(const Catalogue& catalogue)
+    : m_commands(catalogue.commands)
 {
+    m_desc.table = catalogue.table;
+    m_desc.columns = catalogue.columns;
+    m_desc.widthKey = catalogue.widthKey;
+    m_desc.gridId = catalogue.gridId;
+    m_desc.dblClickCommand = m_commands.edit;
+    const ToolButton reload { catalogue.reloadCaption, m_commands.reload, 50 };
+    const ToolButton remove { "删除", m_commands.remove, 50 };
+    m_desc.buttons = {
+        { catalogue.classTitle, m_commands.classMenu, 80 },
+        { "添加", m_commands.add, 50 },
+        { "编辑", m_commands.edit, 50 },
+        catalogue.reloadBeforeDelete ? reload : remove,
+        catalogue.reloadBeforeDelete ? remove : reload,
+        { "变更分类", m_commands.move, 100 },
+    };
+    m_desc.spacerRow = true;
+    m_desc.treeTable = catalogue.classTable;
+    m_desc.treeRoot = catalogue.classTitle;
+    m_desc.classField = catalogue.classTable;
+    m_desc.treeId = catalogue.treeId;
+    m_desc.treeStyle |= WS_BORDER | WS_TABSTOP | TVS_SHOWSELALWAYS;
+    m_desc.noSelectionToDelete = catalogue.noSelectionToDelete;
+    m_desc.deleteQuestion = "确定要删除选择的职员信息吗?";
+    m_desc.noSelectionToMove = catalogue.noSelectionToMove;
+    m_desc.moveTitle = "选择分类";
+    m_desc.classHasRecords = "目录非空，请先删除用户资料";
 }
 
 CCatalogueListView::~CCatalogueListView() = default;

@@ -2,8 +2,8 @@
 // The shape both catalogues of this library share (office supplies and products): a
 // category tree beside a grid of the filed items, a category menu built under its
 // button, add and edit through the catalogue's record dialog, delete, move to another
-// category and reload. A catalogue names its command ids and its record dialog; the rest
-// is the list skeleton's.
+// category and reload. A catalogue describes its table, columns, texts and command ids
+// and names its record dialog; the rest is the list skeleton's.
 
 #include "shared/views/RecordListView.h"
 
@@ -33,7 +33,23 @@ public:
     };
 
 protected:
-    explicit CCatalogueListView(const Commands& commands);
+    // What sets one catalogue apart; the rest of the list is the same for both.
+    struct Catalogue
+    {
+        Commands commands;
+        const char* table;
+        std::vector<Column> columns;
+        const char* classTable; // also the items' category key column
+        const char* classTitle; // the category button and the tree's root
+        const char* reloadCaption;
+        bool reloadBeforeDelete; // the order of those two buttons
+        UINT treeId;
+        UINT gridId;
+        const char* widthKey;
+        const char* noSelectionToDelete;
+        const char* noSelectionToMove;
+    };
+    explicit CCatalogueListView(const Catalogue& catalogue);
 
     // The catalogue's record dialog, not yet prepared; the view sets it up for adding or
     // editing, runs it and takes the row from its result document.
