@@ -1,5 +1,6 @@
 #include "platform/text/Numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -46,6 +47,42 @@ size_t DecimalPrefixLength(std::string_view s)
     return i;
 }
 
+// Whether a decimal number (as DecimalPrefixLength accepts it) is at least 1 in magnitude:
+// the power of ten of its first significant digit, with its exponent, is not negative.
+// Only asked of numbers too large or too small for a double, whose power is far from 0.
+bool AtLeastOne(std::string_view s)
+{
+    size_t i = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? 1 : 0;
+    long long power = 0;
+    bool significant = false;
+    for (; i < s.size() && IsDigit(s[i]); ++i) {
+        if (significant || s[i] != '0') {
+            significant = true;
+            ++power;
+        }
+    }
+    power = significant ? power - 1 : 0;
+    if (i < s.size() && s[i] == '.') {
+        for (++i; i < s.size() && IsDigit(s[i]); ++i) {
+            if (significant)
+                continue;
+            --power;
+            significant = s[i] != '0';
+        }
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        const bool negative = i < s.size() && s[i] == '-';
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        long long exponent = 0;
+        for (; i < s.size() && IsDigit(s[i]); ++i)
+            exponent = std::min(exponent * 10 + (s[i] - '0'), 1000000000LL); // far beyond any double
+        power += negative ? -exponent : exponent;
+    }
+    return power >= 0;
+}
+
 double ReadDecimal(std::string_view s)
 {
     // from_chars takes no leading '+'.
@@ -53,8 +90,13 @@ double ReadDecimal(std::string_view s)
         s.remove_prefix(1);
     double value = 0;
     auto res = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-    if (res.ec == std::errc::result_out_of_range)
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too small for a double reads as 0, the nearest value there is ("1e-400", as
+        // atof reads it); too large has no nearest value and reads as infinite.
+        if (!AtLeastOne(s))
+            return 0.0;
         return (!s.empty() && s[0] == '-') ? -HUGE_VAL : HUGE_VAL;
+    }
     return value;
 }
 

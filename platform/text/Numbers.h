@@ -9,7 +9,8 @@ namespace text {
 
 // The whole text must be a decimal integer (optional sign); false on anything else or overflow.
 bool ParseLong(std::string_view s, long long& value);
-// The whole text must be a decimal number: sign, digits, point, digits, exponent.
+// The whole text must be a decimal number: sign, digits, point, digits, exponent. A number
+// too small for a double reads as 0 in every reader here; one too large is refused.
 bool ParseDouble(std::string_view s, double& value);
 
 // atoi's rule: leading blanks, optional sign, digits; stops at the first other byte;

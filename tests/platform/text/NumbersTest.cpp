@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 
 using namespace text;
@@ -66,6 +67,35 @@ TEST(Numbers, PrefixReadersTellWhetherANumberWasThere)
             EXPECT_DOUBLE_EQ(d, c.d) << c.text;
         }
     }
+}
+
+TEST(Numbers, TooSmallReadsAsZeroAndTooLargeIsNoNumberInEveryReader)
+{
+    struct Case { const char* text; bool number; };
+    const Case cases[] = {
+        {"1e-400", true},  {"-1e-400", true}, {"0.000001e-320", true}, {"12345678901234567890e-400", true},
+        {"1e-99999999999999999999", true}, {"1e400", false}, {"-1e400", false}, {"0.001e312", false},
+        {"1e99999999999999999999", false},
+    };
+    for (const Case& c : cases) {
+        double parsed = -1, prefix = -1;
+        EXPECT_EQ(ParseDouble(c.text, parsed), c.number) << c.text;
+        EXPECT_EQ(ReadDoublePrefix(std::string(c.text) + "kg", prefix), c.number) << c.text;
+        if (c.number) {
+            EXPECT_EQ(parsed, 0.0) << c.text;
+            EXPECT_EQ(prefix, 0.0) << c.text;
+            EXPECT_EQ(AtofPrefix(c.text), 0.0) << c.text;
+            EXPECT_EQ(FormatShortest(parsed), "0") << c.text << ": no \"-0\" in a cell";
+        } else {
+            EXPECT_TRUE(std::isinf(AtofPrefix(c.text))) << c.text;
+        }
+    }
+    // The smallest doubles still read as themselves.
+    double tiny = 0;
+    EXPECT_TRUE(ParseDouble("4.9406564584124654e-324", tiny));
+    EXPECT_GT(tiny, 0.0);
+    EXPECT_TRUE(ParseDouble("2.2250738585072014e-308", tiny));
+    EXPECT_DOUBLE_EQ(tiny, 2.2250738585072014e-308);
 }
 
 TEST(Numbers, FormattingIgnoresTheLocale)
