@@ -1,14 +1,13 @@
 #include "platform/sys/SecretProtect.h"
 
 #include "platform/sys/FileIo.h"
+#include "platform/sys/UserFolders.h"
 
 #include <sodium.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,22 +57,6 @@ bool CheckKeyFolder(const std::string& folder, std::string* error)
     return true;
 }
 
-// The account's home: $HOME, else the password database's entry for this user. Never a
-// shared folder such as /tmp, where another user could have planted the key.
-std::string HomeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return home;
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
-    passwd entry {};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-        found->pw_dir[0] == '/')
-        return found->pw_dir;
-    return std::string();
-}
-
 // Reads the key, making it on first use. The file must be a regular file of the user's
 // own that nobody else can read: a key others can read protects nothing.
 bool LoadKey(unsigned char* key, bool create, std::string* error)
@@ -115,14 +98,8 @@ std::string SecretKeyPath()
 {
     if (!KeyPathOverride().empty())
         return KeyPathOverride();
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else if (std::string home = HomeFolder(); !home.empty())
-        base = home + "/.config";
-    else
-        return std::string();
-    return base + "/Quorvel/Brindo/secret.key";
+    const std::string folder = UserConfigFolder();
+    return folder.empty() ? std::string() : folder + "/secret.key";
 }
 
 void SetSecretKeyPathForTesting(const std::string& nativePath)

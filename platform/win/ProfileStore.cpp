@@ -1,12 +1,12 @@
 #include "platform/win/ProfileStore.h"
 
 #include "platform/sys/FileIo.h"
+#include "platform/sys/UserFolders.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
 
 #include <QDir>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -22,19 +22,11 @@ struct Section
     std::vector<std::pair<std::string, std::string>> values;
 };
 
+// Empty without a home for the user: the profile then reads as empty and is not written.
 std::string Folder()
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && *xdg == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"))
-        base = std::string(home) + "/.config";
-    else
-        base = "/tmp";
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return base + "/Quorvel/Brindo/";
+    const std::string folder = sys::UserConfigFolder();
+    return folder.empty() ? std::string() : folder + "/";
 }
 
 // Sections and keys compare without regard to ASCII case, as the registry's do.
@@ -69,8 +61,11 @@ bool Save(const std::vector<Section>& sections)
         for (const auto& [k, v] : s.values)
             text += text::ToUtf8Lenient(k) + "=" + text::ToUtf8Lenient(v) + "\n";
     }
+    const std::string path = win::CProfileStore::FilePath();
+    if (path.empty())
+        return false;
     QDir().mkpath(QString::fromStdString(Folder()));
-    return sys::WriteFileAtomically(win::CProfileStore::FilePath(), text);
+    return sys::WriteFileAtomically(path, text);
 }
 
 std::string Clean(std::string_view s)
@@ -93,7 +88,11 @@ void win::CProfileStore::SetProgramName(std::string_view name)
     g_program = clean.empty() || clean == "." || clean == ".." ? "profile" : clean;
 }
 
-std::string win::CProfileStore::FilePath() { return Folder() + text::ToUtf8Lenient(g_program) + ".ini"; }
+std::string win::CProfileStore::FilePath()
+{
+    const std::string folder = Folder();
+    return folder.empty() ? std::string() : folder + text::ToUtf8Lenient(g_program) + ".ini";
+}
 
 std::string win::CProfileStore::GetProfileString(std::string_view section, std::string_view entry,
                                                  std::string_view defaultValue)

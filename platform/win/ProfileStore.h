@@ -1,8 +1,9 @@
 #pragma once
-// The per-user profile in place of the registry key of the class library: an INI file
-// under $XDG_CONFIG_HOME/Quorvel/Brindo/ (default ~/.config), one per program name,
-// written atomically at every change. Sections, keys and values are GBK in the program
-// and UTF-8 in the file.
+// The per-user profile in place of the registry key of the class library: an INI file in
+// the user's settings folder (sys::UserConfigFolder), one per program name, written
+// atomically at every change. Sections, keys and values are GBK in the program and UTF-8
+// in the file. Without a home for the user there is no profile: reads give the defaults
+// and writes fail.
 
 #include <string>
 #include <string_view>
@@ -12,7 +13,7 @@ namespace win {
 class CProfileStore
 {
 public:
-    // The file of the program's profile; "profile" when no name is set.
+    // The file of the program's profile; "profile" when no name is set. Empty without a home.
     static void SetProgramName(std::string_view name);
     static std::string FilePath();
 

@@ -3,6 +3,7 @@
 // whole-file reads and writes in bytes.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -33,5 +34,19 @@ bool FileExists(const std::string& path);
 // write where users may not, so a test of a refused write must not run as root). Files
 // the body needs must be reachable by that user.
 int RunUnprivileged(const std::function<int()>& body);
+
+// Sets (or, with a null value, unsets) an environment variable for one scope.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
 
 } // namespace testsupport

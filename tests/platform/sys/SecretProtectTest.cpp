@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,44 +73,17 @@ TEST_F(SecretProtectTest, KeyReadableByOthersIsNotUsed)
     EXPECT_FALSE(sys::ProtectSecret("again", stored));
 }
 
-// Sets or unsets an environment variable for one scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 TEST(SecretKeyPathTest, WithoutHomeTheAccountsHomeIsUsedNeverTmp)
 {
     sys::SetSecretKeyPathForTesting("");
-    ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
-    ScopedEnv home("HOME", nullptr);
+    testsupport::ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+    testsupport::ScopedEnv home("HOME", nullptr);
     const passwd* account = ::getpwuid(::geteuid());
     ASSERT_NE(account, nullptr);
     EXPECT_EQ(sys::SecretKeyPath(), std::string(account->pw_dir) + "/.config/Quorvel/Brindo/secret.key");
-    ScopedEnv relative("HOME", "relative/home");
+    testsupport::ScopedEnv relative("HOME", "relative/home");
     EXPECT_EQ(sys::SecretKeyPath(), std::string(account->pw_dir) + "/.config/Quorvel/Brindo/secret.key");
-    ScopedEnv set("HOME", "/home/someone");
+    testsupport::ScopedEnv set("HOME", "/home/someone");
     EXPECT_EQ(sys::SecretKeyPath(), "/home/someone/.config/Quorvel/Brindo/secret.key");
 }
 

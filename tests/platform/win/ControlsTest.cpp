@@ -31,6 +31,9 @@
 #include <string>
 #include <vector>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 // Collects WM_NOTIFY and WM_COMMAND codes that reach it.
@@ -335,6 +338,22 @@ TEST(Profile, IniUnderTheUsersConfigFolder)
         setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Profile, WithoutHomeTheAccountsOwnHomeNeverASharedFolder)
+{
+    testsupport::ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+    testsupport::ScopedEnv home("HOME", nullptr);
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    const std::string own = std::string(account->pw_dir == std::string("/") ? "" : account->pw_dir)
+        + "/.config/Quorvel/Brindo/orvane.ini";
+    win::CProfileStore::SetProgramName("orvane");
+    EXPECT_EQ(win::CProfileStore::FilePath(), own);
+    testsupport::ScopedEnv relative("HOME", "relative/home");
+    EXPECT_EQ(win::CProfileStore::FilePath(), own);
+    testsupport::ScopedEnv set("HOME", "/home/someone/");
+    EXPECT_EQ(win::CProfileStore::FilePath(), "/home/someone/.config/Quorvel/Brindo/orvane.ini");
 }
 
 TEST(ScrollBars, WindowBarsFollowRangePageAndPosition)

@@ -1,0 +1,40 @@
+#include "platform/sys/UserFolders.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace sys {
+
+std::string HomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return home;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir
+        && found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return std::string();
+}
+
+std::string UserConfigFolder()
+{
+    auto withoutSlash = [](std::string path) {
+        while (!path.empty() && path.back() == '/')
+            path.pop_back();
+        return path;
+    };
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        base = withoutSlash(xdg);
+    else if (std::string home = HomeFolder(); !home.empty())
+        base = withoutSlash(home) + "/.config";
+    else
+        return std::string();
+    return base + "/Quorvel/Brindo";
+}
+
+} // namespace sys
