@@ -5,6 +5,7 @@
 #include "platform/win/Dialog.h"
 #include "platform/win/Hooks.h"
 #include "shared/lists/ClassSelectDlg.h"
+#include "tests/records/GridClicks.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <QApplication>
@@ -353,4 +354,26 @@ TEST_F(CustomerListViewTest, AFirstRecordInAnEmptyGridFollowsTheHeadingRow)
     Command(CRecordListView::ID_LIST_ADD);
     EXPECT_EQ(Keys(), "1");
     EXPECT_EQ(m_view->GetGrid().GetItemText(1, 1), "第一位");
+}
+
+TEST_F(CustomerListViewTest, ARightClickSelectsTheRowBeforeThePopupOpens)
+{
+    FillCategories();
+    Open();
+    ASSERT_EQ(Keys(), "2;1");
+    CGridCtrl& grid = m_view->GetGrid();
+    gridclicks::Click(grid, 1);
+    std::string selectedAtPopup, cardAtPopup;
+    int popups = 0;
+    m_hooks->popupMenu = [&](const win::PopupMenuRequest&) {
+        ++popups;
+        CCellRange range = grid.GetSelectedCellRange();
+        selectedAtPopup = range.IsValid() ? grid.GetItemText(range.GetMinRow(), 0) : "";
+        cardAtPopup = m_view->GetTabView().GetAbstractPage().GetGrid().GetItemText(1, 1);
+        return UINT(0);
+    };
+    gridclicks::Click(grid, 2, 2, Qt::RightButton);
+    EXPECT_EQ(popups, 1);
+    EXPECT_EQ(selectedAtPopup, "1");
+    EXPECT_NE(cardAtPopup.find("华东贸易"), std::string::npos) << cardAtPopup;
 }
