@@ -32,7 +32,7 @@ CUSTOMER_NAME="北京华夏商贸有限公司"
 # fixed pixel sizes, right of the navigation bar and under the menu bar.
 TREE_ROOT_AT="190 57"  # 客户分类, the root of the category tree
 ADD_BUTTON_AT="237 34" # 添加, the second toolbar button
-FIRST_ROW_AT="330 80"  # the 客户名称 cell of the grid's first row
+FIRST_ROW_AT="330 68"  # the 客户名称 cell of the grid's first row (in the frame window: menu bar, toolbar, heading row above it)
 
 for tool in Xvfb openbox xdotool xwininfo xclip import identify compare sqlite3; do
   command -v "$tool" >/dev/null || { echo "gui: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
