@@ -18,12 +18,14 @@ protected:
         RecordViewTest::SetUp();
         Exec("insert into CustomerData(KeyId, CustomerName, Handler) values (12, '华东贸易', '张三'), "
              "(13, '江南机电', '李四')");
-        Exec("insert into OrderData(KeyId, CustomerId, CustomerName, ProductName, SerialCode, Price, Quantity, "
-             "FDTotal, FDTime) values (1, 12, '华东贸易', '短信通', 'acc/pw', 10, 2, 20, '2023-10-02 10:00:00'), "
-             "(2, 12, '华东贸易', '彩信通', 'S-2', 5, 1, 5, '2023-11-02 10:00:00'), "
-             "(3, 13, '江南机电', '短信通', 'S-3', 1, 1, 1, '2023-11-05 10:00:00')");
+        Exec("insert into OrderData(KeyId, CustomerId, CustomerName, ProductName, SerialCode, "
+             "Price, Quantity, FDTotal, FDTime) values "
+             "(1, 12, '华东贸易', '短信通', 'acc/pw', 10, 2, 20, '2023-10-02'), "
+             "(2, 12, '华东贸易', '彩信通', 'S-2', 5, 1, 5, '2023-11-02'), "
+             "(3, 13, '江南机电', '短信通', 'S-3', 1, 1, 1, '2023-11-05')");
         Exec("insert into PurchaseData(KeyId, CustomerId, CustomerName, StockName, FDTotal) values "
-             "(1, 12, '华东贸易', '硒鼓', 25), (2, 13, '江南机电', '纸张', 12.5), (3, 13, '江南机电', '墨盒', 40)");
+             "(1, 12, '华东贸易', '硒鼓', 25), (2, 13, '江南机电', '纸张', 12.5), "
+             "(3, 13, '江南机电', '墨盒', 40)");
         SetPrivilegeText("添加订单");
     }
     void TearDown() override
@@ -157,7 +159,8 @@ TEST_F(CustomerSalesPagesTest, ChangingOrdersTakesTheRightFirstAndRemovalLeavesT
     };
     SetPrivilegeText("查询客户");
     SelectRows(Orders().GetGrid(), 1, 1);
-    for (UINT id : { CRecordListView::ID_LIST_ADD, CRecordListView::ID_LIST_EDIT, CRecordListView::ID_LIST_DELETE })
+    for (UINT id :
+        { CRecordListView::ID_LIST_ADD, CRecordListView::ID_LIST_EDIT, CRecordListView::ID_LIST_DELETE })
         Command(Orders(), id);
     // Refused before any selection is looked at.
     Orders().GetGrid().ResetSelectedRange();

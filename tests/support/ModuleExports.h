@@ -24,17 +24,19 @@ inline std::string Output(const std::string& command)
 
 // The module exports exactly these entries (the linker's own section markers aside) and
 // needs no library beyond the C and C++ runtimes but libbrindo.so.
-inline void ExpectEntriesAndSharedLibraryOnly(const std::string& module, const std::vector<std::string>& entries)
+inline void ExpectEntriesAndSharedLibraryOnly(
+    const std::string& module, const std::vector<std::string>& entries)
 {
     SCOPED_TRACE(module);
     std::string expected;
     for (const std::string& entry : entries)
         expected += entry + "\n";
-    EXPECT_EQ(Output("nm -D --defined-only '" + module + "' | awk '$2 ~ /[TDBVW]/ && $3 !~ /^_/ {print $3}' | sort"),
-        expected);
+    const std::string exported = Output(
+        "nm -D --defined-only '" + module + "' | awk '$2 ~ /[TDBVW]/ && $3 !~ /^_/ {print $3}' | sort");
+    EXPECT_EQ(exported, expected);
     const std::string needed = Output("readelf -d '" + module
-        + "' | sed -n 's/.*(NEEDED).*\\[\\(.*\\)\\]/\\1/p' | grep -v -e '^libc\\.' -e '^libstdc++' -e '^libgcc_s' "
-          "-e '^libm\\.'");
+        + "' | sed -n 's/.*(NEEDED).*\\[\\(.*\\)\\]/\\1/p'"
+          " | grep -v -e '^libc\\.' -e '^libstdc++' -e '^libgcc_s' -e '^libm\\.'");
     // A sanitizer build adds its runtimes and the Qt libraries its uninlined code calls.
 #ifndef __SANITIZE_ADDRESS__
     EXPECT_EQ(needed, "libbrindo.so\n");

@@ -24,7 +24,8 @@ protected:
     {
         DatabaseTest::SetUp();
         std::filesystem::create_directories(m_dir.File("data"));
-        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 600), nullptr, 0));
+        ASSERT_TRUE(
+            m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 600), nullptr, 0));
     }
     void TearDown() override
     {
