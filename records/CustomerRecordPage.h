@@ -1,8 +1,9 @@
 #pragma once
 // The common body of the customer tab pages that list one kind of record of the customer
 // (track plans, communication records, sales, purchases, stock chances): newest first,
-// added, edited and removed through the table's record dialog. A new record goes on top without a re-query;
-// removed rows leave the grid without one. A double click or right click does nothing.
+// added, edited and removed through the table's record dialog. A new record goes on top
+// without a re-query; removed rows leave the grid without one. A double click or right
+// click does nothing.
 // The tabs write m_pConnection and m_nCustomerId before the window exists and call
 // SetCustomer to load.
 
