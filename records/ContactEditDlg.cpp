@@ -153,7 +153,8 @@ void CContactEditDlg::OnOK()
     int key = EditedRecordKey(m_Params);
     if (key == 0)
         InsertContact();
-    else if (m_record.Save(this, m_pConnection, [this] { return UpdateContact(); }, [this, key] { LoadContact(key); }))
+    else if (m_record.Save(
+                 this, m_pConnection, [this] { return UpdateContact(); }, [this, key] { LoadContact(key); }))
         EndDialog(IDOK);
 }
 

@@ -196,7 +196,8 @@ void CCustomerEditDlg::OnOK()
     int key = EditedRecordKey(m_Params);
     if (key == 0)
         Insert();
-    else if (m_record.Save(this, m_pConnection, [this] { return Update(); }, [this, key] { Load(key); }))
+    else if (m_record.Save(
+                 this, m_pConnection, [this] { return Update(); }, [this, key] { Load(key); }))
         EndDialog(IDOK);
 }
 

@@ -167,7 +167,9 @@ void CPurchaseEditDlg::OnOK()
     }
     if (key == 0)
         InsertPurchase();
-    else if (m_record.Save(this, m_pConnection, [this] { return UpdatePurchase(); }, [this, key] { LoadPurchase(key); }))
+    else if (m_record.Save(
+                 this, m_pConnection, [this] { return UpdatePurchase(); },
+                 [this, key] { LoadPurchase(key); }))
         EndDialog(IDOK);
 }
 

@@ -30,8 +30,11 @@ struct Box
 };
 
 const Box kBoxes[] = {
-    { IDC_NAME, "Name" },         { IDC_CUSTOMERNAME, "CustomerName" }, { IDC_CLASSPATH, "ClassPath" },
-    { IDC_PRICE, "Price" },       { IDC_COMMENT, "Comment" },
+    { IDC_NAME, "Name" },
+    { IDC_CUSTOMERNAME, "CustomerName" },
+    { IDC_CLASSPATH, "ClassPath" },
+    { IDC_PRICE, "Price" },
+    { IDC_COMMENT, "Comment" },
 };
 
 } // namespace
@@ -171,7 +174,8 @@ void CStockChanceEditDlg::OnOK()
     int key = EditedRecordKey(m_Params);
     if (key == 0)
         Insert();
-    else if (m_record.Save(this, m_pConnection, [this] { return Update(); }, [this, key] { Load(key); }))
+    else if (m_record.Save(
+                 this, m_pConnection, [this] { return Update(); }, [this, key] { Load(key); }))
         EndDialog(IDOK);
 }
 
@@ -213,7 +217,9 @@ void CStockChanceEditDlg::Insert()
         return m_pConnection->Execute(sql) == 1;
     });
     if (newKey == 0) {
-        std::string error = !buildError.empty() ? buildError : m_pConnection ? m_pConnection->m_strError : std::string();
+        std::string error = !buildError.empty() ? buildError
+            : m_pConnection                     ? m_pConnection->m_strError
+                                                : std::string();
         MessageBox(sql.empty() ? error : sql + "\r\n" + error);
         return;
     }

@@ -88,7 +88,8 @@ void CCatalogueEditDlg::OnOK()
     int key = EditedRecordKey(m_Params);
     if (key == 0)
         InsertRecord();
-    else if (m_edited.Save(this, m_pConnection, [this] { return UpdateRecord(); }, [this, key] { LoadRecord(key); }))
+    else if (m_edited.Save(
+                 this, m_pConnection, [this] { return UpdateRecord(); }, [this, key] { LoadRecord(key); }))
         EndDialog(IDOK);
 }
 
@@ -133,9 +134,12 @@ void CCatalogueEditDlg::InsertRecord()
         });
         return !stored.empty();
     };
-    bool ok = m_record.databaseNumbers ? insert(0) : InsertNumbered(m_pConnection, m_record.table, insert) != 0;
+    bool ok
+        = m_record.databaseNumbers ? insert(0) : InsertNumbered(m_pConnection, m_record.table, insert) != 0;
     if (!ok) {
-        std::string error = !rs.m_strError.empty() ? rs.m_strError : m_pConnection ? m_pConnection->m_strError : "";
+        std::string error = !rs.m_strError.empty() ? rs.m_strError
+            : m_pConnection                        ? m_pConnection->m_strError
+                                                   : "";
         MessageBox(error.empty() ? std::string(kMissingRecord) : error);
         return;
     }

@@ -93,7 +93,8 @@ void CMemoEditDlg::OnOK()
     if (m_bReadOnly || !HasValidTarget())
         return;
     // Another desk's text written since the load is not overwritten unasked.
-    if (m_edited.Save(this, m_pConnection, [this] { return Write(); }, [this] { Load(); }))
+    if (m_edited.Save(
+            this, m_pConnection, [this] { return Write(); }, [this] { Load(); }))
         CTemplateDlg::OnOK();
 }
 

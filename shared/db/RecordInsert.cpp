@@ -21,7 +21,8 @@ void RecordsetFields::SetDouble(const char* field, double value)
     ok = ok && rs.SetFieldDouble(field, value) == 1;
 }
 
-std::string InsertRecord(CDbRecordset& rs, std::string_view table, const std::function<void(RecordsetFields&)>& fill)
+std::string InsertRecord(
+    CDbRecordset& rs, std::string_view table, const std::function<void(RecordsetFields&)>& fill)
 {
     if (!rs.Open("select * from " + std::string(table) + " where 1=0") || !rs.AddNew())
         return std::string();

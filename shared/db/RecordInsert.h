@@ -25,7 +25,8 @@ struct RecordsetFields
 // Appends a row to the table through rs; fill sets its fields. The key stored, read back
 // from the row; empty when anything failed or no positive key came back (rs.m_strError
 // says why when the engine did).
-std::string InsertRecord(CDbRecordset& rs, std::string_view table, const std::function<void(RecordsetFields&)>& fill);
+std::string InsertRecord(
+    CDbRecordset& rs, std::string_view table, const std::function<void(RecordsetFields&)>& fill);
 
 // Inserts a row of a program-numbered table in one transaction: takes the largest KeyId + 1
 // and runs insert(key), which returns true when its statement succeeded. The new key, or 0

@@ -47,8 +47,8 @@ void CEditedRecord::Remember(CDbRecordset& rs, int nKeyId)
     m_nKeyId = nKeyId;
 }
 
-int CEditedRecord::Save(CWnd* pOwner, CDbConnection* pDb, const std::function<int()>& write,
-                        const std::function<void()>& reload)
+int CEditedRecord::Save(
+    CWnd* pOwner, CDbConnection* pDb, const std::function<int()>& write, const std::function<void()>& reload)
 {
     if (!IsLoaded() || !pDb) {
         pOwner->MessageBox(m_strMissing);
@@ -77,7 +77,8 @@ int CEditedRecord::Save(CWnd* pOwner, CDbConnection* pDb, const std::function<in
     // Rolled back by now: other desks do not wait while the question is open.
     switch (state) {
     case CRowSnapshot::State::Changed:
-        if (pOwner->MessageBox("此记录已被其他用户修改。\r\n是否重新读取？", nullptr, MB_YESNO | MB_ICONQUESTION)
+        if (pOwner->MessageBox(
+                "此记录已被其他用户修改。\r\n是否重新读取？", nullptr, MB_YESNO | MB_ICONQUESTION)
             == IDYES)
             reload();
         break;

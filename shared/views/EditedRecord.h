@@ -40,7 +40,8 @@ public:
     // and commits. A row another desk changed asks "此记录已被其他用户修改。\r\n是否重新读取？":
     // Yes runs reload(), No leaves the dialog as it is; a removed row shows m_strMissing.
     // 1 when saved; otherwise nothing was written.
-    int Save(CWnd* pOwner, CDbConnection* pDb, const std::function<int()>& write, const std::function<void()>& reload);
+    int Save(CWnd* pOwner, CDbConnection* pDb, const std::function<int()>& write,
+        const std::function<void()>& reload);
 
     // Runs the update on the loaded row (its table and key condition are set here); 1 when it
     // changed the row, else 0 after showing the statement and the error (the error alone
@@ -57,8 +58,7 @@ private:
 };
 
 // The field names of a dialog's table of boxes (rows with a `field` member), in order.
-template <class Box, std::size_t N>
-std::vector<std::string> FieldNames(const Box (&boxes)[N])
+template <class Box, std::size_t N> std::vector<std::string> FieldNames(const Box (&boxes)[N])
 {
     std::vector<std::string> names;
     for (const Box& box : boxes)

@@ -51,27 +51,27 @@ template <class Dlg> TwoDesks::MakeDialog Make(CWnd* pFrame)
 
 const DialogCase kDialogs[] = {
     { "customer", "CustomerData", { "insert into CustomerData(KeyId, CustomerName) values (5, '华东贸易')" },
-      Make<CCustomerEditDlg>, { 1126, "021-5555" }, "Phone", { 1045, "南京路1号" }, "Address" },
+        Make<CCustomerEditDlg>, { 1126, "021-5555" }, "Phone", { 1045, "南京路1号" }, "Address" },
     { "contact", "ContactData", { "insert into ContactData(KeyId, CustomerId, Name) values (5, 1, '王五')" },
-      Make<CContactEditDlg>, { 1126, "021-6666" }, "Phone", { 1125, "w@x.test" }, "Email" },
+        Make<CContactEditDlg>, { 1126, "021-6666" }, "Phone", { 1125, "w@x.test" }, "Email" },
     { "trace", "TraceData", { "insert into TraceData(KeyId, CustomerId, Title) values (5, 1, '回访')" },
-      Make<CTraceEditDlg>, { 1024, "再次回访" }, "Title", { 1010, "赵六" }, "Contact" },
+        Make<CTraceEditDlg>, { 1024, "再次回访" }, "Title", { 1010, "赵六" }, "Contact" },
     { "track plan", "TrackPlan", { "insert into TrackPlan(KeyId, CustomerId, Title) values (5, 1, '计划')" },
-      Make<CTrackPlanEditDlg>, { 1007, "带样品" }, "Comment", { 1024, "上门" }, "Title" },
+        Make<CTrackPlanEditDlg>, { 1007, "带样品" }, "Comment", { 1024, "上门" }, "Title" },
     { "stock chance", "StockChance", { "insert into StockChance(KeyId, Name, Price) values (5, '纸', 3)" },
-      Make<CStockChanceEditDlg>, { 1008, "9.5" }, "Price", { 1007, "含运费" }, "Comment" },
+        Make<CStockChanceEditDlg>, { 1008, "9.5" }, "Price", { 1007, "含运费" }, "Comment" },
     { "purchase", "PurchaseData",
-      { "insert into PurchaseData(KeyId, CustomerId, StockName, Quantity) values (5, 1, '墨盒', 1)" },
-      Make<CPurchaseEditDlg>, { CPurchaseEditDlg::IDC_QUANTITY, "3" }, "Quantity",
-      { CPurchaseEditDlg::IDC_SERIALCODE, "SN-9" }, "SerialCode" },
+        { "insert into PurchaseData(KeyId, CustomerId, StockName, Quantity) values (5, 1, '墨盒', 1)" },
+        Make<CPurchaseEditDlg>, { CPurchaseEditDlg::IDC_QUANTITY, "3" }, "Quantity",
+        { CPurchaseEditDlg::IDC_SERIALCODE, "SN-9" }, "SerialCode" },
     // Desk B changes a user-defined field: those count as much as the form's own boxes.
     { "order", "OrderData",
-      { "alter table OrderData add d1 VARCHAR(50)",
-        "insert into CustomizeField (TableName, FieldName, Caption, DataType, Nullable) values "
-        "('OrderData', 'd1', '合同号', 200, 1)",
-        "insert into OrderData(KeyId, CustomerId, CustomerName) values (5, 1, '华东贸易')" },
-      Make<COrderEditDlg>, { CCustomizeFieldPanel::IDC_FIRST_FIELD, "HT-7" }, "d1",
-      { COrderEditDlg::IDC_SERIALCODE, "SN-1" }, "SerialCode" },
+        { "alter table OrderData add d1 VARCHAR(50)",
+            "insert into CustomizeField (TableName, FieldName, Caption, DataType, Nullable) values "
+            "('OrderData', 'd1', '合同号', 200, 1)",
+            "insert into OrderData(KeyId, CustomerId, CustomerName) values (5, 1, '华东贸易')" },
+        Make<COrderEditDlg>, { CCustomizeFieldPanel::IDC_FIRST_FIELD, "HT-7" }, "d1",
+        { COrderEditDlg::IDC_SERIALCODE, "SN-1" }, "SerialCode" },
 };
 
 } // namespace
@@ -108,7 +108,8 @@ TEST_P(RecordDialogsOnTwoDesksTest, AChangeMadeMeanwhileIsOfferedForReloadNeverO
     TwoDesks::Outcome out = m_desks.EditOnBoth(c.make(&m_frame), c.other, c.own);
     EXPECT_EQ(out.resultB, IDOK);
     // No: nothing written, the typing kept; Yes: the other desk's value is shown.
-    EXPECT_EQ(m_messages, (std::vector<std::string> { TwoDesks::kChangedQuestion, TwoDesks::kChangedQuestion }));
+    EXPECT_EQ(
+        m_messages, (std::vector<std::string> { TwoDesks::kChangedQuestion, TwoDesks::kChangedQuestion }));
     EXPECT_EQ(out.ownAfterNo, c.own.text);
     EXPECT_EQ(out.otherAfterReload, c.other.text);
     // Typed again after the reload and saved: both desks' changes are kept.
@@ -122,7 +123,8 @@ TEST_P(RecordDialogsOnTwoDesksTest, ARecordRemovedMeanwhileIsReportedAndNotWritt
     const DialogCase& c = GetParam();
     std::string typed;
     m_hooks->modalDialog = [&](CDialog& d) {
-        EXPECT_EQ(m_desks.m_other.Execute(std::string("delete from ") + c.table), 1) << m_desks.m_other.m_strError;
+        EXPECT_EQ(m_desks.m_other.Execute(std::string("delete from ") + c.table), 1)
+            << m_desks.m_other.m_strError;
         TwoDesks::Type(d, c.own);
         TwoDesks::Ok(d);
         typed = d.GetDlgItemText(c.own.box);
@@ -135,10 +137,10 @@ TEST_P(RecordDialogsOnTwoDesksTest, ARecordRemovedMeanwhileIsReportedAndNotWritt
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, RecordDialogsOnTwoDesksTest, ::testing::ValuesIn(kDialogs),
-                         [](const ::testing::TestParamInfo<DialogCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (ch == ' ')
-                                     ch = '_';
-                             return name;
-                         });
+    [](const ::testing::TestParamInfo<DialogCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == ' ')
+                ch = '_';
+        return name;
+    });

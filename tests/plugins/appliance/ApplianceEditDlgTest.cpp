@@ -171,7 +171,8 @@ TEST_F(ApplianceEditDlgTest, AnItemChangedOnAnotherDeskIsOfferedForReloadNeverOv
     };
     TwoDesks::Outcome out = desks.EditOnBoth(make, { D::IDC_CLAIMER, "李四" }, { D::IDC_COMMENT, "会议室" });
     EXPECT_EQ(out.resultB, IDOK);
-    EXPECT_EQ(m_messages, (std::vector<std::string> { TwoDesks::kChangedQuestion, TwoDesks::kChangedQuestion }));
+    EXPECT_EQ(
+        m_messages, (std::vector<std::string> { TwoDesks::kChangedQuestion, TwoDesks::kChangedQuestion }));
     EXPECT_EQ(out.ownAfterNo, "会议室");
     EXPECT_EQ(out.otherAfterReload, "李四");
     EXPECT_EQ(out.resultA, IDOK);

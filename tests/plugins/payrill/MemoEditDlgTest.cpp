@@ -87,10 +87,11 @@ TEST_F(MemoEditDlgTest, ATextSavedOnAnotherDeskIsOfferedForReloadNeverOverwritte
         dlg->InitModalIndirect(&m_frame);
         return dlg;
     };
-    TwoDesks::Outcome out
-        = desks.EditOnBoth(make, { CMemoEditDlg::IDC_MEMO, "乙的备注" }, { CMemoEditDlg::IDC_MEMO, "甲的备注" });
+    TwoDesks::Outcome out = desks.EditOnBoth(
+        make, { CMemoEditDlg::IDC_MEMO, "乙的备注" }, { CMemoEditDlg::IDC_MEMO, "甲的备注" });
     EXPECT_EQ(out.resultB, IDOK);
-    EXPECT_EQ(m_messages, (std::vector<std::string> { TwoDesks::kChangedQuestion, TwoDesks::kChangedQuestion }));
+    EXPECT_EQ(
+        m_messages, (std::vector<std::string> { TwoDesks::kChangedQuestion, TwoDesks::kChangedQuestion }));
     EXPECT_EQ(out.ownAfterNo, "甲的备注");
     EXPECT_EQ(out.otherAfterReload, "乙的备注");
     // Saved knowingly over the other desk's text, after reading it.

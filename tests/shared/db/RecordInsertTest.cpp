@@ -38,7 +38,9 @@ TEST_F(RecordInsertTest, ARecordSetInsertGivesTheStoredKeyOrNothing)
     EXPECT_EQ(InsertRecord(rs, "ContactData", [](RecordsetFields& f) { f.SetString("Name", "王五"); }), "41");
     // A value the column cannot hold stops the insert with the engine's reason.
     CDbRecordset refused(&m_db);
-    EXPECT_EQ(InsertRecord(refused, "ContactData", [](RecordsetFields& f) { f.SetString("CustomerId", "abc"); }), "");
+    EXPECT_EQ(
+        InsertRecord(refused, "ContactData", [](RecordsetFields& f) { f.SetString("CustomerId", "abc"); }),
+        "");
     EXPECT_FALSE(refused.m_strError.empty());
     CDbRecordset missing(&m_db);
     EXPECT_EQ(InsertRecord(missing, "NoSuchTable", [](RecordsetFields&) {}), "");
@@ -49,15 +51,16 @@ TEST_F(RecordInsertTest, ANumberedInsertKeepsNothingWhenItFails)
 {
     auto insertName = [this](const char* name) {
         return [this, name](int key) {
-            return m_db.Execute("insert into CustomerData(KeyId, CustomerName) values (" + std::to_string(key) + ", '"
-                                + name + "')")
+            return m_db.Execute("insert into CustomerData(KeyId, CustomerName) values (" + std::to_string(key)
+                       + ", '" + name + "')")
                 == 1;
         };
     };
     EXPECT_EQ(InsertNumbered(&m_db, "CustomerData", insertName("a")), 1);
     EXPECT_EQ(InsertNumbered(&m_db, "CustomerData", insertName("b")), 2);
     // What the insert wrote before it failed is rolled back with it.
-    EXPECT_EQ(InsertNumbered(&m_db, "CustomerData", [&](int key) { return insertName("c")(key) && false; }), 0);
+    EXPECT_EQ(
+        InsertNumbered(&m_db, "CustomerData", [&](int key) { return insertName("c")(key) && false; }), 0);
     EXPECT_EQ(InsertNumbered(&m_db, "NoSuchTable", [](int) { return true; }), 0);
     EXPECT_FALSE(m_db.m_strError.empty());
     EXPECT_EQ(InsertNumbered(nullptr, "CustomerData", [](int) { return true; }), 0);
@@ -76,8 +79,8 @@ TEST_F(RecordInsertTest, TwoDesksAddingAtOnceNeverTakeOneKey)
         }
         for (int i = 0; i < kEach; ++i) {
             int key = InsertNumbered(&db, "CustomerData", [&](int k) {
-                return db.Execute("insert into CustomerData(KeyId, CustomerName) values (" + std::to_string(k) + ", '"
-                                  + name + "')")
+                return db.Execute("insert into CustomerData(KeyId, CustomerName) values (" + std::to_string(k)
+                           + ", '" + name + "')")
                     == 1;
             });
             if (key == 0)

@@ -30,7 +30,9 @@ TEST(RowSnapshot, ComparesTheRememberedColumnsInTheirTextForm)
     for (const Case& c : cases) {
         db.Execute("drop table if exists Gone");
         db.Execute("delete from StockChance");
-        ASSERT_EQ(db.Execute("insert into StockChance(KeyId, Name, Price, Comment) values (5, 'paper', 3, NULL)"), 1)
+        ASSERT_EQ(
+            db.Execute("insert into StockChance(KeyId, Name, Price, Comment) values (5, 'paper', 3, NULL)"),
+            1)
             << db.m_strError;
         CRowSnapshot snapshot;
         {
