@@ -22,12 +22,6 @@ enum : UINT {
     IDC_PHONE = 1126,
 };
 
-struct BoxField
-{
-    UINT id;
-    const char* field;
-};
-
 const BoxField kBoxes[] = {
     { IDC_NAME, "Name" },
     { IDC_CUSTOMERNAME, "CustomerName" },
@@ -118,25 +112,16 @@ int CContactEditDlg::LoadContact(int nKeyId)
     if (!m_record.Open(this, m_pConnection, rs, nKeyId))
         return 0;
     SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
-    for (const BoxField& box : kBoxes) {
-        const char* value = rs.GetFieldString(box.field);
-        SetDlgItemText(box.id, value ? value : "");
-    }
+    ShowFields(*this, rs, kBoxes);
     return 1;
 }
 
 void CContactEditDlg::LoadCustomer()
 {
-    std::string sql = "select * from CustomerData where keyid=" + std::to_string(m_nCustomerId);
-    CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
-        return;
-    }
-    if (rs.IsEOF())
-        return;
-    const char* name = rs.GetFieldString("CustomerName");
-    SetDlgItemText(IDC_CUSTOMERNAME, name ? name : "");
+    CDbRecordset rs;
+    const BoxField boxes[] = { { IDC_CUSTOMERNAME, "CustomerName" } };
+    if (OpenRowByKey(this, m_pConnection, rs, "CustomerData", m_nCustomerId) == 1)
+        ShowFields(*this, rs, boxes);
 }
 
 template <class Builder> void CContactEditDlg::CollectFields(Builder& builder)

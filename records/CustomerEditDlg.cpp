@@ -38,12 +38,6 @@ enum : UINT {
     IDC_PHONE = 1126,
 };
 
-struct BoxField
-{
-    UINT id;
-    const char* field;
-};
-
 // Every text box and its field; Comment is the multi-line box.
 const BoxField kTextBoxes[] = {
     { IDC_NAME, "CustomerName" }, { IDC_ADDRESS, "Address" },   { IDC_ZIPCODE, "ZIPCode" },
@@ -163,10 +157,7 @@ int CCustomerEditDlg::Load(int nKeyId)
     if (!m_record.Open(this, m_pConnection, rs, nKeyId))
         return 0;
     SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
-    for (const BoxField& box : kTextBoxes) {
-        const char* value = rs.GetFieldString(box.field);
-        SetDlgItemText(box.id, value ? value : "");
-    }
+    ShowFields(*this, rs, kTextBoxes);
     for (const BoxField& box : kCheckBoxes)
         CheckDlgButton(box.id, rs.GetFieldLong(box.field) == 1 ? 1 : 0);
     return 1;

@@ -71,7 +71,7 @@ CFollowUpEditDlg::CFollowUpEditDlg(const Form& form)
 
 CFollowUpEditDlg::~CFollowUpEditDlg() = default;
 
-std::vector<std::pair<UINT, const char*>> CFollowUpEditDlg::Boxes() const
+std::vector<BoxField> CFollowUpEditDlg::Boxes() const
 {
     return {
         { IDC_CONTACT, "Contact" },
@@ -114,28 +114,17 @@ int CFollowUpEditDlg::Load(int nKeyId)
     if (!m_record.Open(this, m_pConnection, rs, nKeyId))
         return 0;
     SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
-    for (const auto& [id, field] : Boxes()) {
-        const char* value = rs.GetFieldString(field);
-        SetDlgItemText(id, value ? value : "");
-    }
+    ShowFields(*this, rs, Boxes());
     return 1;
 }
 
 void CFollowUpEditDlg::LoadCustomer()
 {
-    std::string sql = "select * from CustomerData where keyid=" + std::to_string(m_nCustomerId);
-    CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
-        return;
-    }
-    if (rs.IsEOF())
-        return;
-    for (const auto& [id, name] : { std::pair<UINT, const char*> { IDC_CUSTOMERNAME, "CustomerName" },
-             { IDC_HANDLER, "Handler" }, { IDC_CONTACT, "Contact" } }) {
-        const char* value = rs.GetFieldString(name);
-        SetDlgItemText(id, value ? value : "");
-    }
+    CDbRecordset rs;
+    const BoxField boxes[]
+        = { { IDC_CUSTOMERNAME, "CustomerName" }, { IDC_HANDLER, "Handler" }, { IDC_CONTACT, "Contact" } };
+    if (OpenRowByKey(this, m_pConnection, rs, "CustomerData", m_nCustomerId) == 1)
+        ShowFields(*this, rs, boxes);
 }
 
 void CFollowUpEditDlg::OnOK()

@@ -12,7 +12,6 @@
 #include "shared/settings/IniDocument.h"
 #include "shared/views/EditedRecord.h"
 
-#include <utility>
 #include <vector>
 
 class CDbConnection;
@@ -47,7 +46,7 @@ private:
     static void RegisterTemplate(const Form& form);
     void LoadCustomer();
     // The boxes and their fields, in load order.
-    std::vector<std::pair<UINT, const char*>> Boxes() const;
+    std::vector<BoxField> Boxes() const;
     template <class Builder> void CollectFields(Builder& builder);
     // Fills the boxes from the stored record; 1, or 0 after saying why it cannot be read.
     int Load(int nKeyId);

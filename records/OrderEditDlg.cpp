@@ -23,26 +23,20 @@ constexpr UINT kLabelId = 60;
 constexpr const char* kTable = "OrderData";
 constexpr const char* kMissingRecord = "指定的数据不存在!";
 
-struct TextBox
-{
-    UINT id;
-    const char* field;
-};
-
 // The text boxes and their fields; the lists and the numbers are handled apart.
-const TextBox kTextBoxes[] = {
+const BoxField kTextBoxes[] = {
     { COrderEditDlg::IDC_CUSTOMERNAME, "CustomerName" },
     { COrderEditDlg::IDC_HANDLER, "Handler" },
     { COrderEditDlg::IDC_SERIALCODE, "SerialCode" },
     { COrderEditDlg::IDC_TIME, "FDTime" },
     { COrderEditDlg::IDC_COMMENT, "Comment" },
 };
-const TextBox kNumberBoxes[] = {
+const BoxField kNumberBoxes[] = {
     { COrderEditDlg::IDC_PRICE, "Price" },
     { COrderEditDlg::IDC_CARRIAGE, "Carriage" },
     { COrderEditDlg::IDC_TOTAL, "FDTotal" },
 };
-const TextBox kLists[] = {
+const BoxField kLists[] = {
     { COrderEditDlg::IDC_PRODUCT, "ProductName" },
     { COrderEditDlg::IDC_BANK, "Bank" },
 };
@@ -214,12 +208,11 @@ int COrderEditDlg::LoadOrder(int nKeyId)
     if (!m_record.Open(this, m_pConnection, rs, nKeyId))
         return 0;
     SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
-    for (const TextBox& box : kTextBoxes)
-        SetDlgItemText(box.id, Text(rs.GetFieldString(box.field)));
-    for (const TextBox& box : kNumberBoxes)
-        SetDlgItemText(box.id, Text(rs.GetFieldString(box.field)));
-    SetDlgItemText(IDC_QUANTITY, Text(rs.GetFieldString("Quantity")));
-    for (const TextBox& box : kLists)
+    const BoxField quantity[] = { { IDC_QUANTITY, "Quantity" } };
+    ShowFields(*this, rs, kTextBoxes);
+    ShowFields(*this, rs, kNumberBoxes);
+    ShowFields(*this, rs, quantity);
+    for (const BoxField& box : kLists)
         SelectStored(dynamic_cast<CComboBox*>(GetDlgItem(box.id)), Text(rs.GetFieldString(box.field)));
     m_nCustomerId = rs.GetFieldLong("CustomerId");
     rs.Close();
@@ -229,16 +222,10 @@ int COrderEditDlg::LoadOrder(int nKeyId)
 
 void COrderEditDlg::LoadCustomer()
 {
-    std::string sql = "select * from CustomerData where keyid=" + std::to_string(m_nCustomerId);
-    CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
-        return;
-    }
-    if (rs.IsEOF())
-        return;
-    SetDlgItemText(IDC_CUSTOMERNAME, Text(rs.GetFieldString("CustomerName")));
-    SetDlgItemText(IDC_HANDLER, Text(rs.GetFieldString("Handler")));
+    CDbRecordset rs;
+    const BoxField boxes[] = { { IDC_CUSTOMERNAME, "CustomerName" }, { IDC_HANDLER, "Handler" } };
+    if (OpenRowByKey(this, m_pConnection, rs, "CustomerData", m_nCustomerId) == 1)
+        ShowFields(*this, rs, boxes);
 }
 
 void COrderEditDlg::ComputeTotal()
@@ -311,11 +298,11 @@ void COrderEditDlg::OnOK()
 
 template <class Builder> void COrderEditDlg::CollectFields(Builder& builder)
 {
-    for (const TextBox& box : kLists)
+    for (const BoxField& box : kLists)
         builder.SetString(box.field, Value(box.id, box.field));
-    for (const TextBox& box : kTextBoxes)
+    for (const BoxField& box : kTextBoxes)
         builder.SetString(box.field, Value(box.id, box.field));
-    for (const TextBox& box : kNumberBoxes)
+    for (const BoxField& box : kNumberBoxes)
         builder.SetDouble(box.field, Number(box.id, box.field));
     builder.SetLong("Quantity", Quantity());
 }

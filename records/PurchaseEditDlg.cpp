@@ -31,11 +31,6 @@ const Box kBoxes[] = {
     { CPurchaseEditDlg::IDC_COMMENT, "Comment", false },
 };
 
-std::string Text(const char* value)
-{
-    return value ? value : "";
-}
-
 std::vector<std::string> PurchaseColumns()
 {
     std::vector<std::string> columns = FieldNames(kBoxes);
@@ -125,22 +120,18 @@ int CPurchaseEditDlg::LoadPurchase(int nKeyId)
     if (!m_record.Open(this, m_pConnection, rs, nKeyId))
         return 0;
     SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
-    for (const Box& box : kBoxes)
-        SetDlgItemText(box.id, Text(rs.GetFieldString(box.field)));
-    SetDlgItemText(IDC_QUANTITY, Text(rs.GetFieldString("Quantity")));
+    const Box quantity[] = { { IDC_QUANTITY, "Quantity", false } };
+    ShowFields(*this, rs, kBoxes);
+    ShowFields(*this, rs, quantity);
     return 1;
 }
 
 void CPurchaseEditDlg::LoadCustomer()
 {
-    std::string sql = "select * from CustomerData where keyid=" + std::to_string(m_nCustomerId);
-    CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
-        return;
-    }
-    if (!rs.IsEOF())
-        SetDlgItemText(IDC_CUSTOMERNAME, Text(rs.GetFieldString("CustomerName")));
+    CDbRecordset rs;
+    const Box boxes[] = { { IDC_CUSTOMERNAME, "CustomerName", false } };
+    if (OpenRowByKey(this, m_pConnection, rs, "CustomerData", m_nCustomerId) == 1)
+        ShowFields(*this, rs, boxes);
 }
 
 void CPurchaseEditDlg::ComputeTotal()

@@ -23,13 +23,7 @@ enum : UINT {
 
 std::string Text(const char* value) { return value ? value : ""; }
 
-struct Box
-{
-    UINT id;
-    const char* field;
-};
-
-const Box kBoxes[] = {
+const BoxField kBoxes[] = {
     { IDC_NAME, "Name" },
     { IDC_CUSTOMERNAME, "CustomerName" },
     { IDC_CLASSPATH, "ClassPath" },
@@ -104,8 +98,7 @@ int CStockChanceEditDlg::Load(int nKeyId)
     if (!m_record.Open(this, m_pConnection, rs, nKeyId))
         return 0;
     SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
-    for (const Box& box : kBoxes)
-        SetDlgItemText(box.id, Text(rs.GetFieldString(box.field)));
+    ShowFields(*this, rs, kBoxes);
     // What the stored record holds now, not a category chosen before a reload.
     m_bClassChosen = false;
     return 1;
@@ -113,13 +106,8 @@ int CStockChanceEditDlg::Load(int nKeyId)
 
 void CStockChanceEditDlg::LoadProvider(int nCustomerId)
 {
-    std::string sql = "select * from CustomerData where keyid=" + std::to_string(nCustomerId);
-    CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
-        return;
-    }
-    if (rs.IsEOF())
+    CDbRecordset rs;
+    if (OpenRowByKey(this, m_pConnection, rs, "CustomerData", nCustomerId) != 1)
         return;
     std::string name = Text(rs.GetFieldString("CustomerName"));
     m_Params.SetString(".", "CustomerName", name);

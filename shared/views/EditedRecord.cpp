@@ -2,9 +2,7 @@
 
 #include "platform/text/Numbers.h"
 #include "platform/win/Styles.h"
-#include "platform/win/Wnd.h"
 #include "shared/db/DbConnection.h"
-#include "shared/db/DbRecordset.h"
 #include "shared/db/DbTransaction.h"
 #include "shared/db/SqlUpdate.h"
 #include "shared/settings/IniDocument.h"
@@ -23,20 +21,11 @@ void CEditedRecord::AddColumns(const std::vector<std::string>& columns)
 int CEditedRecord::Open(CWnd* pOwner, CDbConnection* pDb, CDbRecordset& rs, int nKeyId)
 {
     m_nKeyId = 0;
-    if (nKeyId < 1) {
+    int found = nKeyId < 1 ? 0 : OpenRowByKey(pOwner, pDb, rs, m_strTable, nKeyId);
+    if (found == 0)
         pOwner->MessageBox(m_strMissing);
+    if (found != 1)
         return 0;
-    }
-    std::string sql = "select * from " + m_strTable + " where keyid=" + std::to_string(nKeyId);
-    rs.m_pConnection = pDb ? pDb->m_pConnection : nullptr;
-    if (!rs.Open(sql)) {
-        pOwner->MessageBox(sql + "\r\n" + rs.m_strError);
-        return 0;
-    }
-    if (rs.IsEOF()) {
-        pOwner->MessageBox(m_strMissing);
-        return 0;
-    }
     Remember(rs, nKeyId);
     return 1;
 }
@@ -114,6 +103,17 @@ int CEditedRecord::Update(CWnd* pOwner, CDbConnection* pDb, CSqlUpdate& update, 
         return 0;
     }
     return 1;
+}
+
+int OpenRowByKey(CWnd* pOwner, CDbConnection* pDb, CDbRecordset& rs, const std::string& table, int nKeyId)
+{
+    std::string sql = "select * from " + table + " where keyid=" + std::to_string(nKeyId);
+    rs.m_pConnection = pDb ? pDb->m_pConnection : nullptr;
+    if (!rs.Open(sql)) {
+        pOwner->MessageBox(sql + "\r\n" + rs.m_strError);
+        return -1;
+    }
+    return rs.IsEOF() ? 0 : 1;
 }
 
 int EditedRecordKey(CIniDocument& params)

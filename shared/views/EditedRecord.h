@@ -5,6 +5,8 @@
 // another desk changed the row meanwhile, the user is asked whether to read it again rather
 // than overwrite the other desk's change. A member of the dialog that edits the row.
 
+#include "platform/win/Wnd.h"
+#include "shared/db/DbRecordset.h"
 #include "shared/db/RowSnapshot.h"
 
 #include <cstddef>
@@ -13,10 +15,8 @@
 #include <vector>
 
 class CDbConnection;
-class CDbRecordset;
 class CIniDocument;
 class CSqlUpdate;
-class CWnd;
 
 class CEditedRecord
 {
@@ -56,6 +56,27 @@ private:
     CRowSnapshot m_snapshot;
     int m_nKeyId = 0;
 };
+
+// Opens the row of the table by key on rs: 1 when it is there, 0 when not, -1 when the
+// query failed (the statement and the error shown).
+int OpenRowByKey(CWnd* pOwner, CDbConnection* pDb, CDbRecordset& rs, const std::string& table, int nKeyId);
+
+// A box of a record dialog and the field it shows.
+struct BoxField
+{
+    UINT id;
+    const char* field;
+};
+
+// Shows the current row of rs in the dialog's boxes (rows with `id` and `field` members);
+// NULL shows as an empty box.
+template <class Boxes> void ShowFields(CWnd& dlg, CDbRecordset& rs, const Boxes& boxes)
+{
+    for (const auto& box : boxes) {
+        const char* value = rs.GetFieldString(box.field);
+        dlg.SetDlgItemText(box.id, value ? value : "");
+    }
+}
 
 // The field names of a dialog's table of boxes (rows with a `field` member), in order.
 template <class Box, std::size_t N> std::vector<std::string> FieldNames(const Box (&boxes)[N])
