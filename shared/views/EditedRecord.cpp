@@ -52,12 +52,22 @@ int CEditedRecord::Save(
         } else {
             state = m_snapshot.Compare(pDb, m_strTable, m_nKeyId);
             if (state == CRowSnapshot::State::Same) {
-                if (write() != 1)
-                    return 0;
-                if (transaction.Commit() == 1)
+                m_strHeldBack.clear();
+                m_bSaving = true;
+                int written = write();
+                m_bSaving = false;
+                if (written != 1) {
+                    // The write showed its own failure, or left it to be shown below.
+                    if (m_strHeldBack.empty())
+                        return 0;
+                    error = m_strHeldBack;
+                    state = CRowSnapshot::State::Failed;
+                } else if (transaction.Commit() == 1) {
                     return 1;
-                error = pDb->m_strError;
-                state = CRowSnapshot::State::Failed;
+                } else {
+                    error = pDb->m_strError;
+                    state = CRowSnapshot::State::Failed;
+                }
             } else if (state == CRowSnapshot::State::Failed) {
                 error = m_snapshot.m_strError;
             }
@@ -81,25 +91,33 @@ int CEditedRecord::Save(
     return 0;
 }
 
+void CEditedRecord::Tell(CWnd* pOwner, const std::string& text)
+{
+    if (m_bSaving)
+        m_strHeldBack = text;
+    else
+        pOwner->MessageBox(text);
+}
+
 int CEditedRecord::Update(CWnd* pOwner, CDbConnection* pDb, CSqlUpdate& update, bool bShowStatement)
 {
     update.SetTable(m_strTable);
     update.AddCondition("KeyId=" + std::to_string(m_nKeyId));
     const char* built = update.Build();
     if (!built) {
-        pOwner->MessageBox(update.m_strError);
+        Tell(pOwner, update.m_strError);
         return 0;
     }
     std::string sql = built;
     int affected = 0;
     if (!pDb || !pDb->Execute(sql, &affected)) {
         std::string error = pDb ? pDb->m_strError : std::string();
-        pOwner->MessageBox(bShowStatement ? sql + "\r\n" + error : error);
+        Tell(pOwner, bShowStatement ? sql + "\r\n" + error : error);
         return 0;
     }
     // The row was removed meanwhile: saying "saved" would be untrue.
     if (affected < 1) {
-        pOwner->MessageBox(m_strMissing);
+        Tell(pOwner, m_strMissing);
         return 0;
     }
     return 1;

@@ -45,7 +45,8 @@ public:
 
     // Runs the update on the loaded row (its table and key condition are set here); 1 when it
     // changed the row, else 0 after showing the statement and the error (the error alone
-    // when !bShowStatement) or m_strMissing.
+    // when !bShowStatement) or m_strMissing; inside Save's write, shown once Save has
+    // rolled back, so other desks do not wait while the message is read.
     int Update(CWnd* pOwner, CDbConnection* pDb, CSqlUpdate& update, bool bShowStatement = true);
 
     std::string m_strMissing = "指定的数据不存在!";
@@ -53,8 +54,13 @@ public:
 private:
     std::string m_strTable;
     std::vector<std::string> m_arrColumns;
+    // Shows the text now, or holds it back until Save has rolled back.
+    void Tell(CWnd* pOwner, const std::string& text);
+
     CRowSnapshot m_snapshot;
     int m_nKeyId = 0;
+    bool m_bSaving = false;
+    std::string m_strHeldBack;
 };
 
 // Opens the row of the table by key on rs: 1 when it is there, 0 when not, -1 when the

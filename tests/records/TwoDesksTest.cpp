@@ -144,3 +144,44 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, RecordDialogsOnTwoDesksTest, ::testing::Values
                 ch = '_';
         return name;
     });
+
+class RecordDialogMessagesTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        m_desks.Open();
+        m_desks.m_other.m_pConnection->SetBusyTimeout(50);
+    }
+    TwoDesks m_desks { *this };
+};
+
+// A save that fails tells why only after its transaction ended: another desk can write
+// while the message is read, and nothing of the failed save is kept.
+TEST_F(RecordDialogMessagesTest, AFailedSaveHoldsNoOtherDeskWhileItsMessageIsRead)
+{
+    Exec("insert into CustomerData(KeyId, CustomerName) values (5, '华东贸易')");
+    Exec(
+        "create trigger refuse before update on CustomerData when new.Address='坏' begin select raise(abort, "
+        "'refused'); end");
+    int otherDeskWrote = -1;
+    m_hooks->messageBox = [&](const win::MessageBoxRequest& r) {
+        m_messages.push_back(r.text);
+        otherDeskWrote = m_desks.m_other.Execute("insert into PayMode(Name) values ('现金')");
+        return IDOK;
+    };
+    CCustomerEditDlg dlg;
+    dlg.m_pConnection = &m_db;
+    dlg.m_Params.SetInt(".", "KeyId", 5);
+    m_hooks->modalDialog = [&](CDialog& d) {
+        d.SetDlgItemText(1045, "坏");
+        TwoDesks::Ok(d);
+        return TwoDesks::kStillOpen;
+    };
+    EXPECT_EQ(dlg.DoModal(), TwoDesks::kStillOpen);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("refused"), std::string::npos) << m_messages[0];
+    EXPECT_EQ(otherDeskWrote, 1) << m_desks.m_other.m_strError;
+    EXPECT_EQ(Column("select Address is null from CustomerData where KeyId=5"), "1");
+}
