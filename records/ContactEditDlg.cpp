@@ -2,10 +2,11 @@
 
 #include "platform/win/DataExchange.h"
 #include "platform/win/DialogTemplate.h"
-#include "records/RecordDocument.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/RecordInsert.h"
 #include "shared/db/SqlUpdate.h"
+#include "shared/views/EditedRecord.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ enum : UINT {
     IDC_PHONE = 1126,
 };
 
-struct BoxField
-{
-    UINT id;
-    const char* field;
-};
-
 const BoxField kBoxes[] = {
     { IDC_NAME, "Name" },
     { IDC_CUSTOMERNAME, "CustomerName" },
@@ -37,8 +32,6 @@ const BoxField kBoxes[] = {
     { IDC_NETCODECLASS, "NetCodeClass" },
     { IDC_NETCODE, "NetCode" },
 };
-
-constexpr const char* kMissing = "指定的数据不存在!";
 
 } // namespace
 
@@ -81,6 +74,7 @@ void CContactEditDlg::RegisterTemplate()
 
 CContactEditDlg::CContactEditDlg()
     : CDialog(IDD, nullptr)
+    , m_record("ContactData", FieldNames(kBoxes))
 {
     static const bool registered = (RegisterTemplate(), true);
     (void)registered;
@@ -107,44 +101,27 @@ BOOL CContactEditDlg::OnInitDialog()
     }
     // A contact that cannot be read is not offered with empty boxes: OK would overwrite
     // the stored contact with blanks.
-    if (key < 0) {
-        MessageBox(kMissing);
+    if (!LoadContact(key))
         EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    std::string sql = "select * from ContactData where keyid=" + std::to_string(key);
-    CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
-        EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    if (rs.IsEOF()) {
-        MessageBox(kMissing);
-        EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    SetDlgItemText(IDC_KEYID, std::to_string(key));
-    for (const BoxField& box : kBoxes) {
-        const char* value = rs.GetFieldString(box.field);
-        SetDlgItemText(box.id, value ? value : "");
-    }
-    m_bLoaded = true;
     return TRUE;
+}
+
+int CContactEditDlg::LoadContact(int nKeyId)
+{
+    CDbRecordset rs(m_pConnection);
+    if (!m_record.Open(this, m_pConnection, rs, nKeyId))
+        return 0;
+    SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
+    ShowFields(*this, rs, kBoxes);
+    return 1;
 }
 
 void CContactEditDlg::LoadCustomer()
 {
-    std::string sql = "select * from CustomerData where keyid=" + std::to_string(m_nCustomerId);
-    CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
-        return;
-    }
-    if (rs.IsEOF())
-        return;
-    const char* name = rs.GetFieldString("CustomerName");
-    SetDlgItemText(IDC_CUSTOMERNAME, name ? name : "");
+    CDbRecordset rs;
+    const BoxField boxes[] = { { IDC_CUSTOMERNAME, "CustomerName" } };
+    if (OpenRowByKey(this, m_pConnection, rs, "CustomerData", m_nCustomerId) == 1)
+        ShowFields(*this, rs, boxes);
 }
 
 template <class Builder> void CContactEditDlg::CollectFields(Builder& builder)
@@ -161,24 +138,19 @@ void CContactEditDlg::OnOK()
     int key = EditedRecordKey(m_Params);
     if (key == 0)
         InsertContact();
-    else if (key > 0 && m_bLoaded)
-        UpdateContact(key);
-    else
-        MessageBox(kMissing);
+    else if (m_record.Save(
+                 this, m_pConnection, [this] { return UpdateContact(); }, [this, key] { LoadContact(key); }))
+        EndDialog(IDOK);
 }
 
 void CContactEditDlg::InsertContact()
 {
     CDbRecordset rs(m_pConnection);
-    RecordsetFields fields { rs };
-    bool ok = rs.Open("select * from ContactData where 1=0") == 1 && rs.AddNew() == 1
-        && rs.SetFieldLong("CustomerId", m_nCustomerId) == 1;
-    if (ok) {
+    std::string newKey = InsertRecord(rs, "ContactData", [this](RecordsetFields& fields) {
+        fields.SetLong("CustomerId", m_nCustomerId);
         CollectFields(fields);
-        ok = fields.ok && rs.Update() == 1;
-    }
-    const char* newKey = ok ? rs.GetFieldString("KeyId") : nullptr;
-    if (!newKey || !*newKey) {
+    });
+    if (newKey.empty()) {
         MessageBox("insert into ContactData\r\n" + rs.m_strError);
         return;
     }
@@ -186,22 +158,9 @@ void CContactEditDlg::InsertContact()
     EndDialog(IDOK);
 }
 
-void CContactEditDlg::UpdateContact(int nKeyId)
+int CContactEditDlg::UpdateContact()
 {
     CSqlUpdate update;
-    update.SetTable("ContactData");
-    update.AddCondition("KeyId=" + std::to_string(nKeyId));
     CollectFields(update);
-    std::string sql = update.Build();
-    int affected = 0;
-    if (!m_pConnection->Execute(sql, &affected)) {
-        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
-        return;
-    }
-    // The contact was removed meanwhile: saying "saved" would be untrue.
-    if (affected < 1) {
-        MessageBox(kMissing);
-        return;
-    }
-    EndDialog(IDOK);
+    return m_record.Update(this, m_pConnection, update);
 }

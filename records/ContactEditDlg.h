@@ -8,6 +8,7 @@
 #include "platform/win/ComboBox.h"
 #include "platform/win/Dialog.h"
 #include "shared/settings/IniDocument.h"
+#include "shared/views/EditedRecord.h"
 
 class CDbConnection;
 
@@ -33,8 +34,10 @@ private:
     void LoadCustomer();
     // The texts of the boxes, into m_Params and the statement builder.
     template <class Builder> void CollectFields(Builder& builder);
+    // Fills the boxes from the stored contact; 1, or 0 after saying why it cannot be read.
+    int LoadContact(int nKeyId);
     void InsertContact();
-    void UpdateContact(int nKeyId);
+    int UpdateContact();
 
-    bool m_bLoaded = false; // the edited record was read: OK may write it
+    CEditedRecord m_record;
 };

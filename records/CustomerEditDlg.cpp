@@ -1,10 +1,9 @@
 #include "records/CustomerEditDlg.h"
 
 #include "platform/win/Cursor.h"
-#include "records/RecordDocument.h"
 #include "shared/db/DbConnection.h"
-#include "shared/db/DbFunctions.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/RecordInsert.h"
 #include "shared/db/SqlInsert.h"
 #include "shared/db/SqlText.h"
 #include "shared/db/SqlUpdate.h"
@@ -39,12 +38,6 @@ enum : UINT {
     IDC_PHONE = 1126,
 };
 
-struct BoxField
-{
-    UINT id;
-    const char* field;
-};
-
 // Every text box and its field; Comment is the multi-line box.
 const BoxField kTextBoxes[] = {
     { IDC_NAME, "CustomerName" }, { IDC_ADDRESS, "Address" },   { IDC_ZIPCODE, "ZIPCode" },
@@ -55,6 +48,14 @@ const BoxField kTextBoxes[] = {
 };
 
 const BoxField kCheckBoxes[] = { { IDC_RESELLER, "IsReseller" }, { IDC_PROVIDER, "IsProvider" } };
+
+std::vector<std::string> CustomerColumns()
+{
+    std::vector<std::string> columns = FieldNames(kTextBoxes);
+    for (const BoxField& box : kCheckBoxes)
+        columns.emplace_back(box.field);
+    return columns;
+}
 
 // Known to the dialog registry as soon as the program is loaded.
 const bool kTemplateRegistered = (CCustomerEditDlg::RegisterTemplate(), true);
@@ -120,6 +121,7 @@ CCustomerEditDlg::CCustomerEditDlg()
     : CDialog(IDD, nullptr)
     , m_strClassPath("未分类/")
     , m_strCategory("直接客户")
+    , m_record("CustomerData", CustomerColumns())
 {
     static const bool registered = (RegisterTemplate(), true);
     (void)registered;
@@ -144,31 +146,21 @@ BOOL CCustomerEditDlg::OnInitDialog()
 
     // A record that cannot be read is not shown with empty boxes: saving those would
     // overwrite the stored record with blanks.
-    if (key < 0) {
-        MessageBox("指定的数据不存在!");
+    if (!Load(key))
         EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    std::string sql = "select * from CustomerData where keyid=" + std::to_string(key);
+    return TRUE;
+}
+
+int CCustomerEditDlg::Load(int nKeyId)
+{
     CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
-        EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    if (rs.IsEOF()) {
-        MessageBox("指定的数据不存在!");
-        EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    SetDlgItemText(IDC_KEYID, std::to_string(key));
-    for (const BoxField& box : kTextBoxes) {
-        const char* value = rs.GetFieldString(box.field);
-        SetDlgItemText(box.id, value ? value : "");
-    }
+    if (!m_record.Open(this, m_pConnection, rs, nKeyId))
+        return 0;
+    SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
+    ShowFields(*this, rs, kTextBoxes);
     for (const BoxField& box : kCheckBoxes)
         CheckDlgButton(box.id, rs.GetFieldLong(box.field) == 1 ? 1 : 0);
-    return TRUE;
+    return 1;
 }
 
 template <class Builder>
@@ -188,33 +180,22 @@ void CCustomerEditDlg::CollectFields(Builder& builder)
 
 void CCustomerEditDlg::OnOK()
 {
-    int key = EditedRecordKey(m_Params);
-    if (key < 0) {
-        MessageBox("指定的数据不存在!");
-        return;
-    }
-    if (key == 0)
-        Insert();
-    else
-        Update(key);
-}
-
-void CCustomerEditDlg::Insert()
-{
-    // A failed key query must not number the record 0 (or clash with another).
-    int maxKey = GetMaxKeyId(m_pConnection, "CustomerData");
-    if (maxKey < 0) {
-        MessageBox(m_pConnection ? m_pConnection->m_strError : std::string());
-        return;
-    }
     if (GetDlgItemText(IDC_NAME).empty()) {
         MessageBox("客户名称不能为空");
         return;
     }
-    int newKey = maxKey + 1;
+    int key = EditedRecordKey(m_Params);
+    if (key == 0)
+        Insert();
+    else if (m_record.Save(
+                 this, m_pConnection, [this] { return Update(); }, [this, key] { Load(key); }))
+        EndDialog(IDOK);
+}
+
+void CCustomerEditDlg::Insert()
+{
     CSqlInsert insert;
     insert.SetTable("CustomerData");
-    insert.SetLong("KeyId", newKey);
     CollectFields(insert);
     insert.SetLong("CustomerClass", m_nClassId);
     insert.SetString("ClassPath", m_strClassPath);
@@ -222,38 +203,29 @@ void CCustomerEditDlg::Insert()
     std::string now = timetext::Now();
     insert.SetString("LastTime", now);
     insert.SetString("RegTime", now);
-    std::string sql = insert.Build();
-    if (!m_pConnection->Execute(sql)) {
-        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
+    // The key is taken and the record inserted in one transaction: a failed key query
+    // numbers nothing (0 or a clash), and another desk cannot take the same key meanwhile.
+    std::string sql;
+    int newKey = InsertNumbered(m_pConnection, "CustomerData", [&](int key) {
+        insert.SetLong("KeyId", key);
+        sql = insert.Build();
+        return m_pConnection->Execute(sql) == 1;
+    });
+    if (newKey == 0) {
+        std::string error = m_pConnection ? m_pConnection->m_strError : std::string();
+        MessageBox(sql.empty() ? error : sql + "\r\n" + error);
         return;
     }
     m_Params.SetInt(".", "KeyId", newKey);
     EndDialog(IDOK);
 }
 
-void CCustomerEditDlg::Update(int nKeyId)
+int CCustomerEditDlg::Update()
 {
-    if (GetDlgItemText(IDC_NAME).empty()) {
-        MessageBox("客户名称不能为空");
-        return;
-    }
     CSqlUpdate update;
-    update.SetTable("CustomerData");
-    update.AddCondition("KeyId=" + std::to_string(nKeyId));
     CollectFields(update);
     update.SetString("LastTime", timetext::Now());
-    std::string sql = update.Build();
-    int affected = 0;
-    if (!m_pConnection->Execute(sql, &affected)) {
-        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
-        return;
-    }
-    // The record was removed meanwhile: saying "saved" would be untrue.
-    if (affected < 1) {
-        MessageBox("指定的数据不存在!");
-        return;
-    }
-    EndDialog(IDOK);
+    return m_record.Update(this, m_pConnection, update);
 }
 
 BOOL CCustomerEditDlg::OnCommand(WPARAM wParam, LPARAM lParam)

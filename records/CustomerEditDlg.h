@@ -8,6 +8,7 @@
 
 #include "platform/win/Dialog.h"
 #include "shared/settings/IniDocument.h"
+#include "shared/views/EditedRecord.h"
 
 #include <string>
 
@@ -47,6 +48,10 @@ private:
     // setFlag(field, 0 or 1).
     template <class Builder>
     void CollectFields(Builder& builder);
+    // Fills the boxes from the stored record; 1, or 0 after saying why it cannot be read.
+    int Load(int nKeyId);
     void Insert();
-    void Update(int nKeyId);
+    int Update();
+
+    CEditedRecord m_record;
 };

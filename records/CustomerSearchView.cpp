@@ -215,6 +215,11 @@ void CCustomerSearchView::OnImport()
     {
         // The records and their filing are kept together or not at all.
         CDbTransaction trans(m_pConnection);
+        // Outside a transaction another desk could take the keys read here.
+        if (!trans.IsActive()) {
+            MessageBox(m_pConnection ? m_pConnection->m_strError : std::string());
+            return;
+        }
         int maxKey = GetMaxKeyId(m_pConnection, "CustomerData");
         if (maxKey < 0) {
             MessageBox(" select max(keyid) as maxid from CustomerData \r\n" + m_pConnection->m_strError);

@@ -1,9 +1,9 @@
 #include "records/FollowUpEditDlg.h"
 
 #include "platform/win/DialogTemplate.h"
-#include "records/RecordDocument.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/RecordInsert.h"
 #include "shared/db/SqlUpdate.h"
 #include "shared/db/TimeText.h"
 
@@ -20,8 +20,6 @@ enum : UINT {
     IDC_TIME = 1020,
     IDC_TITLE = 1024,
 };
-
-constexpr const char* kMissing = "指定的数据不存在!";
 
 const CFollowUpEditDlg::Form kTraceForm { CTraceEditDlg::IDD, "沟通记录", "TraceData", "时间", "FDTime", "FDText" };
 const CFollowUpEditDlg::Form kPlanForm { CTrackPlanEditDlg::IDD, "沟通计划", "TrackPlan", "计划时间", "PlanTime", "Comment" };
@@ -64,6 +62,7 @@ void CFollowUpEditDlg::RegisterTemplate(const Form& form)
 CFollowUpEditDlg::CFollowUpEditDlg(const Form& form)
     : CDialog(form.idd, nullptr)
     , m_form(form)
+    , m_record(form.table, { "Contact", "Handler", "CustomerName", "Title", form.timeField, form.textField })
 {
     static std::set<UINT> registered;
     if (registered.insert(form.idd).second)
@@ -72,9 +71,9 @@ CFollowUpEditDlg::CFollowUpEditDlg(const Form& form)
 
 CFollowUpEditDlg::~CFollowUpEditDlg() = default;
 
-template <class Builder> void CFollowUpEditDlg::CollectFields(Builder& builder)
+std::vector<BoxField> CFollowUpEditDlg::Boxes() const
 {
-    const std::pair<UINT, const char*> boxes[] = {
+    return {
         { IDC_CONTACT, "Contact" },
         { IDC_HANDLER, "Handler" },
         { IDC_CUSTOMERNAME, "CustomerName" },
@@ -82,7 +81,11 @@ template <class Builder> void CFollowUpEditDlg::CollectFields(Builder& builder)
         { IDC_TIME, m_form.timeField },
         { IDC_TEXT, m_form.textField },
     };
-    for (const auto& [id, field] : boxes) {
+}
+
+template <class Builder> void CFollowUpEditDlg::CollectFields(Builder& builder)
+{
+    for (const auto& [id, field] : Boxes()) {
         std::string value = GetDlgItemText(id);
         builder.SetString(field, value);
         m_Params.SetString(".", field, value);
@@ -100,53 +103,28 @@ BOOL CFollowUpEditDlg::OnInitDialog()
     }
     // A record that cannot be read is not offered with empty boxes: OK would overwrite the
     // stored record with blanks.
-    if (key < 0) {
-        MessageBox(kMissing);
+    if (!Load(key))
         EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    std::string sql = std::string("select * from ") + m_form.table + " where keyid=" + std::to_string(key);
-    CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
-        EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    if (rs.IsEOF()) {
-        MessageBox(kMissing);
-        EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    auto field = [&rs](const char* name) {
-        const char* value = rs.GetFieldString(name);
-        return std::string(value ? value : "");
-    };
-    SetDlgItemText(IDC_KEYID, std::to_string(key));
-    SetDlgItemText(IDC_CONTACT, field("Contact"));
-    SetDlgItemText(IDC_HANDLER, field("Handler"));
-    SetDlgItemText(IDC_CUSTOMERNAME, field("CustomerName"));
-    SetDlgItemText(IDC_TITLE, field("Title"));
-    SetDlgItemText(IDC_TIME, field(m_form.timeField));
-    SetDlgItemText(IDC_TEXT, field(m_form.textField));
-    m_bLoaded = true;
     return TRUE;
+}
+
+int CFollowUpEditDlg::Load(int nKeyId)
+{
+    CDbRecordset rs(m_pConnection);
+    if (!m_record.Open(this, m_pConnection, rs, nKeyId))
+        return 0;
+    SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
+    ShowFields(*this, rs, Boxes());
+    return 1;
 }
 
 void CFollowUpEditDlg::LoadCustomer()
 {
-    std::string sql = "select * from CustomerData where keyid=" + std::to_string(m_nCustomerId);
-    CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
-        return;
-    }
-    if (rs.IsEOF())
-        return;
-    for (const auto& [id, name] : { std::pair<UINT, const char*> { IDC_CUSTOMERNAME, "CustomerName" },
-             { IDC_HANDLER, "Handler" }, { IDC_CONTACT, "Contact" } }) {
-        const char* value = rs.GetFieldString(name);
-        SetDlgItemText(id, value ? value : "");
-    }
+    CDbRecordset rs;
+    const BoxField boxes[]
+        = { { IDC_CUSTOMERNAME, "CustomerName" }, { IDC_HANDLER, "Handler" }, { IDC_CONTACT, "Contact" } };
+    if (OpenRowByKey(this, m_pConnection, rs, "CustomerData", m_nCustomerId) == 1)
+        ShowFields(*this, rs, boxes);
 }
 
 void CFollowUpEditDlg::OnOK()
@@ -154,24 +132,19 @@ void CFollowUpEditDlg::OnOK()
     int key = EditedRecordKey(m_Params);
     if (key == 0)
         Insert();
-    else if (key > 0 && m_bLoaded)
-        Update(key);
-    else
-        MessageBox(kMissing);
+    else if (m_record.Save(
+                 this, m_pConnection, [this] { return Update(); }, [this, key] { Load(key); }))
+        EndDialog(IDOK);
 }
 
 void CFollowUpEditDlg::Insert()
 {
     CDbRecordset rs(m_pConnection);
-    RecordsetFields fields { rs };
-    bool ok = rs.Open(std::string("select * from ") + m_form.table + " where 1=0") == 1 && rs.AddNew() == 1
-        && rs.SetFieldLong("CustomerId", m_nCustomerId) == 1;
-    if (ok) {
+    std::string newKey = InsertRecord(rs, m_form.table, [this](RecordsetFields& fields) {
+        fields.SetLong("CustomerId", m_nCustomerId);
         CollectFields(fields);
-        ok = fields.ok && rs.Update() == 1;
-    }
-    const char* newKey = ok ? rs.GetFieldString("KeyId") : nullptr;
-    if (!newKey || !*newKey) {
+    });
+    if (newKey.empty()) {
         MessageBox(std::string("insert into ") + m_form.table + "\r\n" + rs.m_strError);
         return;
     }
@@ -179,24 +152,11 @@ void CFollowUpEditDlg::Insert()
     EndDialog(IDOK);
 }
 
-void CFollowUpEditDlg::Update(int nKeyId)
+int CFollowUpEditDlg::Update()
 {
     CSqlUpdate update;
-    update.SetTable(m_form.table);
-    update.AddCondition("KeyId=" + std::to_string(nKeyId));
     CollectFields(update);
-    std::string sql = update.Build();
-    int affected = 0;
-    if (!m_pConnection->Execute(sql, &affected)) {
-        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
-        return;
-    }
-    // The record was removed meanwhile: saying "saved" would be untrue.
-    if (affected < 1) {
-        MessageBox(kMissing);
-        return;
-    }
-    EndDialog(IDOK);
+    return m_record.Update(this, m_pConnection, update);
 }
 
 CTraceEditDlg::CTraceEditDlg()

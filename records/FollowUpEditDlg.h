@@ -10,6 +10,9 @@
 
 #include "platform/win/Dialog.h"
 #include "shared/settings/IniDocument.h"
+#include "shared/views/EditedRecord.h"
+
+#include <vector>
 
 class CDbConnection;
 
@@ -42,12 +45,16 @@ protected:
 private:
     static void RegisterTemplate(const Form& form);
     void LoadCustomer();
+    // The boxes and their fields, in load order.
+    std::vector<BoxField> Boxes() const;
     template <class Builder> void CollectFields(Builder& builder);
+    // Fills the boxes from the stored record; 1, or 0 after saying why it cannot be read.
+    int Load(int nKeyId);
     void Insert();
-    void Update(int nKeyId);
+    int Update();
 
     const Form& m_form;
-    bool m_bLoaded = false; // the edited record was read: OK may write it
+    CEditedRecord m_record;
 };
 
 // A communication record with a customer.

@@ -4,11 +4,11 @@
 #include "platform/win/ComboBox.h"
 #include "platform/win/Edit.h"
 #include "platform/win/SysMetrics.h"
-#include "records/RecordDocument.h"
+#include "records/LineTotal.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
 #include "shared/db/DbRecordset.h"
-#include "shared/db/DbTransaction.h"
+#include "shared/db/RecordInsert.h"
 #include "shared/db/SqlText.h"
 #include "shared/db/SqlUpdate.h"
 #include "shared/db/TimeText.h"
@@ -23,26 +23,20 @@ constexpr UINT kLabelId = 60;
 constexpr const char* kTable = "OrderData";
 constexpr const char* kMissingRecord = "指定的数据不存在!";
 
-struct TextBox
-{
-    UINT id;
-    const char* field;
-};
-
 // The text boxes and their fields; the lists and the numbers are handled apart.
-const TextBox kTextBoxes[] = {
+const BoxField kTextBoxes[] = {
     { COrderEditDlg::IDC_CUSTOMERNAME, "CustomerName" },
     { COrderEditDlg::IDC_HANDLER, "Handler" },
     { COrderEditDlg::IDC_SERIALCODE, "SerialCode" },
     { COrderEditDlg::IDC_TIME, "FDTime" },
     { COrderEditDlg::IDC_COMMENT, "Comment" },
 };
-const TextBox kNumberBoxes[] = {
+const BoxField kNumberBoxes[] = {
     { COrderEditDlg::IDC_PRICE, "Price" },
     { COrderEditDlg::IDC_CARRIAGE, "Carriage" },
     { COrderEditDlg::IDC_TOTAL, "FDTotal" },
 };
-const TextBox kLists[] = {
+const BoxField kLists[] = {
     { COrderEditDlg::IDC_PRODUCT, "ProductName" },
     { COrderEditDlg::IDC_BANK, "Bank" },
 };
@@ -52,10 +46,20 @@ std::string Text(const char* value)
     return value ? value : "";
 }
 
+// Every column the form shows, and the customer the order belongs to.
+std::vector<std::string> OrderColumns()
+{
+    std::vector<std::string> columns { "CustomerId", "Quantity" };
+    for (const auto& names : { FieldNames(kTextBoxes), FieldNames(kNumberBoxes), FieldNames(kLists) })
+        columns.insert(columns.end(), names.begin(), names.end());
+    return columns;
+}
+
 } // namespace
 
 COrderEditDlg::COrderEditDlg(CWnd* pParent)
     : CCustomizeFieldPanel(pParent)
+    , m_record(kTable, OrderColumns())
 {
 }
 
@@ -168,6 +172,8 @@ BOOL COrderEditDlg::OnInitDialog()
     SetDlgItemText(IDC_TIME, timetext::Now());
     if (CWnd* key = GetDlgItem(IDC_KEYID))
         key->EnableWindow(FALSE);
+    // Another desk's change to a user-defined field counts as much as one to a box.
+    m_record.AddColumns(CustomFieldColumns());
 
     int key = EditedRecordKey(m_Params);
     if (key == 0) {
@@ -199,15 +205,14 @@ void COrderEditDlg::SelectStored(CComboBox* pCombo, const std::string& value)
 int COrderEditDlg::LoadOrder(int nKeyId)
 {
     CDbRecordset rs(m_pConnection);
-    if (!OpenEditedRecord(this, rs, kTable, nKeyId))
+    if (!m_record.Open(this, m_pConnection, rs, nKeyId))
         return 0;
     SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
-    for (const TextBox& box : kTextBoxes)
-        SetDlgItemText(box.id, Text(rs.GetFieldString(box.field)));
-    for (const TextBox& box : kNumberBoxes)
-        SetDlgItemText(box.id, Text(rs.GetFieldString(box.field)));
-    SetDlgItemText(IDC_QUANTITY, Text(rs.GetFieldString("Quantity")));
-    for (const TextBox& box : kLists)
+    const BoxField quantity[] = { { IDC_QUANTITY, "Quantity" } };
+    ShowFields(*this, rs, kTextBoxes);
+    ShowFields(*this, rs, kNumberBoxes);
+    ShowFields(*this, rs, quantity);
+    for (const BoxField& box : kLists)
         SelectStored(dynamic_cast<CComboBox*>(GetDlgItem(box.id)), Text(rs.GetFieldString(box.field)));
     m_nCustomerId = rs.GetFieldLong("CustomerId");
     rs.Close();
@@ -217,16 +222,10 @@ int COrderEditDlg::LoadOrder(int nKeyId)
 
 void COrderEditDlg::LoadCustomer()
 {
-    std::string sql = "select * from CustomerData where keyid=" + std::to_string(m_nCustomerId);
-    CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
-        return;
-    }
-    if (rs.IsEOF())
-        return;
-    SetDlgItemText(IDC_CUSTOMERNAME, Text(rs.GetFieldString("CustomerName")));
-    SetDlgItemText(IDC_HANDLER, Text(rs.GetFieldString("Handler")));
+    CDbRecordset rs;
+    const BoxField boxes[] = { { IDC_CUSTOMERNAME, "CustomerName" }, { IDC_HANDLER, "Handler" } };
+    if (OpenRowByKey(this, m_pConnection, rs, "CustomerData", m_nCustomerId) == 1)
+        ShowFields(*this, rs, boxes);
 }
 
 void COrderEditDlg::ComputeTotal()
@@ -281,16 +280,10 @@ void COrderEditDlg::OnOK()
     if (!ValidateValues(kTable))
         return;
     // The order and its user-defined fields are kept together or not at all.
-    CDbTransaction transaction(m_pConnection);
-    if (!transaction.IsActive()) {
-        MessageBox(m_pConnection->m_strError);
-        return;
-    }
-    int saved = (key == 0 ? InsertOrder() : UpdateOrder(key)) == 1 && SaveValues(kTable) == 1;
-    if (saved && transaction.Commit() != 1) {
-        MessageBox(m_pConnection->m_strError);
-        saved = 0;
-    }
+    auto writeNew = [this] { return InsertOrder() == 1 && SaveValues(kTable) == 1 ? 1 : 0; };
+    auto writeLoaded = [this] { return UpdateOrder() == 1 && SaveValues(kTable) == 1 ? 1 : 0; };
+    int saved = key == 0 ? SaveInTransaction(this, m_pConnection, writeNew)
+                         : m_record.Save(this, m_pConnection, writeLoaded, [this, key] { LoadOrder(key); });
     if (!saved) {
         // Rolled back: a new order is inserted afresh by the next OK.
         if (key == 0) {
@@ -303,60 +296,39 @@ void COrderEditDlg::OnOK()
     EndDialog(IDOK);
 }
 
+template <class Builder> void COrderEditDlg::CollectFields(Builder& builder)
+{
+    for (const BoxField& box : kLists)
+        builder.SetString(box.field, Value(box.id, box.field));
+    for (const BoxField& box : kTextBoxes)
+        builder.SetString(box.field, Value(box.id, box.field));
+    for (const BoxField& box : kNumberBoxes)
+        builder.SetDouble(box.field, Number(box.id, box.field));
+    builder.SetLong("Quantity", Quantity());
+}
+
 int COrderEditDlg::InsertOrder()
 {
     CDbRecordset rs(m_pConnection);
-    if (!rs.Open("select * from OrderData where 1=0") || !rs.AddNew()) {
-        MessageBox(rs.m_strError);
+    std::string newKey = InsertRecord(rs, kTable, [this](RecordsetFields& fields) {
+        fields.SetLong("CustomerId", m_nCustomerId);
+        CollectFields(fields);
+    });
+    // No key back is a failure, never a guess.
+    if (newKey.empty()) {
+        MessageBox(rs.m_strError.empty() ? std::string(kMissingRecord) : rs.m_strError);
         return 0;
     }
-    bool ok = rs.SetFieldLong("CustomerId", m_nCustomerId);
-    for (const TextBox& box : kLists)
-        ok = ok && rs.SetFieldString(box.field, Value(box.id, box.field));
-    for (const TextBox& box : kTextBoxes)
-        ok = ok && rs.SetFieldString(box.field, Value(box.id, box.field));
-    for (const TextBox& box : kNumberBoxes)
-        ok = ok && rs.SetFieldDouble(box.field, Number(box.id, box.field));
-    ok = ok && rs.SetFieldLong("Quantity", Quantity());
-    if (!ok || !rs.Update()) {
-        MessageBox(rs.m_strError);
-        return 0;
-    }
-    // The key of the row just stored; no key back is a failure, never a guess.
-    const char* stored = rs.GetFieldString("KeyId");
-    long long newKey = 0;
-    if (!stored || !text::ParseLong(stored, newKey) || newKey < 1) {
-        MessageBox(kMissingRecord);
-        return 0;
-    }
-    m_Params.SetString(".", "KeyId", stored);
-    SetDlgItemText(IDC_KEYID, stored);
+    m_Params.SetString(".", "KeyId", newKey);
+    SetDlgItemText(IDC_KEYID, newKey);
     return 1;
 }
 
-int COrderEditDlg::UpdateOrder(int nKeyId)
+int COrderEditDlg::UpdateOrder()
 {
     CSqlUpdate update;
-    update.SetTable(kTable);
-    update.AddCondition("KeyId=" + std::to_string(nKeyId));
-    for (const TextBox& box : kLists)
-        update.SetString(box.field, Value(box.id, box.field));
-    for (const TextBox& box : kTextBoxes)
-        update.SetString(box.field, Value(box.id, box.field));
-    for (const TextBox& box : kNumberBoxes)
-        update.SetDouble(box.field, Number(box.id, box.field));
-    update.SetLong("Quantity", Quantity());
-    std::string sql = update.Build();
-    int affected = 0;
-    if (!m_pConnection->Execute(sql, &affected)) {
-        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
-        return 0;
-    }
-    if (affected < 1) {
-        MessageBox(kMissingRecord);
-        return 0;
-    }
-    return 1;
+    CollectFields(update);
+    return m_record.Update(this, m_pConnection, update);
 }
 
 void COrderEditDlg::StampCustomer()

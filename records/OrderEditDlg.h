@@ -11,6 +11,7 @@
 // with the payment time. Lives on the stack of the handler that shows it.
 
 #include "shared/lists/CustomizeFieldPanel.h"
+#include "shared/views/EditedRecord.h"
 
 #include <string>
 
@@ -54,11 +55,15 @@ protected:
 private:
     // Writes the order's own columns; the new key is put into m_Params. 1 on success.
     int InsertOrder();
-    int UpdateOrder(int nKeyId);
+    int UpdateOrder();
+    // Hands every form value as stored to the builder (SetString, SetDouble, SetLong).
+    template <class Builder> void CollectFields(Builder& builder);
     // The stored text of a box under its field, into m_Params too.
     std::string Value(UINT id, const char* field);
     double Number(UINT id, const char* field);
     int Quantity();
     void StampCustomer();
     static void SelectStored(CComboBox* pCombo, const std::string& value);
+
+    CEditedRecord m_record;
 };

@@ -2,9 +2,10 @@
 
 #include "platform/text/Numbers.h"
 #include "platform/win/DialogTemplate.h"
-#include "records/RecordDocument.h"
+#include "records/LineTotal.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/RecordInsert.h"
 #include "shared/db/SqlUpdate.h"
 #include "shared/db/TimeText.h"
 
@@ -30,9 +31,11 @@ const Box kBoxes[] = {
     { CPurchaseEditDlg::IDC_COMMENT, "Comment", false },
 };
 
-std::string Text(const char* value)
+std::vector<std::string> PurchaseColumns()
 {
-    return value ? value : "";
+    std::vector<std::string> columns = FieldNames(kBoxes);
+    columns.emplace_back("Quantity");
+    return columns;
 }
 
 } // namespace
@@ -82,6 +85,7 @@ void CPurchaseEditDlg::RegisterTemplate()
 
 CPurchaseEditDlg::CPurchaseEditDlg(CWnd* pParent)
     : CDialog(IDD, pParent)
+    , m_record("PurchaseData", PurchaseColumns())
 {
     static const bool registered = (RegisterTemplate(), true);
     (void)registered;
@@ -113,25 +117,21 @@ BOOL CPurchaseEditDlg::OnInitDialog()
 int CPurchaseEditDlg::LoadPurchase(int nKeyId)
 {
     CDbRecordset rs(m_pConnection);
-    if (!OpenEditedRecord(this, rs, "PurchaseData", nKeyId))
+    if (!m_record.Open(this, m_pConnection, rs, nKeyId))
         return 0;
     SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
-    for (const Box& box : kBoxes)
-        SetDlgItemText(box.id, Text(rs.GetFieldString(box.field)));
-    SetDlgItemText(IDC_QUANTITY, Text(rs.GetFieldString("Quantity")));
+    const Box quantity[] = { { IDC_QUANTITY, "Quantity", false } };
+    ShowFields(*this, rs, kBoxes);
+    ShowFields(*this, rs, quantity);
     return 1;
 }
 
 void CPurchaseEditDlg::LoadCustomer()
 {
-    std::string sql = "select * from CustomerData where keyid=" + std::to_string(m_nCustomerId);
-    CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
-        return;
-    }
-    if (!rs.IsEOF())
-        SetDlgItemText(IDC_CUSTOMERNAME, Text(rs.GetFieldString("CustomerName")));
+    CDbRecordset rs;
+    const Box boxes[] = { { IDC_CUSTOMERNAME, "CustomerName", false } };
+    if (OpenRowByKey(this, m_pConnection, rs, "CustomerData", m_nCustomerId) == 1)
+        ShowFields(*this, rs, boxes);
 }
 
 void CPurchaseEditDlg::ComputeTotal()
@@ -158,85 +158,50 @@ void CPurchaseEditDlg::OnOK()
     }
     if (key == 0)
         InsertPurchase();
-    else
-        UpdatePurchase(key);
+    else if (m_record.Save(
+                 this, m_pConnection, [this] { return UpdatePurchase(); },
+                 [this, key] { LoadPurchase(key); }))
+        EndDialog(IDOK);
 }
 
-template <class Builder> bool CPurchaseEditDlg::CollectFields(Builder&& set, bool& ok)
+template <class Builder> void CPurchaseEditDlg::CollectFields(Builder& builder)
 {
     for (const Box& box : kBoxes) {
         std::string value = GetDlgItemText(box.id);
         if (box.number) {
             double number = text::AtofPrefix(value);
             m_Params.SetString(".", box.field, text::FormatShortest(number));
-            ok = ok && set(box.field, &number, nullptr);
+            builder.SetDouble(box.field, number);
         } else {
             m_Params.SetString(".", box.field, value);
-            ok = ok && set(box.field, nullptr, &value);
+            builder.SetString(box.field, value);
         }
     }
-    return ok;
+    int quantity = text::AtoiPrefix(GetDlgItemText(IDC_QUANTITY));
+    m_Params.SetInt(".", "Quantity", quantity);
+    builder.SetLong("Quantity", quantity);
 }
 
 void CPurchaseEditDlg::InsertPurchase()
 {
-    CDbRecordset rs(m_pConnection);
-    if (!rs.Open("select * from PurchaseData where 1=0") || !rs.AddNew()) {
-        MessageBox(rs.m_strError);
-        return;
-    }
-    bool ok = rs.SetFieldLong("CustomerId", m_nCustomerId);
-    CollectFields(
-        [&rs](const char* field, const double* number, const std::string* value) {
-            return number ? rs.SetFieldDouble(field, *number) == 1 : rs.SetFieldString(field, *value) == 1;
-        },
-        ok);
-    int quantity = text::AtoiPrefix(GetDlgItemText(IDC_QUANTITY));
-    m_Params.SetInt(".", "Quantity", quantity);
-    ok = ok && rs.SetFieldLong("Quantity", quantity);
-    if (!ok || !rs.Update()) {
-        MessageBox(rs.m_strError);
-        return;
-    }
     // The key of the row just stored, never the largest key read before: another desk's
     // purchase in between would be reported as this one.
-    const char* stored = rs.GetFieldString("KeyId");
-    long long newKey = 0;
-    if (!stored || !text::ParseLong(stored, newKey) || newKey < 1) {
-        MessageBox(kMissingRecord);
+    CDbRecordset rs(m_pConnection);
+    std::string newKey = InsertRecord(rs, "PurchaseData", [this](RecordsetFields& fields) {
+        fields.SetLong("CustomerId", m_nCustomerId);
+        CollectFields(fields);
+    });
+    if (newKey.empty()) {
+        MessageBox(rs.m_strError.empty() ? std::string(kMissingRecord) : rs.m_strError);
         return;
     }
-    m_Params.SetString(".", "KeyId", stored);
+    m_Params.SetString(".", "KeyId", newKey);
     EndDialog(IDOK);
 }
 
-void CPurchaseEditDlg::UpdatePurchase(int nKeyId)
+int CPurchaseEditDlg::UpdatePurchase()
 {
     CSqlUpdate update;
-    update.SetTable("PurchaseData");
-    update.AddCondition("KeyId=" + std::to_string(nKeyId));
-    bool ok = true;
-    CollectFields(
-        [&update](const char* field, const double* number, const std::string* value) {
-            if (number)
-                update.SetDouble(field, *number);
-            else
-                update.SetString(field, *value);
-            return true;
-        },
-        ok);
-    int quantity = text::AtoiPrefix(GetDlgItemText(IDC_QUANTITY));
-    m_Params.SetInt(".", "Quantity", quantity);
-    update.SetLong("Quantity", quantity);
-    std::string sql = update.Build();
-    int affected = 0;
-    if (!m_pConnection->Execute(sql, &affected)) {
-        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
-        return;
-    }
-    if (affected < 1) {
-        MessageBox(kMissingRecord);
-        return;
-    }
-    EndDialog(IDOK);
+    CollectFields(update);
+    return m_record.Update(this, m_pConnection, update);
 }

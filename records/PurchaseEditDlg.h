@@ -9,6 +9,7 @@
 
 #include "platform/win/Dialog.h"
 #include "shared/settings/IniDocument.h"
+#include "shared/views/EditedRecord.h"
 
 #include <string>
 
@@ -53,10 +54,12 @@ protected:
     void LoadCustomer();
     void ComputeTotal();
     void InsertPurchase();
-    void UpdatePurchase(int nKeyId);
+    int UpdatePurchase();
 
 private:
-    // Hands each box's value as stored to set(field, number or null, text or null) and puts it
-    // into m_Params; ok stays true while every set succeeds.
-    template <class Builder> bool CollectFields(Builder&& set, bool& ok);
+    // Hands each box's value as stored to the builder (SetString, SetDouble, SetLong) and
+    // puts it into m_Params.
+    template <class Builder> void CollectFields(Builder& builder);
+
+    CEditedRecord m_record;
 };

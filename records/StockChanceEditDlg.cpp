@@ -2,11 +2,10 @@
 
 #include "platform/text/Numbers.h"
 #include "platform/win/DialogTemplate.h"
-#include "records/RecordDocument.h"
 #include "records/SelectCustomerDlg.h"
 #include "shared/db/DbConnection.h"
-#include "shared/db/DbFunctions.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/RecordInsert.h"
 #include "shared/db/SqlInsert.h"
 #include "shared/db/SqlUpdate.h"
 #include "shared/lists/ClassSelectDlg.h"
@@ -22,9 +21,15 @@ enum : UINT {
     IDC_NAME = 1012,
 };
 
-constexpr const char* kMissing = "指定的数据不存在!";
-
 std::string Text(const char* value) { return value ? value : ""; }
+
+const BoxField kBoxes[] = {
+    { IDC_NAME, "Name" },
+    { IDC_CUSTOMERNAME, "CustomerName" },
+    { IDC_CLASSPATH, "ClassPath" },
+    { IDC_PRICE, "Price" },
+    { IDC_COMMENT, "Comment" },
+};
 
 } // namespace
 
@@ -62,6 +67,7 @@ void CStockChanceEditDlg::RegisterTemplate()
 
 CStockChanceEditDlg::CStockChanceEditDlg()
     : CDialog(IDD, nullptr)
+    , m_record("StockChance", FieldNames(kBoxes))
 {
     static const bool registered = (RegisterTemplate(), true);
     (void)registered;
@@ -81,42 +87,27 @@ BOOL CStockChanceEditDlg::OnInitDialog()
         return TRUE;
     // A chance that cannot be read is not offered with empty boxes: OK would overwrite the
     // stored chance with blanks.
-    if (key < 0) {
-        MessageBox(kMissing);
+    if (!Load(key))
         EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    std::string sql = "select * from StockChance where keyid=" + std::to_string(key);
-    CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
-        EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    if (rs.IsEOF()) {
-        MessageBox(kMissing);
-        EndDialog(IDCANCEL);
-        return TRUE;
-    }
-    SetDlgItemText(IDC_KEYID, std::to_string(key));
-    SetDlgItemText(IDC_NAME, Text(rs.GetFieldString("Name")));
-    SetDlgItemText(IDC_CUSTOMERNAME, Text(rs.GetFieldString("CustomerName")));
-    SetDlgItemText(IDC_CLASSPATH, Text(rs.GetFieldString("ClassPath")));
-    SetDlgItemText(IDC_PRICE, Text(rs.GetFieldString("Price")));
-    SetDlgItemText(IDC_COMMENT, Text(rs.GetFieldString("Comment")));
-    m_bLoaded = true;
     return TRUE;
+}
+
+int CStockChanceEditDlg::Load(int nKeyId)
+{
+    CDbRecordset rs(m_pConnection);
+    if (!m_record.Open(this, m_pConnection, rs, nKeyId))
+        return 0;
+    SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
+    ShowFields(*this, rs, kBoxes);
+    // What the stored record holds now, not a category chosen before a reload.
+    m_bClassChosen = false;
+    return 1;
 }
 
 void CStockChanceEditDlg::LoadProvider(int nCustomerId)
 {
-    std::string sql = "select * from CustomerData where keyid=" + std::to_string(nCustomerId);
-    CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
-        return;
-    }
-    if (rs.IsEOF())
+    CDbRecordset rs;
+    if (OpenRowByKey(this, m_pConnection, rs, "CustomerData", nCustomerId) != 1)
         return;
     std::string name = Text(rs.GetFieldString("CustomerName"));
     m_Params.SetString(".", "CustomerName", name);
@@ -171,10 +162,9 @@ void CStockChanceEditDlg::OnOK()
     int key = EditedRecordKey(m_Params);
     if (key == 0)
         Insert();
-    else if (key > 0 && m_bLoaded)
-        Update(key);
-    else
-        MessageBox(kMissing);
+    else if (m_record.Save(
+                 this, m_pConnection, [this] { return Update(); }, [this, key] { Load(key); }))
+        EndDialog(IDOK);
 }
 
 void CStockChanceEditDlg::CollectFields(std::string& name, double& price, std::string& comment)
@@ -189,18 +179,11 @@ void CStockChanceEditDlg::CollectFields(std::string& name, double& price, std::s
 
 void CStockChanceEditDlg::Insert()
 {
-    // A failed key query must not number the chance 0 (or clash with another).
-    int maxKey = GetMaxKeyId(m_pConnection, "StockChance");
-    if (maxKey < 0) {
-        MessageBox(m_pConnection ? m_pConnection->m_strError : std::string());
-        return;
-    }
     std::string name, comment;
     double price = 0;
     CollectFields(name, price, comment);
     CSqlInsert insert;
     insert.SetTable("StockChance");
-    insert.SetLong("KeyId", maxKey + 1);
     insert.SetString("CustomerName", Text(m_Params.GetString(".", "CustomerName")));
     insert.SetLong("CustomerId", m_Params.GetInt(".", "CustomerId"));
     insert.SetLong("StockClass", m_Params.GetInt(".", "StockClass"));
@@ -208,24 +191,36 @@ void CStockChanceEditDlg::Insert()
     insert.SetString("Name", name);
     insert.SetDouble("Price", price);
     insert.SetString("Comment", comment);
-    const char* built = insert.Build();
-    std::string sql = built ? built : "";
-    if (sql.empty() || !m_pConnection->Execute(sql)) {
-        MessageBox(sql + "\r\n" + (sql.empty() ? insert.m_strError : m_pConnection->m_strError));
+    // The key is taken and the chance inserted in one transaction: a failed key query
+    // numbers nothing, and another desk's chance cannot take the same key meanwhile.
+    std::string sql, buildError;
+    int newKey = InsertNumbered(m_pConnection, "StockChance", [&](int key) {
+        insert.SetLong("KeyId", key);
+        const char* built = insert.Build();
+        if (!built) {
+            buildError = insert.m_strError;
+            return false;
+        }
+        sql = built;
+        return m_pConnection->Execute(sql) == 1;
+    });
+    if (newKey == 0) {
+        std::string error = !buildError.empty() ? buildError
+            : m_pConnection                     ? m_pConnection->m_strError
+                                                : std::string();
+        MessageBox(sql.empty() ? error : sql + "\r\n" + error);
         return;
     }
-    m_Params.SetInt(".", "KeyId", maxKey + 1);
+    m_Params.SetInt(".", "KeyId", newKey);
     EndDialog(IDOK);
 }
 
-void CStockChanceEditDlg::Update(int nKeyId)
+int CStockChanceEditDlg::Update()
 {
     std::string name, comment;
     double price = 0;
     CollectFields(name, price, comment);
     CSqlUpdate update;
-    update.SetTable("StockChance");
-    update.AddCondition("KeyId = " + std::to_string(nKeyId));
     update.SetString("Name", name);
     update.SetDouble("Price", price);
     update.SetString("Comment", comment);
@@ -234,17 +229,5 @@ void CStockChanceEditDlg::Update(int nKeyId)
         update.SetLong("StockClass", m_Params.GetInt(".", "StockClass"));
         update.SetString("ClassPath", Text(m_Params.GetString(".", "ClassPath")));
     }
-    const char* built = update.Build();
-    std::string sql = built ? built : "";
-    int affected = 0;
-    if (sql.empty() || !m_pConnection->Execute(sql, &affected)) {
-        MessageBox(sql + "\r\n" + (sql.empty() ? update.m_strError : m_pConnection->m_strError));
-        return;
-    }
-    // The chance was removed meanwhile: saying "saved" would be untrue.
-    if (affected < 1) {
-        MessageBox(kMissing);
-        return;
-    }
-    EndDialog(IDOK);
+    return m_record.Update(this, m_pConnection, update);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/win/Dialog.h"
 #include "shared/settings/IniDocument.h"
+#include "shared/views/EditedRecord.h"
 
 class CDbConnection;
 
@@ -34,11 +35,13 @@ private:
     void ChooseClass();
     // The form has no button for it; reached by its command id.
     void ChooseProvider();
+    // Fills the boxes from the stored chance; 1, or 0 after saying why it cannot be read.
+    int Load(int nKeyId);
     void Insert();
-    void Update(int nKeyId);
+    int Update();
     // Name, price and comment from the boxes, into m_Params as well.
     void CollectFields(std::string& name, double& price, std::string& comment);
 
-    bool m_bLoaded = false; // the edited chance was read: OK may write it
+    CEditedRecord m_record;
     bool m_bClassChosen = false;
 };

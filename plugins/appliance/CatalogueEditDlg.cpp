@@ -2,8 +2,8 @@
 
 #include "platform/text/Numbers.h"
 #include "shared/db/DbConnection.h"
-#include "shared/db/DbFunctions.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/RecordInsert.h"
 #include "shared/db/SqlUpdate.h"
 #include "shared/db/TimeText.h"
 
@@ -11,10 +11,20 @@
 
 namespace {
 constexpr const char* kMissingRecord = "指定的数据不存在!";
+} // namespace
+
+// Every column the form shows: the edits and the category.
+std::vector<std::string> CCatalogueEditDlg::CatalogueColumns(const Record& record)
+{
+    std::vector<std::string> columns { record.classField, "ClassPath" };
+    for (const Field& field : record.fields)
+        columns.emplace_back(field.name);
+    return columns;
 }
 
 CCatalogueEditDlg::CCatalogueEditDlg(Record record)
     : m_record(std::move(record))
+    , m_edited(m_record.table, CatalogueColumns(m_record))
 {
 }
 
@@ -37,17 +47,6 @@ void CCatalogueEditDlg::OnSize(UINT nType, int cx, int cy)
     m_Layout.Layout(cx, cy);
 }
 
-int CCatalogueEditDlg::EditedKey()
-{
-    const char* key = m_Params.GetString(".", "KeyId");
-    if (!key || !*key)
-        return 0;
-    long long value = 0;
-    if (!text::ParseLong(key, value) || value < 1 || value > 0x7FFFFFFF)
-        return -1;
-    return int(value);
-}
-
 BOOL CCatalogueEditDlg::OnInitDialog()
 {
     CTemplateDlg::OnInitDialog();
@@ -58,34 +57,19 @@ BOOL CCatalogueEditDlg::OnInitDialog()
     if (CWnd* path = GetDlgItem(m_record.pathEdit))
         path->EnableWindow(FALSE);
     SetDlgItemText(m_record.pathEdit, m_strClassPath);
-    int key = EditedKey();
-    if (key != 0)
-        LoadRecord(key);
+    // A record that cannot be read is not shown with empty edits: OK would then overwrite
+    // the stored record with blanks.
+    int key = EditedRecordKey(m_Params);
+    if (key != 0 && !LoadRecord(key))
+        EndDialog(IDCANCEL);
     return TRUE;
 }
 
-void CCatalogueEditDlg::LoadRecord(int nKeyId)
+int CCatalogueEditDlg::LoadRecord(int nKeyId)
 {
-    // A record that cannot be read is not shown with empty edits: OK would then overwrite
-    // the stored record with blanks.
-    if (nKeyId < 0) {
-        MessageBox(kMissingRecord);
-        EndDialog(IDCANCEL);
-        return;
-    }
-    std::string sql
-        = std::string("select * from ") + m_record.table + " where keyid=" + std::to_string(nKeyId);
     CDbRecordset rs(m_pConnection);
-    if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
-        EndDialog(IDCANCEL);
-        return;
-    }
-    if (rs.IsEOF()) {
-        MessageBox(kMissingRecord);
-        EndDialog(IDCANCEL);
-        return;
-    }
+    if (!m_edited.Open(this, m_pConnection, rs, nKeyId))
+        return 0;
     auto text = [&rs](const char* field) {
         const char* value = rs.GetFieldString(field);
         return std::string(value ? value : "");
@@ -96,19 +80,17 @@ void CCatalogueEditDlg::LoadRecord(int nKeyId)
     SetDlgItemText(m_record.pathEdit, m_strClassPath);
     for (const Field& field : m_record.fields)
         SetDlgItemText(field.id, text(field.name));
+    return 1;
 }
 
 void CCatalogueEditDlg::OnOK()
 {
-    int key = EditedKey();
-    if (key < 0) {
-        MessageBox(kMissingRecord);
-        return;
-    }
+    int key = EditedRecordKey(m_Params);
     if (key == 0)
         InsertRecord();
-    else
-        UpdateRecord(key);
+    else if (m_edited.Save(
+                 this, m_pConnection, [this] { return UpdateRecord(); }, [this, key] { LoadRecord(key); }))
+        EndDialog(IDOK);
 }
 
 std::string CCatalogueEditDlg::FieldValue(const Field& field)
@@ -128,44 +110,37 @@ void CCatalogueEditDlg::InsertRecord()
         MessageBox(m_record.nameRequired);
         return;
     }
+    std::string now = m_record.stampLastTime ? timetext::Now() : std::string();
     // One insert of every field, the key read back from the stored row: a record is
-    // either there whole or not at all, and never numbered after another desk's.
-    int newKey = 0;
-    if (!m_record.databaseNumbers) {
-        int maxKey = GetMaxKeyId(m_pConnection, m_record.table);
-        if (maxKey < 0) {
-            MessageBox(m_pConnection ? m_pConnection->m_strError : std::string());
-            return;
-        }
-        newKey = maxKey + 1;
-    }
+    // either there whole or not at all. Program-numbered keys are taken in the insert's
+    // transaction, so another desk's item cannot take the same one.
     CDbRecordset rs(m_pConnection);
-    if (!rs.Open(std::string("select * from ") + m_record.table + " where 1=0") || !rs.AddNew()) {
-        MessageBox(rs.m_strError);
-        return;
-    }
-    bool ok = newKey == 0 || rs.SetFieldLong("KeyId", newKey);
-    for (const Field& field : m_record.fields) {
-        std::string value = FieldValue(field);
-        ok = ok
-            && (field.number ? rs.SetFieldDouble(field.name, text::AtofPrefix(value))
-                             : rs.SetFieldString(field.name, value));
-    }
-    ok = ok && rs.SetFieldLong(m_record.classField, m_nClassId)
-        && rs.SetFieldString("ClassPath", m_strClassPath);
-    std::string now;
-    if (m_record.stampLastTime) {
-        now = timetext::Now();
-        ok = ok && rs.SetFieldString("LastTime", now);
-    }
-    if (!ok || !rs.Update()) {
-        MessageBox(rs.m_strError);
-        return;
-    }
-    const char* stored = rs.GetFieldString("KeyId");
-    long long key = 0;
-    if (!stored || !text::ParseLong(stored, key) || key < 1) {
-        MessageBox(rs.m_strError.empty() ? std::string(kMissingRecord) : rs.m_strError);
+    std::string stored;
+    auto insert = [&](int key) {
+        stored = ::InsertRecord(rs, m_record.table, [&](RecordsetFields& fields) {
+            if (key > 0)
+                fields.SetLong("KeyId", key);
+            for (const Field& field : m_record.fields) {
+                std::string value = FieldValue(field);
+                if (field.number)
+                    fields.SetDouble(field.name, text::AtofPrefix(value));
+                else
+                    fields.SetString(field.name, value);
+            }
+            fields.SetLong(m_record.classField, m_nClassId);
+            fields.SetString("ClassPath", m_strClassPath);
+            if (m_record.stampLastTime)
+                fields.SetString("LastTime", now);
+        });
+        return !stored.empty();
+    };
+    bool ok
+        = m_record.databaseNumbers ? insert(0) : InsertNumbered(m_pConnection, m_record.table, insert) != 0;
+    if (!ok) {
+        std::string error = !rs.m_strError.empty() ? rs.m_strError
+            : m_pConnection                        ? m_pConnection->m_strError
+                                                   : "";
+        MessageBox(error.empty() ? std::string(kMissingRecord) : error);
         return;
     }
     m_Params.SetString(".", "KeyId", stored);
@@ -177,11 +152,9 @@ void CCatalogueEditDlg::InsertRecord()
     EndDialog(IDOK);
 }
 
-void CCatalogueEditDlg::UpdateRecord(int nKeyId)
+int CCatalogueEditDlg::UpdateRecord()
 {
     CSqlUpdate update;
-    update.SetTable(m_record.table);
-    update.AddCondition(" Keyid=" + std::to_string(nKeyId) + " ");
     for (const Field& field : m_record.fields) {
         std::string value = FieldValue(field);
         if (field.number)
@@ -189,22 +162,16 @@ void CCatalogueEditDlg::UpdateRecord(int nKeyId)
         else
             update.SetString(field.name, value);
     }
+    std::string now;
     if (m_record.stampLastTime) {
-        std::string now = timetext::Now();
+        now = timetext::Now();
         update.SetString("LastTime", now);
+    }
+    if (!m_edited.Update(this, m_pConnection, update, false))
+        return 0;
+    if (m_record.stampLastTime)
         m_Params.SetString(".", "LastTime", now);
-    }
-    int affected = 0;
-    if (!m_pConnection || !m_pConnection->Execute(update.Build(), &affected)) {
-        MessageBox(m_pConnection ? m_pConnection->m_strError : std::string());
-        return;
-    }
-    // Removed meanwhile by another desk: saying "saved" would be untrue.
-    if (affected < 1) {
-        MessageBox(kMissingRecord);
-        return;
-    }
     m_Params.SetInt(".", m_record.classField, m_nClassId);
     m_Params.SetString(".", "ClassPath", m_strClassPath);
-    EndDialog(IDOK);
+    return 1;
 }

@@ -9,6 +9,7 @@
 #include "shared/settings/IniDocument.h"
 #include "shared/ui/Layout.h"
 #include "shared/ui/TemplateDlg.h"
+#include "shared/views/EditedRecord.h"
 
 #include <string>
 #include <vector>
@@ -60,12 +61,14 @@ protected:
     void OnSize(UINT nType, int cx, int cy) override;
 
 private:
-    int EditedKey();
-    void LoadRecord(int nKeyId);
+    static std::vector<std::string> CatalogueColumns(const Record& record);
+    // Fills the edits from the stored record; 1, or 0 after saying why it cannot be read.
+    int LoadRecord(int nKeyId);
     void InsertRecord();
-    void UpdateRecord(int nKeyId);
+    int UpdateRecord();
     // The value of one edit as it is stored, and into m_Params under the field's name.
     std::string FieldValue(const Field& field);
 
     Record m_record;
+    CEditedRecord m_edited;
 };

@@ -39,18 +39,25 @@ BOOL CMemoEditDlg::OnInitDialog()
 {
     CTemplateDlg::OnInitDialog();
     BuildLayout();
-    if (!HasValidTarget())
-        return TRUE;
+    if (HasValidTarget())
+        Load();
+    return TRUE;
+}
+
+void CMemoEditDlg::Load()
+{
+    m_edited = CEditedRecord(m_strTable, { m_strField });
+    m_edited.m_strMissing = "记录不存在!";
     CDbRecordset rs(m_pConnection);
     const std::string sql
         = "select " + m_strField + " from " + m_strTable + " where keyid=" + std::to_string(m_nKeyId);
     if (rs.Open(sql) && !rs.IsEOF()) {
         const char* text = rs.GetFieldStringAt(0);
         SetDlgItemText(IDC_MEMO, text ? text : "");
+        m_edited.Remember(rs, m_nKeyId);
     } else {
         SetDlgItemText(IDC_MEMO, "无效的记录!");
     }
-    return TRUE;
 }
 
 void CMemoEditDlg::BuildLayout()
@@ -85,24 +92,31 @@ void CMemoEditDlg::OnOK()
 {
     if (m_bReadOnly || !HasValidTarget())
         return;
+    // Another desk's text written since the load is not overwritten unasked.
+    if (m_edited.Save(
+            this, m_pConnection, [this] { return Write(); }, [this] { Load(); }))
+        CTemplateDlg::OnOK();
+}
+
+int CMemoEditDlg::Write()
+{
     const std::string text = GetDlgItemText(IDC_MEMO);
     CDbRecordset rs(m_pConnection);
     if (!rs.Open("select keyid, " + m_strField + " from " + m_strTable
             + " where keyid=" + std::to_string(m_nKeyId))) {
         MessageBox(rs.m_strError);
-        return;
+        return 0;
     }
     if (rs.IsEOF()) {
-        MessageBox("记录不存在!");
-        return;
+        MessageBox(m_edited.m_strMissing);
+        return 0;
     }
     // A refused or failed write keeps the dialog open with the text.
     if (!rs.SetFieldString(m_strField, text) || !rs.Update()) {
         MessageBox(rs.m_strError);
-        return;
+        return 0;
     }
-    rs.Close();
-    CTemplateDlg::OnOK();
+    return 1;
 }
 
 void CMemoEditDlg::OnSize(UINT nType, int cx, int cy)

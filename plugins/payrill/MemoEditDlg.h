@@ -6,6 +6,7 @@
 
 #include "shared/ui/Layout.h"
 #include "shared/ui/TemplateDlg.h"
+#include "shared/views/EditedRecord.h"
 
 #include <string>
 
@@ -39,4 +40,10 @@ public:
 private:
     void BuildLayout();
     bool HasValidTarget() const;
+    // Reads the text into the edit and remembers it for the save's check.
+    void Load();
+    // Writes the edit's text into the row; 1, or 0 after saying why not.
+    int Write();
+
+    CEditedRecord m_edited { std::string(), {} };
 };

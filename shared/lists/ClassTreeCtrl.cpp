@@ -1,8 +1,8 @@
 #include "shared/lists/ClassTreeCtrl.h"
 
 #include "shared/db/DbConnection.h"
-#include "shared/db/DbFunctions.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/RecordInsert.h"
 #include "shared/db/SqlInsert.h"
 
 #include <algorithm>
@@ -71,22 +71,21 @@ HTREEITEM CClassTreeCtrl::AddClass(HTREEITEM hParent, std::string_view name)
     std::string path;
     GetItemPath(hParent, path);
     path.append(name);
-    int maxKey = GetMaxKeyId(m_pConnection, m_strTable);
-    if (maxKey < 0) {
-        // Without the largest key the new one would be 0, the root's.
-        MessageBox(m_pConnection->m_strError);
-        return nullptr;
-    }
-    int key = maxKey + 1;
     CSqlInsert insert;
     insert.SetTable(m_strTable);
-    insert.SetLong("KeyId", key);
     insert.SetLong("ParentId", parentId);
     insert.SetString("Name", name);
     insert.SetString("ClassPath", path);
-    std::string sql = insert.Build();
-    if (!m_pConnection->Execute(sql)) {
-        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
+    // The key is taken and the category inserted in one transaction: without the largest
+    // key the new one would be 0, the root's, and another desk must not take it meanwhile.
+    std::string sql;
+    int key = InsertNumbered(m_pConnection, m_strTable, [&](int newKey) {
+        insert.SetLong("KeyId", newKey);
+        sql = insert.Build();
+        return m_pConnection->Execute(sql) == 1;
+    });
+    if (key == 0) {
+        MessageBox(sql.empty() ? m_pConnection->m_strError : sql + "\r\n" + m_pConnection->m_strError);
         return nullptr;
     }
     HTREEITEM item = InsertItem(name, 0, 0, hParent, TVI_LAST);

@@ -165,6 +165,14 @@ std::vector<CCustomizeFieldPanel::FieldSection> CCustomizeFieldPanel::ReadSectio
     return fields;
 }
 
+std::vector<std::string> CCustomizeFieldPanel::CustomFieldColumns()
+{
+    std::vector<std::string> columns;
+    for (const FieldSection& f : ReadSections())
+        columns.push_back(f.fieldName);
+    return columns;
+}
+
 int CCustomizeFieldPanel::LoadValues(std::string_view table)
 {
     const char* keyText = m_Params.GetString(".", "KeyId");

@@ -42,6 +42,8 @@ public:
     // m_Params. A stored field name that is not d1..d64 or not a column of the table is
     // skipped: it would otherwise enter a statement.
     void LoadFields(std::string_view table);
+    // The columns of the user-defined fields LoadFields added, in form order.
+    std::vector<std::string> CustomFieldColumns();
     // Fills the controls from the record [.] KeyId; 1, or 0 when there is no such record
     // or the query fails.
     int LoadValues(std::string_view table);

@@ -3,11 +3,16 @@
 #include "records/CustomerEditDlg.h"
 
 #include "platform/win/Edit.h"
+#include "platform/win/MessageBox.h"
 #include "tests/support/DatabaseTest.h"
+#include "tests/support/TwoDesks.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTest>
 #include <QWidget>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -220,4 +225,32 @@ TEST_F(CustomerEditDlgTest, LocationButtonNeedsSevenDigitsAndSaysWhenTheLookupFa
         EXPECT_EQ(m_messages, expected) << mobile;
         EXPECT_EQ(province, "unchanged");
     }
+}
+
+// The question another desk's change brings up, as a person sees it, and the dialog after
+// the reload it offers.
+TEST_F(CustomerEditDlgTest, PictureOfAChangeMadeOnAnotherDesk)
+{
+    const char* dir = std::getenv("BRINDO_SCREENSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "BRINDO_SCREENSHOT_DIR names no folder";
+    QString folder = QString::fromLocal8Bit(dir);
+    Exec("insert into CustomerData(KeyId, CustomerName, Handler) values (5, '华东贸易', '张三')");
+    TwoDesks desks(*this);
+    desks.Open();
+    m_hooks->messageBox = [&](const win::MessageBoxRequest& r) {
+        std::vector<std::pair<QAbstractButton*, int>> buttons;
+        std::unique_ptr<QMessageBox> box = win::BuildMessageBox(r.owner->GetSafeHwnd(), r, buttons);
+        box->show();
+        box->grab().save(folder + "/customer-changed-question.png");
+        return IDYES;
+    };
+    CCustomerEditDlg dlg;
+    dlg.m_Params.SetInt(".", "KeyId", 5);
+    Run(dlg, [&](CCustomerEditDlg& d) {
+        EXPECT_EQ(desks.m_other.Execute("update CustomerData set Phone='021-5555' where KeyId=5"), 1);
+        Type(d, 1045, "南京路1号");
+        Click(d, IDOK);
+        d.GetSafeHwnd()->grab().save(folder + "/customer-reloaded.png");
+    });
 }

@@ -210,3 +210,19 @@ TEST_F(PurchasesTest, TheCustomerListsFindRunsThePurchaseSearchAndShowsTheWholeL
     ASSERT_EQ(file.Load(m_dir.File("data/purchase_search.ini")), 1);
     EXPECT_EQ(std::string(file.GetString(".", "Customer")), "远东");
 }
+
+TEST_F(PurchasesTest, APriceBeyondEveryNumberIsRefusedWithTheDialogOpenAndTheRecordKept)
+{
+    Exec("insert into PurchaseData(KeyId, CustomerId, StockName, Price) values (5, 1, '墨盒', 3)");
+    bool open = false;
+    int end = RunPurchase(5, 0, [&](CDialog& d) {
+        d.SetDlgItemText(CPurchaseEditDlg::IDC_PRICE, "1e999");
+        Ok(d);
+        open = d.IsWindowVisible();
+    });
+    EXPECT_EQ(end, IDCANCEL);
+    EXPECT_TRUE(open);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("Price"), std::string::npos) << m_messages[0];
+    EXPECT_EQ(Column("select Price from PurchaseData where KeyId=5"), "3");
+}

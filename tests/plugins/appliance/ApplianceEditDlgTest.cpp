@@ -3,6 +3,7 @@
 #include "plugins/appliance/ApplianceEditDlg.h"
 
 #include "tests/plugins/appliance/CatalogueTest.h"
+#include "tests/support/TwoDesks.h"
 
 #include <QImage>
 
@@ -154,6 +155,28 @@ TEST_F(ApplianceEditDlgTest, AVanishedItemIsNeitherShownBlankNorReportedSaved)
     EXPECT_EQ(Run(dlg), IDCANCEL);
     EXPECT_EQ(m_messages, std::vector<std::string> { "指定的数据不存在!" });
     EXPECT_EQ(Column("select count(*) from Appliance"), "0");
+}
+
+TEST_F(ApplianceEditDlgTest, AnItemChangedOnAnotherDeskIsOfferedForReloadNeverOverwritten)
+{
+    Exec("insert into Appliance(KeyId, Name, ApplianceClass, ClassPath) values (5, '白板', 2, '/A/')");
+    TwoDesks desks(*this);
+    desks.Open();
+    auto make = [this](CDbConnection* pDb) -> std::unique_ptr<CDialog> {
+        auto dlg = std::make_unique<D>();
+        dlg->m_pConnection = pDb;
+        dlg->m_Params.SetInt(".", "KeyId", 5);
+        dlg->InitModalIndirect(&m_frame);
+        return dlg;
+    };
+    TwoDesks::Outcome out = desks.EditOnBoth(make, { D::IDC_CLAIMER, "李四" }, { D::IDC_COMMENT, "会议室" });
+    EXPECT_EQ(out.resultB, IDOK);
+    EXPECT_EQ(
+        m_messages, (std::vector<std::string> { TwoDesks::kChangedQuestion, TwoDesks::kChangedQuestion }));
+    EXPECT_EQ(out.ownAfterNo, "会议室");
+    EXPECT_EQ(out.otherAfterReload, "李四");
+    EXPECT_EQ(out.resultA, IDOK);
+    EXPECT_EQ(Column("select Claimer||'|'||Comment from Appliance where KeyId=5"), "李四|会议室");
 }
 
 TEST_F(ApplianceEditDlgTest, Picture)

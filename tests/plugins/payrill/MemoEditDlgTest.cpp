@@ -1,6 +1,7 @@
 // The memo dialog on a wage row: loading, saving, a vanished row, read-only use and keys.
 #include "plugins/payrill/MemoEditDlg.h"
 #include "tests/plugins/payrill/WageTest.h"
+#include "tests/support/TwoDesks.h"
 
 #include <QTest>
 
@@ -73,6 +74,29 @@ TEST_F(MemoEditDlgTest, SavesAndKeepsTheTextWhenTheRowVanished)
     });
     EXPECT_EQ(m_messages, std::vector<std::string> { "记录不存在!" });
     EXPECT_EQ(kept, "lost?");
+}
+
+TEST_F(MemoEditDlgTest, ATextSavedOnAnotherDeskIsOfferedForReloadNeverOverwritten)
+{
+    Exec("insert into WageData (KeyId, WageComment) values (1, 'old')");
+    TwoDesks desks(*this);
+    desks.Open();
+    auto make = [this](CDbConnection* pDb) -> std::unique_ptr<CDialog> {
+        auto dlg = std::make_unique<CMemoEditDlg>();
+        dlg->SetTarget(pDb, "WageData", "WageComment", 1);
+        dlg->InitModalIndirect(&m_frame);
+        return dlg;
+    };
+    TwoDesks::Outcome out = desks.EditOnBoth(
+        make, { CMemoEditDlg::IDC_MEMO, "乙的备注" }, { CMemoEditDlg::IDC_MEMO, "甲的备注" });
+    EXPECT_EQ(out.resultB, IDOK);
+    EXPECT_EQ(
+        m_messages, (std::vector<std::string> { TwoDesks::kChangedQuestion, TwoDesks::kChangedQuestion }));
+    EXPECT_EQ(out.ownAfterNo, "甲的备注");
+    EXPECT_EQ(out.otherAfterReload, "乙的备注");
+    // Saved knowingly over the other desk's text, after reading it.
+    EXPECT_EQ(out.resultA, IDOK);
+    EXPECT_EQ(Column("select WageComment from WageData"), "甲的备注");
 }
 
 TEST_F(MemoEditDlgTest, EscapeNeverClosesAndReadOnlyShowsOnlyClose)

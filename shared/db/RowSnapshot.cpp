@@ -1,0 +1,36 @@
+#include "shared/db/RowSnapshot.h"
+
+#include "shared/db/DbRecordset.h"
+
+namespace {
+
+std::optional<std::string> Value(CDbRecordset& rs, const std::string& column)
+{
+    const char* value = rs.GetFieldString(column);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+} // namespace
+
+void CRowSnapshot::Take(CDbRecordset& rs, const std::vector<std::string>& columns)
+{
+    m_values.clear();
+    for (const std::string& column : columns)
+        m_values.emplace_back(column, Value(rs, column));
+}
+
+CRowSnapshot::State CRowSnapshot::Compare(CDbConnection* pDb, const std::string& table, int nKeyId)
+{
+    std::string sql = "select * from " + table + " where keyid=" + std::to_string(nKeyId);
+    CDbRecordset rs(pDb);
+    if (!pDb || !rs.Open(sql)) {
+        m_strError = sql + "\r\n" + rs.m_strError;
+        return State::Failed;
+    }
+    if (rs.IsEOF())
+        return State::Missing;
+    for (const auto& [column, value] : m_values)
+        if (Value(rs, column) != value)
+            return State::Changed;
+    return State::Same;
+}

@@ -1,0 +1,165 @@
+#include "shared/views/EditedRecord.h"
+
+#include "platform/text/Numbers.h"
+#include "platform/win/Styles.h"
+#include "shared/db/DbConnection.h"
+#include "shared/db/DbTransaction.h"
+#include "shared/db/SqlUpdate.h"
+#include "shared/settings/IniDocument.h"
+
+CEditedRecord::CEditedRecord(std::string table, std::vector<std::string> columns)
+    : m_strTable(std::move(table))
+    , m_arrColumns(std::move(columns))
+{
+}
+
+void CEditedRecord::AddColumns(const std::vector<std::string>& columns)
+{
+    m_arrColumns.insert(m_arrColumns.end(), columns.begin(), columns.end());
+}
+
+int CEditedRecord::Open(CWnd* pOwner, CDbConnection* pDb, CDbRecordset& rs, int nKeyId)
+{
+    m_nKeyId = 0;
+    int found = nKeyId < 1 ? 0 : OpenRowByKey(pOwner, pDb, rs, m_strTable, nKeyId);
+    if (found == 0)
+        pOwner->MessageBox(m_strMissing);
+    if (found != 1)
+        return 0;
+    Remember(rs, nKeyId);
+    return 1;
+}
+
+void CEditedRecord::Remember(CDbRecordset& rs, int nKeyId)
+{
+    m_snapshot.Take(rs, m_arrColumns);
+    m_nKeyId = nKeyId;
+}
+
+int CEditedRecord::Save(
+    CWnd* pOwner, CDbConnection* pDb, const std::function<int()>& write, const std::function<void()>& reload)
+{
+    if (!IsLoaded() || !pDb) {
+        pOwner->MessageBox(m_strMissing);
+        return 0;
+    }
+    CRowSnapshot::State state = CRowSnapshot::State::Failed;
+    std::string error;
+    {
+        CDbTransaction transaction(pDb);
+        if (!transaction.IsActive() || !pDb->LockRow(m_strTable, m_nKeyId)) {
+            error = pDb->m_strError;
+        } else {
+            state = m_snapshot.Compare(pDb, m_strTable, m_nKeyId);
+            if (state == CRowSnapshot::State::Same) {
+                m_strHeldBack.clear();
+                m_bSaving = true;
+                int written = write();
+                m_bSaving = false;
+                if (written != 1) {
+                    // The write showed its own failure, or left it to be shown below.
+                    if (m_strHeldBack.empty())
+                        return 0;
+                    error = m_strHeldBack;
+                    state = CRowSnapshot::State::Failed;
+                } else if (transaction.Commit() == 1) {
+                    return 1;
+                } else {
+                    error = pDb->m_strError;
+                    state = CRowSnapshot::State::Failed;
+                }
+            } else if (state == CRowSnapshot::State::Failed) {
+                error = m_snapshot.m_strError;
+            }
+        }
+    }
+    // Rolled back by now: other desks do not wait while the question is open.
+    switch (state) {
+    case CRowSnapshot::State::Changed:
+        if (pOwner->MessageBox(
+                "此记录已被其他用户修改。\r\n是否重新读取？", nullptr, MB_YESNO | MB_ICONQUESTION)
+            == IDYES)
+            reload();
+        break;
+    case CRowSnapshot::State::Missing:
+        pOwner->MessageBox(m_strMissing);
+        break;
+    default:
+        pOwner->MessageBox(error);
+        break;
+    }
+    return 0;
+}
+
+void CEditedRecord::Tell(CWnd* pOwner, const std::string& text)
+{
+    if (m_bSaving)
+        m_strHeldBack = text;
+    else
+        pOwner->MessageBox(text);
+}
+
+int CEditedRecord::Update(CWnd* pOwner, CDbConnection* pDb, CSqlUpdate& update, bool bShowStatement)
+{
+    update.SetTable(m_strTable);
+    update.AddCondition("KeyId=" + std::to_string(m_nKeyId));
+    const char* built = update.Build();
+    if (!built) {
+        Tell(pOwner, update.m_strError);
+        return 0;
+    }
+    std::string sql = built;
+    int affected = 0;
+    if (!pDb || !pDb->Execute(sql, &affected)) {
+        std::string error = pDb ? pDb->m_strError : std::string();
+        Tell(pOwner, bShowStatement ? sql + "\r\n" + error : error);
+        return 0;
+    }
+    // The row was removed meanwhile: saying "saved" would be untrue.
+    if (affected < 1) {
+        Tell(pOwner, m_strMissing);
+        return 0;
+    }
+    return 1;
+}
+
+int OpenRowByKey(CWnd* pOwner, CDbConnection* pDb, CDbRecordset& rs, const std::string& table, int nKeyId)
+{
+    std::string sql = "select * from " + table + " where keyid=" + std::to_string(nKeyId);
+    rs.m_pConnection = pDb ? pDb->m_pConnection : nullptr;
+    if (!rs.Open(sql)) {
+        pOwner->MessageBox(sql + "\r\n" + rs.m_strError);
+        return -1;
+    }
+    return rs.IsEOF() ? 0 : 1;
+}
+
+int EditedRecordKey(CIniDocument& params)
+{
+    const char* key = params.GetString(".", "KeyId");
+    if (!key || !*key)
+        return 0;
+    long long value = 0;
+    if (!text::ParseLong(key, value) || value < 1 || value > 0x7FFFFFFF)
+        return -1;
+    return int(value);
+}
+
+int SaveInTransaction(CWnd* pOwner, CDbConnection* pDb, const std::function<int()>& write)
+{
+    std::string error;
+    {
+        CDbTransaction transaction(pDb);
+        if (!transaction.IsActive()) {
+            error = pDb ? pDb->m_strError : std::string();
+        } else {
+            if (write() != 1)
+                return 0;
+            if (transaction.Commit() == 1)
+                return 1;
+            error = pDb->m_strError;
+        }
+    }
+    pOwner->MessageBox(error);
+    return 0;
+}

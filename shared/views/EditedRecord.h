@@ -1,0 +1,104 @@
+#pragma once
+// How a record dialog reads the one row it edits and writes it back while other desks work
+// on the same database. The load remembers the columns the dialog shows; the save holds the
+// row, checks in the same transaction that it still holds them, writes and commits. When
+// another desk changed the row meanwhile, the user is asked whether to read it again rather
+// than overwrite the other desk's change. A member of the dialog that edits the row.
+
+#include "platform/win/Wnd.h"
+#include "shared/db/DbRecordset.h"
+#include "shared/db/RowSnapshot.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CDbConnection;
+class CIniDocument;
+class CSqlUpdate;
+
+class CEditedRecord
+{
+public:
+    // The columns compared are the ones the dialog shows and writes back.
+    CEditedRecord(std::string table, std::vector<std::string> columns);
+
+    // Columns compared from the next load on (a table's user-defined fields).
+    void AddColumns(const std::vector<std::string>& columns);
+
+    // Opens the row of the key (from EditedRecordKey) on rs and remembers it; 1 when it is
+    // there, else 0 after showing why (m_strMissing, or the statement and the error).
+    int Open(CWnd* pOwner, CDbConnection* pDb, CDbRecordset& rs, int nKeyId);
+    // Remembers the current row of rs as the row of the key, for a dialog that reads it with
+    // its own statement (which must hold every column compared).
+    void Remember(CDbRecordset& rs, int nKeyId);
+    bool IsLoaded() const { return m_nKeyId > 0; }
+
+    // Writes the loaded row back: in one transaction, holds the row, checks it against what
+    // was loaded, runs write() (1 when its statements succeeded; it shows its own failures)
+    // and commits. A row another desk changed asks "此记录已被其他用户修改。\r\n是否重新读取？":
+    // Yes runs reload(), No leaves the dialog as it is; a removed row shows m_strMissing.
+    // 1 when saved; otherwise nothing was written.
+    int Save(CWnd* pOwner, CDbConnection* pDb, const std::function<int()>& write,
+        const std::function<void()>& reload);
+
+    // Runs the update on the loaded row (its table and key condition are set here); 1 when it
+    // changed the row, else 0 after showing the statement and the error (the error alone
+    // when !bShowStatement) or m_strMissing; inside Save's write, shown once Save has
+    // rolled back, so other desks do not wait while the message is read.
+    int Update(CWnd* pOwner, CDbConnection* pDb, CSqlUpdate& update, bool bShowStatement = true);
+
+    std::string m_strMissing = "指定的数据不存在!";
+
+private:
+    std::string m_strTable;
+    std::vector<std::string> m_arrColumns;
+    // Shows the text now, or holds it back until Save has rolled back.
+    void Tell(CWnd* pOwner, const std::string& text);
+
+    CRowSnapshot m_snapshot;
+    int m_nKeyId = 0;
+    bool m_bSaving = false;
+    std::string m_strHeldBack;
+};
+
+// Opens the row of the table by key on rs: 1 when it is there, 0 when not, -1 when the
+// query failed (the statement and the error shown).
+int OpenRowByKey(CWnd* pOwner, CDbConnection* pDb, CDbRecordset& rs, const std::string& table, int nKeyId);
+
+// A box of a record dialog and the field it shows.
+struct BoxField
+{
+    UINT id;
+    const char* field;
+};
+
+// Shows the current row of rs in the dialog's boxes (rows with `id` and `field` members);
+// NULL shows as an empty box.
+template <class Boxes> void ShowFields(CWnd& dlg, CDbRecordset& rs, const Boxes& boxes)
+{
+    for (const auto& box : boxes) {
+        const char* value = rs.GetFieldString(box.field);
+        dlg.SetDlgItemText(box.id, value ? value : "");
+    }
+}
+
+// The field names of a dialog's table of boxes (rows with a `field` member), in order.
+template <class Box, std::size_t N> std::vector<std::string> FieldNames(const Box (&boxes)[N])
+{
+    std::vector<std::string> names;
+    for (const Box& box : boxes)
+        names.emplace_back(box.field);
+    return names;
+}
+
+// The key a record dialog is given in its document (section ".", "KeyId"): 0 when there is
+// none (a new record), -1 when it is not a positive integer (nothing can be loaded or
+// saved for it), else the key.
+int EditedRecordKey(CIniDocument& params);
+
+// Runs write() (a new record's insert and whatever belongs to it) in one transaction; 1 when
+// it succeeded and was committed, else everything is rolled back. write() shows its own
+// failures; a transaction that cannot begin or commit is shown here.
+int SaveInTransaction(CWnd* pOwner, CDbConnection* pDb, const std::function<int()>& write);
