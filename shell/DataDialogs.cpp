@@ -6,6 +6,7 @@
 #include "platform/win/Styles.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/SqlUpdate.h"
 #include "shell/DataDefinition.h"
 
 namespace {
@@ -110,7 +111,7 @@ BOOL CDataEditDlg::OnInitDialog()
 {
     CTemplateDlg::OnInitDialog();
     BuildForm();
-    return LoadRecord() ? TRUE : FALSE;
+    return LoadRecord(Get(m_Params, "Field" + std::to_string(m_nKeyField), "Value")) ? TRUE : FALSE;
 }
 
 void CDataEditDlg::OnSize(UINT nType, int cx, int cy)
@@ -127,9 +128,11 @@ void CDataEditDlg::BuildForm()
     m_bAutoIncrement = m_Params.GetInt(".", "AutoIncrement") != 0;
     m_Layout.m_pOwner = this;
     const auto fields = datadef::ReadFields(m_Params);
+    std::vector<std::string> columns;
     for (const datadef::Field& f : fields) {
         AddFieldRow(m_Layout, f);
         SetDlgItemText(int(EditId(f)), Get(m_Params, f.section, "Value"));
+        columns.push_back(f.name);
         if (text::EqualsNoCase(f.name, m_strKeyName)) {
             m_nKeyField = f.number;
             m_nKeyType = f.dataType;
@@ -137,22 +140,27 @@ void CDataEditDlg::BuildForm()
                 GetDlgItem(int(EditId(f)))->EnableWindow(FALSE);
         }
     }
+    m_record = CEditedRecord(m_strTable, std::move(columns));
     AddButtonRows(m_Layout);
     ShowForm(*this, m_Layout, 320, (m_Layout.m_nSpacing + 20) * int(fields.size()) + 80);
 }
 
-int CDataEditDlg::LoadRecord()
+int CDataEditDlg::LoadRecord(const std::string& key)
 {
-    const std::string section = "Field" + std::to_string(m_nKeyField);
-    const std::string key = Get(m_Params, section, "Value");
     if (key.empty())
         return 1;
-    std::string literal;
-    if (!datadef::KeyLiteral(key, m_nKeyType, literal)) {
-        MessageBox(kMissingRecord);
-        return 0;
+    RowKey rowKey;
+    if (datadef::IsTextType(m_nKeyType)) {
+        rowKey = RowKey::Text(m_strKeyName, key);
+    } else {
+        long long number = 0;
+        if (!text::ParseLong(key, number)) {
+            MessageBox(kMissingRecord);
+            return 0;
+        }
+        rowKey = RowKey::Number(m_strKeyName, number);
     }
-    const std::string sql = "select * from " + m_strTable + " where " + m_strKeyName + "=" + literal;
+    const std::string sql = "select * from " + m_strTable + " where " + rowKey.Condition();
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sql)) {
         MessageBox(rs.m_strError + "\r\n" + sql);
@@ -165,7 +173,7 @@ int CDataEditDlg::LoadRecord()
         SetDlgItemText(int(EditId(f)), value ? value : "");
     }
     // The record is the one it was opened on: its key cannot be typed over.
-    m_bExisting = true;
+    m_record.Remember(rs, std::move(rowKey));
     m_strOpenedKey = key;
     if (CWnd* pKey = GetDlgItem(6001 + m_nKeyField))
         pKey->EnableWindow(FALSE);
@@ -187,41 +195,68 @@ void CDataEditDlg::OnOK()
 {
     if (!ValidateFields())
         return;
-    if (WriteRecord())
+    if (m_record.IsLoaded() ? UpdateRecord() : InsertRecord())
         CTemplateDlg::OnOK();
 }
 
-int CDataEditDlg::WriteRecord()
+bool CDataEditDlg::IsKeyField(const datadef::Field& f) const
 {
-    std::string sql = "select * from " + m_strTable;
-    if (m_bExisting) {
-        std::string literal;
-        datadef::KeyLiteral(m_strOpenedKey, m_nKeyType, literal); // read back from this key at load
-        sql += " where " + m_strKeyName + "=" + literal;
-    } else {
-        sql += " where 1=0"; // only the columns: a new record never lands on another one
-    }
+    return f.number == m_nKeyField && text::EqualsNoCase(f.name, m_strKeyName);
+}
+
+// The caller's grid shows what was saved: every field's Value, the record's key included.
+void CDataEditDlg::KeepValues(const std::string& key)
+{
+    for (const datadef::Field& f : datadef::ReadFields(m_Params))
+        m_Params.SetString(f.section, "Value", IsKeyField(f) ? key : GetDlgItemText(int(EditId(f))));
+    SetDlgItemText(6001 + m_nKeyField, key);
+}
+
+int CDataEditDlg::UpdateRecord()
+{
+    auto write = [this] {
+        CSqlUpdate update;
+        for (const datadef::Field& f : datadef::ReadFields(m_Params)) {
+            if (IsKeyField(f))
+                continue; // the key of an existing record stays
+            const std::string value = GetDlgItemText(int(EditId(f)));
+            if (datadef::IsTextType(f.dataType))
+                update.SetString(f.name, value);
+            else if (datadef::IsFloatType(f.dataType))
+                update.SetDouble(f.name, text::AtofPrefix(value));
+            else
+                update.SetLong(f.name, text::AtoiPrefix(value));
+        }
+        // A form of the key alone has nothing to write: the row was found as it was read.
+        if (update.m_values.empty())
+            return 1;
+        return m_record.Update(this, m_pConnection, update, false);
+    };
+    auto reload = [this] { LoadRecord(m_strOpenedKey); };
+    if (!m_record.Save(this, m_pConnection, write, reload))
+        return 0;
+    KeepValues(m_strOpenedKey);
+    return 1;
+}
+
+int CDataEditDlg::InsertRecord()
+{
+    // Only the columns: a new record never lands on another one.
+    const std::string sql = "select * from " + m_strTable + " where 1=0";
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sql)) {
         MessageBox(rs.m_strError + "\r\n" + sql);
         return 0;
     }
-    if (m_bExisting && rs.IsEOF()) {
-        MessageBox(kMissingRecord);
-        return 0;
-    }
-    if (!m_bExisting && !rs.AddNew()) {
+    if (!rs.AddNew()) {
         MessageBox(rs.m_strError);
         return 0;
     }
-    const auto fields = datadef::ReadFields(m_Params);
-    for (const datadef::Field& f : fields) {
+    for (const datadef::Field& f : datadef::ReadFields(m_Params)) {
         const std::string value = GetDlgItemText(int(EditId(f)));
-        m_Params.SetString(f.section, "Value", value);
-        const bool isKey = f.number == m_nKeyField && text::EqualsNoCase(f.name, m_strKeyName);
-        // The key of an existing record stays; a new record without a typed numeric key
-        // (or in an auto-numbered table) is numbered by the table.
-        if (isKey && (m_bExisting || m_bAutoIncrement || (value.empty() && !datadef::IsTextType(f.dataType))))
+        // A new record without a typed numeric key (or in an auto-numbered table) is
+        // numbered by the table.
+        if (IsKeyField(f) && (m_bAutoIncrement || (value.empty() && !datadef::IsTextType(f.dataType))))
             continue;
         int ok = 1;
         if (datadef::IsTextType(f.dataType))
@@ -236,14 +271,7 @@ int CDataEditDlg::WriteRecord()
         }
     }
     if (!rs.Update()) {
-        std::string error = rs.m_strError;
-        if (m_bExisting) {
-            // A record deleted meanwhile is said as such, never reported as written.
-            CDbRecordset check(m_pConnection);
-            if (check.Open(sql) && check.IsEOF())
-                error = kMissingRecord;
-        }
-        MessageBox(error);
+        MessageBox(rs.m_strError);
         return 0;
     }
     const char* key = rs.GetFieldString(m_strKeyName);
@@ -253,7 +281,6 @@ int CDataEditDlg::WriteRecord()
     }
     const std::string keyText = key;
     rs.Close();
-    m_Params.SetString("Field" + std::to_string(m_nKeyField), "Value", keyText);
-    SetDlgItemText(6001 + m_nKeyField, keyText);
+    KeepValues(keyText);
     return 1;
 }

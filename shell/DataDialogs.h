@@ -4,8 +4,10 @@
 // modally with the view as parent, and ignore Escape (Cancel and the close box cancel).
 
 #include "shared/settings/IniDocument.h"
+#include "shell/DataDefinition.h"
 #include "shared/ui/Layout.h"
 #include "shared/ui/TemplateDlg.h"
+#include "shared/views/EditedRecord.h"
 
 #include <string>
 
@@ -29,7 +31,8 @@ public:
 
 // One edit per Field section of m_Params (a copy of the definition). The key field's
 // Value names the record to edit (empty: a new one); the record keeps that key whatever
-// is typed. OK writes the record and leaves every field's Value, the key's included.
+// is typed. OK writes the record and leaves every field's Value, the key's included; a
+// record another desk changed since it was read is not overwritten (CEditedRecord).
 class CDataEditDlg : public CTemplateDlg
 {
 public:
@@ -50,13 +53,16 @@ public:
 
 private:
     void BuildForm();
-    int LoadRecord();
-    int WriteRecord();
+    int LoadRecord(const std::string& key);
+    int InsertRecord();
+    int UpdateRecord();
+    void KeepValues(const std::string& key);
+    bool IsKeyField(const datadef::Field& f) const;
 
     std::string m_strTable;
     std::string m_strKeyName;
     int m_nKeyType = 200;
     bool m_bAutoIncrement = false;
-    bool m_bExisting = false; // opened on a record found by its key
+    CEditedRecord m_record { {}, {} }; // loaded: opened on a record found by its key
     std::string m_strOpenedKey;
 };

@@ -1,6 +1,8 @@
 #include "shared/db/RowSnapshot.h"
 
+#include "platform/text/Gbk.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/SqlText.h"
 
 namespace {
 
@@ -12,6 +14,26 @@ std::optional<std::string> Value(CDbRecordset& rs, const std::string& column)
 
 } // namespace
 
+RowKey RowKey::Number(std::string column, long long value)
+{
+    RowKey key;
+    key.literal = std::to_string(value);
+    key.column = std::move(column);
+    key.number = value;
+    return key;
+}
+
+RowKey RowKey::Text(std::string column, std::string_view value)
+{
+    RowKey key;
+    key.literal = QuoteSqlText(value);
+    key.column = std::move(column);
+    key.isText = true;
+    return key;
+}
+
+bool RowKey::IsKeyId() const { return !isText && text::EqualsNoCase(column, "KeyId"); }
+
 void CRowSnapshot::Take(CDbRecordset& rs, const std::vector<std::string>& columns)
 {
     m_values.clear();
@@ -19,9 +41,9 @@ void CRowSnapshot::Take(CDbRecordset& rs, const std::vector<std::string>& column
         m_values.emplace_back(column, Value(rs, column));
 }
 
-CRowSnapshot::State CRowSnapshot::Compare(CDbConnection* pDb, const std::string& table, int nKeyId)
+CRowSnapshot::State CRowSnapshot::Compare(CDbConnection* pDb, const std::string& table, const RowKey& key)
 {
-    std::string sql = "select * from " + table + " where keyid=" + std::to_string(nKeyId);
+    std::string sql = "select * from " + table + " where " + key.Condition();
     CDbRecordset rs(pDb);
     if (!pDb || !rs.Open(sql)) {
         m_strError = sql + "\r\n" + rs.m_strError;

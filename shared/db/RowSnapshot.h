@@ -5,11 +5,30 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 class CDbConnection;
 class CDbRecordset;
+
+// The row a record is kept in: its key column and the key's value as it enters a statement.
+// Text keys are quoted with their quotes doubled, so a key never changes the statement.
+struct RowKey
+{
+    static RowKey Number(std::string column, long long value);
+    static RowKey Text(std::string column, std::string_view value);
+
+    // "column=literal"
+    std::string Condition() const { return column + "=" + literal; }
+    // The program's own numbered key (KeyId), which the engine can hold a row lock on.
+    bool IsKeyId() const;
+
+    std::string column;
+    std::string literal;
+    long long number = 0; // the value of a numeric key
+    bool isText = false;
+};
 
 class CRowSnapshot
 {
@@ -22,7 +41,11 @@ public:
 
     // Reads the row again by its key and compares it with what was taken. Failed leaves the
     // statement and the error in m_strError.
-    State Compare(CDbConnection* pDb, const std::string& table, int nKeyId);
+    State Compare(CDbConnection* pDb, const std::string& table, const RowKey& key);
+    State Compare(CDbConnection* pDb, const std::string& table, int nKeyId)
+    {
+        return Compare(pDb, table, RowKey::Number("keyid", nKeyId));
+    }
 
     std::string m_strError;
 

@@ -20,7 +20,7 @@ void CEditedRecord::AddColumns(const std::vector<std::string>& columns)
 
 int CEditedRecord::Open(CWnd* pOwner, CDbConnection* pDb, CDbRecordset& rs, int nKeyId)
 {
-    m_nKeyId = 0;
+    m_bLoaded = false;
     int found = nKeyId < 1 ? 0 : OpenRowByKey(pOwner, pDb, rs, m_strTable, nKeyId);
     if (found == 0)
         pOwner->MessageBox(m_strMissing);
@@ -30,10 +30,11 @@ int CEditedRecord::Open(CWnd* pOwner, CDbConnection* pDb, CDbRecordset& rs, int 
     return 1;
 }
 
-void CEditedRecord::Remember(CDbRecordset& rs, int nKeyId)
+void CEditedRecord::Remember(CDbRecordset& rs, RowKey key)
 {
     m_snapshot.Take(rs, m_arrColumns);
-    m_nKeyId = nKeyId;
+    m_key = std::move(key);
+    m_bLoaded = true;
 }
 
 int CEditedRecord::Save(
@@ -47,10 +48,12 @@ int CEditedRecord::Save(
     std::string error;
     {
         CDbTransaction transaction(pDb);
-        if (!transaction.IsActive() || !pDb->LockRow(m_strTable, m_nKeyId)) {
+        // Only the numbered key has a row lock; a row under another key is held by the
+        // transaction itself, which the embedded engine begins IMMEDIATE (a writer's lock).
+        if (!transaction.IsActive() || (m_key.IsKeyId() && !pDb->LockRow(m_strTable, m_key.number))) {
             error = pDb->m_strError;
         } else {
-            state = m_snapshot.Compare(pDb, m_strTable, m_nKeyId);
+            state = m_snapshot.Compare(pDb, m_strTable, m_key);
             if (state == CRowSnapshot::State::Same) {
                 m_strHeldBack.clear();
                 m_bSaving = true;
@@ -102,7 +105,7 @@ void CEditedRecord::Tell(CWnd* pOwner, const std::string& text)
 int CEditedRecord::Update(CWnd* pOwner, CDbConnection* pDb, CSqlUpdate& update, bool bShowStatement)
 {
     update.SetTable(m_strTable);
-    update.AddCondition("KeyId=" + std::to_string(m_nKeyId));
+    update.AddCondition(m_key.Condition());
     const char* built = update.Build();
     if (!built) {
         Tell(pOwner, update.m_strError);

@@ -32,8 +32,10 @@ public:
     int Open(CWnd* pOwner, CDbConnection* pDb, CDbRecordset& rs, int nKeyId);
     // Remembers the current row of rs as the row of the key, for a dialog that reads it with
     // its own statement (which must hold every column compared).
-    void Remember(CDbRecordset& rs, int nKeyId);
-    bool IsLoaded() const { return m_nKeyId > 0; }
+    void Remember(CDbRecordset& rs, int nKeyId) { Remember(rs, RowKey::Number("KeyId", nKeyId)); }
+    // The same for a row kept under another key column, or a text key.
+    void Remember(CDbRecordset& rs, RowKey key);
+    bool IsLoaded() const { return m_bLoaded; }
 
     // Writes the loaded row back: in one transaction, holds the row, checks it against what
     // was loaded, runs write() (1 when its statements succeeded; it shows its own failures)
@@ -58,7 +60,8 @@ private:
     void Tell(CWnd* pOwner, const std::string& text);
 
     CRowSnapshot m_snapshot;
-    int m_nKeyId = 0;
+    RowKey m_key;
+    bool m_bLoaded = false;
     bool m_bSaving = false;
     std::string m_strHeldBack;
 };
