@@ -1,7 +1,7 @@
 #include "records/ContactEditDlg.h"
 
 #include "platform/win/DataExchange.h"
-#include "platform/win/DialogTemplate.h"
+#include "records/ContactFields.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/RecordInsert.h"
@@ -12,69 +12,20 @@ namespace {
 
 enum : UINT {
     IDC_CUSTOMERNAME = 1002,
-    IDC_MOBILE = 1003,
     IDC_KEYID = 1005,
-    IDC_ICQ = 1006,
-    IDC_NETCODE = 1007,
     IDC_NETCODECLASS = 1009,
-    IDC_NAME = 1012,
-    IDC_EMAIL = 1125,
-    IDC_PHONE = 1126,
-};
-
-const BoxField kBoxes[] = {
-    { IDC_NAME, "Name" },
-    { IDC_CUSTOMERNAME, "CustomerName" },
-    { IDC_MOBILE, "Mobile" },
-    { IDC_EMAIL, "Email" },
-    { IDC_PHONE, "Phone" },
-    { IDC_ICQ, "ICQ" },
-    { IDC_NETCODECLASS, "NetCodeClass" },
-    { IDC_NETCODE, "NetCode" },
 };
 
 } // namespace
 
 void CContactEditDlg::RegisterTemplate()
 {
-    const DWORD edit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    const DWORD label = WS_VISIBLE;
-    win::DialogTemplate t;
-    t.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    t.cx = 184;
-    t.cy = 208;
-    t.caption = "联系人资料";
-    t.fontFace = "宋体";
-    t.fontPoints = 9;
-    t.items = {
-        { "Static", IDC_STATIC, "编号", 7, 10, 45, 8, label, 0 },
-        { "Static", IDC_STATIC, "联系人", 7, 28, 45, 8, label, 0 },
-        { "Static", IDC_STATIC, "客户名称", 7, 48, 45, 8, label, 0 },
-        { "Static", IDC_STATIC, "手机", 7, 65, 45, 8, label, 0 },
-        { "Static", IDC_STATIC, "电话", 7, 83, 45, 8, label, 0 },
-        { "Static", IDC_STATIC, "电子邮件", 7, 100, 45, 8, label, 0 },
-        { "Static", IDC_STATIC, "QQ", 7, 116, 45, 8, label, 0 },
-        { "Static", IDC_STATIC, "在线沟通方式", 7, 133, 62, 8, label, 0 },
-        { "Static", IDC_STATIC, "在线沟通号码", 7, 152, 62, 8, label, 0 },
-        { "Edit", IDC_KEYID, "", 55, 7, 108, 14, edit | ES_READONLY, 0 },
-        { "Edit", IDC_NAME, "", 55, 25, 108, 14, edit, 0 },
-        { "Edit", IDC_CUSTOMERNAME, "", 55, 45, 108, 14, edit, 0 },
-        { "Edit", IDC_MOBILE, "", 55, 62, 108, 14, edit, 0 },
-        { "Edit", IDC_PHONE, "", 55, 80, 108, 14, edit, 0 },
-        { "Edit", IDC_EMAIL, "", 55, 97, 108, 14, edit, 0 },
-        { "Edit", IDC_ICQ, "", 55, 113, 108, 14, edit, 0 },
-        { "ComboBox", IDC_NETCODECLASS, "", 72, 130, 91, 104,
-            WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL, 0 },
-        { "Edit", IDC_NETCODE, "", 72, 149, 91, 14, edit, 0 },
-        { "Button", IDOK, "确定", 26, 187, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0 },
-        { "Button", IDCANCEL, "取消", 102, 187, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0 },
-    };
-    CDialog::RegisterTemplate(nullptr, IDD, t);
+    CDialog::RegisterTemplate(nullptr, IDD, ContactDialogTemplate("联系人资料", &ContactField::editTop));
 }
 
 CContactEditDlg::CContactEditDlg()
     : CDialog(IDD, nullptr)
-    , m_record("ContactData", FieldNames(kBoxes))
+    , m_record("ContactData", FieldNames(ContactFields()))
 {
     static const bool registered = (RegisterTemplate(), true);
     (void)registered;
@@ -112,7 +63,7 @@ int CContactEditDlg::LoadContact(int nKeyId)
     if (!m_record.Open(this, m_pConnection, rs, nKeyId))
         return 0;
     SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
-    ShowFields(*this, rs, kBoxes);
+    ShowFields(*this, rs, ContactFields());
     return 1;
 }
 
@@ -126,7 +77,7 @@ void CContactEditDlg::LoadCustomer()
 
 template <class Builder> void CContactEditDlg::CollectFields(Builder& builder)
 {
-    for (const BoxField& box : kBoxes) {
+    for (const ContactField& box : ContactFields()) {
         std::string value = GetDlgItemText(box.id);
         builder.SetString(box.field, value);
         m_Params.SetString(".", box.field, value);

@@ -88,10 +88,10 @@ template <class Boxes> void ShowFields(CWnd& dlg, CDbRecordset& rs, const Boxes&
 }
 
 // The field names of a dialog's table of boxes (rows with a `field` member), in order.
-template <class Box, std::size_t N> std::vector<std::string> FieldNames(const Box (&boxes)[N])
+template <class Boxes> std::vector<std::string> FieldNames(const Boxes& boxes)
 {
     std::vector<std::string> names;
-    for (const Box& box : boxes)
+    for (const auto& box : boxes)
         names.emplace_back(box.field);
     return names;
 }

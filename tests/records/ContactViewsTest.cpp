@@ -229,7 +229,7 @@ TEST_F(ContactViewsTest, TheContactsCustomerOpensInTheDetailDialog)
     EXPECT_EQ(card, "华东贸易    编号:17");
 }
 
-TEST_F(ContactViewsTest, PictureOfTheContactDialog)
+TEST_F(ContactViewsTest, PictureOfTheContactDialogs)
 {
     const char* dir = std::getenv("BRINDO_SCREENSHOT_DIR");
     if (!dir)
@@ -238,11 +238,15 @@ TEST_F(ContactViewsTest, PictureOfTheContactDialog)
          "NetCode) "
          "values (1, '王五', 17, '华东贸易', '13900001111', 'wang@x.cn', '10001', '贸易通', 'wang5')");
     m_hooks->modalDialog = [&](CDialog& d) {
-        d.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/contact-dialog.png");
+        const bool search = dynamic_cast<CContactSearchDlg*>(&d) != nullptr;
+        d.GetSafeHwnd()->grab().save(
+            QString::fromLocal8Bit(dir) + (search ? "/contact-search-dialog.png" : "/contact-dialog.png"));
         return IDCANCEL;
     };
     CContactEditDlg contact;
     contact.m_pConnection = &m_db;
     contact.m_Params.SetInt(".", "KeyId", 1);
     contact.DoModal();
+    CContactSearchDlg search;
+    search.DoModal();
 }
