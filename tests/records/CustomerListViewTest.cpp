@@ -6,7 +6,7 @@
 #include "platform/win/Hooks.h"
 #include "shared/lists/ClassSelectDlg.h"
 #include "tests/records/GridClicks.h"
-#include "tests/support/DatabaseTest.h"
+#include "tests/support/RecordViewTest.h"
 
 #include <QApplication>
 #include <QTest>
@@ -15,23 +15,9 @@
 #include <functional>
 #include <memory>
 
-class CustomerListViewTest : public DatabaseTest
+class CustomerListViewTest : public RecordViewTest
 {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 960, 600), nullptr, 0));
-    }
-    void TearDown() override
-    {
-        m_view.reset();
-        m_frame.DestroyWindow();
-        // Windows are deleted later; without an event loop that is now, before a later
-        // test's event processing lets their timers reach objects already gone.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DatabaseTest::TearDown();
-    }
     // Categories A > B, "O'Neil" and "50%_" at the top; customers in each, a provider in A.
     void FillCategories()
     {
@@ -48,46 +34,16 @@ protected:
     }
     CCustomerListView& Open(const std::string& filter = " IsProvider<1 ", const std::string& user = "张三")
     {
-        m_view = std::make_unique<CCustomerListView>();
-        m_view->m_pConnection = &m_db;
-        m_view->m_strFilter = filter;
-        m_view->m_strUserName = user;
-        EXPECT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 960, 600), &m_frame, 100));
+        m_view = &OpenView<CCustomerListView>(user, filter);
         return *m_view;
     }
-    // Column 0 of every record row, joined by ";".
-    std::string Keys()
-    {
-        std::string out;
-        CGridCtrl& grid = m_view->GetGrid();
-        for (int row = 1; row < grid.GetRowCount(); ++row)
-            out += (row > 1 ? ";" : "") + grid.GetItemText(row, 0);
-        return out;
-    }
-    HTREEITEM FindItem(const std::string& text)
-    {
-        CClassTreeCtrl& tree = m_view->GetTree();
-        std::vector<HTREEITEM> todo { tree.GetRootItem() };
-        while (!todo.empty()) {
-            HTREEITEM item = todo.back();
-            todo.pop_back();
-            if (tree.GetItemText(item) == text)
-                return item;
-            for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child))
-                todo.push_back(child);
-        }
-        return nullptr;
-    }
+    std::string Keys() { return GridKeys(m_view->GetGrid()); }
+    HTREEITEM FindItem(const std::string& text) { return FindTreeItem(m_view->GetTree(), text); }
     void Select(const std::string& text) { m_view->GetTree().SelectItem(FindItem(text)); }
-    void SelectRows(int first, int last)
-    {
-        CGridCtrl& grid = m_view->GetGrid();
-        grid.SetSelectedRange(first, 1, last, grid.GetColumnCount() - 1);
-    }
+    void SelectRows(int first, int last) { RecordViewTest::SelectRows(m_view->GetGrid(), first, last); }
     void Command(UINT id) { m_view->SendMessage(WM_COMMAND, id, 0); }
 
-    CWnd m_frame;
-    std::unique_ptr<CCustomerListView> m_view;
+    CCustomerListView* m_view = nullptr;
 };
 
 TEST_F(CustomerListViewTest, OpensOnTheFirstCategoryWithItsBranch)

@@ -6,7 +6,7 @@
 #include "records/CustomerSearchView.h"
 #include "records/RecordMenus.h"
 #include "shared/lists/ImportCSVDlg.h"
-#include "tests/support/DatabaseTest.h"
+#include "tests/support/RecordViewTest.h"
 
 #include "platform/text/Gbk.h"
 
@@ -21,40 +21,16 @@
 
 namespace {
 
-class CustomerSearchViewTest : public DatabaseTest
+class CustomerSearchViewTest : public RecordViewTest
 {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        std::filesystem::create_directories(m_dir.File("data"));
-        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 960, 600), nullptr, 0));
-    }
-    void TearDown() override
-    {
-        m_view.reset();
-        m_frame.DestroyWindow();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DatabaseTest::TearDown();
-    }
     CCustomerSearchView& Open(const std::string& filter = " IsProvider < 1 ", const std::string& user = "roded")
     {
-        m_view = std::make_unique<CCustomerSearchView>();
-        m_view->m_pConnection = &m_db;
-        m_view->m_strFilter = filter;
-        m_view->m_strUserName = user;
-        EXPECT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 960, 600), &m_frame, 100));
+        m_view = &OpenView<CCustomerSearchView>(user, filter);
         return *m_view;
     }
     void Command(UINT id) { m_view->SendMessage(WM_COMMAND, id, 0); }
-    std::string Cells(int col)
-    {
-        std::string out;
-        CGridCtrl& grid = m_view->GetGrid();
-        for (int row = 1; row < grid.GetRowCount(); ++row)
-            out += (row > 1 ? ";" : "") + grid.GetItemText(row, col);
-        return out;
-    }
+    std::string Cells(int col) { return GridColumn(m_view->GetGrid(), col); }
     // Answers the search dialog: the boxes it showed, then the criteria typed (id, text).
     void Search(const std::vector<std::pair<UINT, std::string>>& typed, std::vector<std::string>* shown = nullptr,
                 bool ok = true)
@@ -82,8 +58,7 @@ protected:
              "printf('2024-01-01 %02d:%02d:%02d', i / 3600, i / 60 % 60, i % 60) from k");
     }
 
-    CWnd m_frame;
-    std::unique_ptr<CCustomerSearchView> m_view;
+    CCustomerSearchView* m_view = nullptr;
 };
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "shared/db/TimeText.h"
 #include "shared/settings/IniDocument.h"
 
-#include "tests/support/DatabaseTest.h"
+#include "tests/support/RecordViewTest.h"
 
 #include <QApplication>
 #include <QTest>
@@ -17,53 +17,20 @@
 #include <filesystem>
 #include <memory>
 
-class FollowUpViewsTest : public DatabaseTest
+class FollowUpViewsTest : public RecordViewTest
 {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 960, 600), nullptr, 0));
+        RecordViewTest::SetUp();
         Exec("insert into CustomerData(KeyId, CustomerName, Handler, Contact) values "
              "(3, '华东贸易', '张三', '王五'), (4, '江南机电', '李四', '赵六')");
         m_today = timetext::Format(m_now).substr(0, 10);
         m_yesterday = timetext::Format(m_now - 86400).substr(0, 10);
         m_tomorrow = timetext::Format(m_now + 86400).substr(0, 10);
-        std::filesystem::create_directories(m_dir.File("data"));
     }
-    void TearDown() override
-    {
-        m_views.clear();
-        m_tabs.reset();
-        m_frame.DestroyWindow();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DatabaseTest::TearDown();
-    }
-    template <class View> View& Open(const std::string& filter = "")
-    {
-        auto view = std::make_unique<View>();
-        View& v = *view;
-        v.m_pConnection = &m_db;
-        v.m_strFilter = filter;
-        EXPECT_TRUE(v.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 500), &m_frame, 100));
-        m_views.push_back(std::move(view));
-        return v;
-    }
-    CCustomerTabView& Tabs(int customer)
-    {
-        m_tabs = std::make_unique<CCustomerTabView>();
-        m_tabs->m_pConnection = &m_db;
-        EXPECT_TRUE(m_tabs->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 400), &m_frame, 0));
-        m_tabs->SetCustomer(customer);
-        return *m_tabs;
-    }
-    static std::string Column0(CGridCtrl& grid)
-    {
-        std::string out;
-        for (int row = 1; row < grid.GetRowCount(); ++row)
-            out += (row > 1 ? ";" : "") + grid.GetItemText(row, 0);
-        return out;
-    }
+    template <class View> View& Open(const std::string& filter = "") { return OpenView<View>("", filter); }
+    CCustomerTabView& Tabs(int customer) { return OpenTabs<CCustomerTabView>(customer); }
     // The tint of each data row's cells 0 and 1 as "key:c0/c1" ("-": none).
     static std::string Tints(CGridCtrl& grid)
     {
@@ -81,20 +48,8 @@ protected:
                 + name(grid.GetItemBkColour(row, 1));
         return out;
     }
-    void AnswerSearch(const std::vector<std::pair<UINT, std::string>>& typed)
-    {
-        m_hooks->modalDialog = [typed](CDialog& d) {
-            for (const auto& [id, text] : typed)
-                d.GetDlgItem(id)->SetWindowText(text);
-            QTest::mouseClick(d.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
-            return IDCANCEL;
-        };
-    }
-    static void SelectRow(CGridCtrl& grid, int row) { grid.SetSelectedRange(row, 1, row, grid.GetColumnCount() - 1); }
+    static void SelectRow(CGridCtrl& grid, int row) { SelectRows(grid, row, row); }
 
-    CWnd m_frame;
-    std::vector<std::unique_ptr<CWnd>> m_views;
-    std::unique_ptr<CCustomerTabView> m_tabs;
     std::string m_today, m_yesterday, m_tomorrow;
 };
 
@@ -106,7 +61,7 @@ TEST_F(FollowUpViewsTest, TraceSearchKeepsTheBaseConditionAndCombinesTheCriteria
          "(15, 3, '华东贸易', '王五', '张三', '回访', '"
         + m_today + " 09:00:00'), (16, 4, '江南机电', '赵六', '李四', '回访', '" + m_today + " 10:00:00')");
     auto& view = Open<CTraceSearchView>(" Handler='张三' ");
-    EXPECT_EQ(Column0(view.GetGrid()), "15;14");
+    EXPECT_EQ(GridKeys(view.GetGrid()), "15;14");
     struct Case
     {
         std::vector<std::pair<UINT, std::string>> typed;
@@ -124,9 +79,9 @@ TEST_F(FollowUpViewsTest, TraceSearchKeepsTheBaseConditionAndCombinesTheCriteria
     for (const Case& c : cases) {
         // Each search starts from empty criteria, as a user clears the boxes.
         std::filesystem::remove(m_dir.File("data/trace_search.ini"));
-        AnswerSearch(c.typed);
+        AnswerWithOk(c.typed);
         view.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_FIND, 0);
-        EXPECT_EQ(Column0(view.GetGrid()), c.keys) << c.keys;
+        EXPECT_EQ(GridKeys(view.GetGrid()), c.keys) << c.keys;
     }
     EXPECT_TRUE(m_messages.empty());
 }
@@ -195,7 +150,7 @@ TEST_F(FollowUpViewsTest, CompletingAPlanWritesTheTraceAndRemovesThePlanOrNeithe
         + m_yesterday + " 10:00', '带样品'), (9, 4, '江南机电', '赵六', '李四', '回访', '" + m_tomorrow + "', '')");
     auto& view = Open<CTrackPlanSearchView>();
     CGridCtrl& grid = view.GetGrid();
-    ASSERT_EQ(Column0(grid), "8;9");
+    ASSERT_EQ(GridKeys(grid), "8;9");
 
     Exec("create trigger keep9 before delete on TrackPlan when old.KeyId=9 "
          "begin select raise(abort, 'plan 9 is locked'); end");
@@ -204,7 +159,7 @@ TEST_F(FollowUpViewsTest, CompletingAPlanWritesTheTraceAndRemovesThePlanOrNeithe
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(m_messages[0].find("plan 9 is locked"), std::string::npos);
     EXPECT_EQ(Column("select count(*) from TraceData"), "0");
-    EXPECT_EQ(Column0(grid), "8;9");
+    EXPECT_EQ(GridKeys(grid), "8;9");
 
     m_messages.clear();
     SelectRow(grid, 1);
@@ -213,7 +168,7 @@ TEST_F(FollowUpViewsTest, CompletingAPlanWritesTheTraceAndRemovesThePlanOrNeithe
     EXPECT_EQ(Column("select CustomerId || '|' || CustomerName || '|' || Contact || '|' || Handler || '|' || Title || "
                      "'|' || FDText || '|' || FDTime from TraceData"),
         "3|华东贸易|王五|张三|送样|带样品|" + timetext::Format(m_now));
-    EXPECT_EQ(Column0(grid), "9");
+    EXPECT_EQ(GridKeys(grid), "9");
 
     // Gone meanwhile: 完成 does nothing.
     Exec("drop trigger keep9");
@@ -247,7 +202,7 @@ TEST_F(FollowUpViewsTest, PlanTintsFollowLoadSearchEditAndDelete)
     EXPECT_EQ(Tints(grid), "1:-/-;2:-/green;3:-/-");
 
     // 时间 is matched against the planned time.
-    AnswerSearch({ { 1020, m_today } });
+    AnswerWithOk({ { 1020, m_today } });
     view.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_FIND, 0);
     EXPECT_EQ(Tints(grid), "2:-/green");
     EXPECT_TRUE(m_messages.size() == 1u) << m_messages.size(); // the delete question only
@@ -268,21 +223,21 @@ TEST_F(FollowUpViewsTest, CustomerPagesLoadPerCustomerAndAddOnTop)
     tabs.GetTracePage().SendMessage(WM_COMMAND, CRecordListView::ID_LIST_ADD, 0);
     tabs.GetTrackPlanPage().SendMessage(WM_COMMAND, CRecordListView::ID_LIST_ADD, 0);
     EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(Column0(tabs.GetTracePage().GetGrid()), "");
+    EXPECT_EQ(GridKeys(tabs.GetTracePage().GetGrid()), "");
 
     tabs.SetCustomer(3);
-    EXPECT_EQ(Column0(tabs.GetTracePage().GetGrid()), "3;1");
-    EXPECT_EQ(Column0(tabs.GetTrackPlanPage().GetGrid()), "1");
+    EXPECT_EQ(GridKeys(tabs.GetTracePage().GetGrid()), "3;1");
+    EXPECT_EQ(GridKeys(tabs.GetTrackPlanPage().GetGrid()), "1");
     tabs.GetTracePage().SendMessage(WM_COMMAND, CRecordListView::ID_LIST_ADD, 0);
     tabs.GetTrackPlanPage().SendMessage(WM_COMMAND, CRecordListView::ID_LIST_ADD, 0);
     EXPECT_EQ(dialogs, 2);
-    EXPECT_EQ(Column0(tabs.GetTracePage().GetGrid()), "4;3;1");
+    EXPECT_EQ(GridKeys(tabs.GetTracePage().GetGrid()), "4;3;1");
     EXPECT_EQ(tabs.GetTracePage().GetGrid().GetItemText(1, 2), "新");
-    EXPECT_EQ(Column0(tabs.GetTrackPlanPage().GetGrid()), "2;1");
+    EXPECT_EQ(GridKeys(tabs.GetTrackPlanPage().GetGrid()), "2;1");
     EXPECT_EQ(Column("select CustomerId from TrackPlan where KeyId=2"), "3");
 
     tabs.SetCustomer(4);
-    EXPECT_EQ(Column0(tabs.GetTracePage().GetGrid()), "2");
+    EXPECT_EQ(GridKeys(tabs.GetTracePage().GetGrid()), "2");
     tabs.GetTracePage().SendMessage(WM_COMMAND, CRecordListView::ID_LIST_EDIT, 0);
     EXPECT_EQ(m_messages, std::vector<std::string>({ "请选择要编辑的信息!" }));
 }

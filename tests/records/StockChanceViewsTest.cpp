@@ -6,7 +6,7 @@
 #include "records/StockChanceListView.h"
 #include "shared/lists/ClassSelectDlg.h"
 
-#include "tests/support/DatabaseTest.h"
+#include "tests/support/RecordViewTest.h"
 
 #include <QApplication>
 #include <QTest>
@@ -14,13 +14,12 @@
 #include <functional>
 #include <memory>
 
-class StockChanceViewsTest : public DatabaseTest
+class StockChanceViewsTest : public RecordViewTest
 {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 960, 600), nullptr, 0));
+        RecordViewTest::SetUp();
         Exec("insert into CustomerData(KeyId, CustomerName, Category) values (3, '华东贸易', '供应商'), (4, "
              "'江南机电', '客户')");
         Exec("insert into StockClass values (1, 0, 'A', '/A/'), (2, 1, 'C', '/A/C/'), (3, 0, '50%_off', "
@@ -30,50 +29,20 @@ protected:
              "(3, 4, '江南机电', 3, '/50%_off/', '电机', 99), (4, 4, '江南机电', 4, '/50x/', '轴承', 8), "
              "(5, 4, '江南机电', 0, '', '无类', 1)");
     }
-    void TearDown() override
-    {
-        m_view.reset();
-        m_tabs.reset();
-        m_frame.DestroyWindow();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DatabaseTest::TearDown();
-    }
     CStockChanceListView& Open()
     {
-        m_view = std::make_unique<CStockChanceListView>();
-        m_view->m_pConnection = &m_db;
-        EXPECT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 500), &m_frame, 100));
+        m_view = &OpenView<CStockChanceListView>();
         return *m_view;
     }
-    HTREEITEM FindItem(CClassTreeCtrl& tree, const std::string& text)
-    {
-        std::vector<HTREEITEM> todo { tree.GetRootItem() };
-        while (!todo.empty()) {
-            HTREEITEM item = todo.back();
-            todo.pop_back();
-            if (tree.GetItemText(item) == text)
-                return item;
-            for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child))
-                todo.push_back(child);
-        }
-        return nullptr;
-    }
-    void Select(const std::string& text) { m_view->GetTree().SelectItem(FindItem(m_view->GetTree(), text)); }
+    void Select(const std::string& text) { m_view->GetTree().SelectItem(FindTreeItem(m_view->GetTree(), text)); }
     void Command(UINT id) { m_view->SendMessage(WM_COMMAND, id, 0); }
-    static std::string Keys(CGridCtrl& grid)
-    {
-        std::string out;
-        for (int row = 1; row < grid.GetRowCount(); ++row)
-            out += (row > 1 ? ";" : "") + grid.GetItemText(row, 0);
-        return out;
-    }
     // One hook for every dialog, so a dialog opened from a dialog does not replace the
     // hook that is running: the category chooser picks m_classToChoose, others run m_drive.
     void InstallDialogHook()
     {
         m_hooks->modalDialog = [this](CDialog& dlg) {
             if (auto* chooser = dynamic_cast<CClassSelectDlg*>(&dlg)) {
-                chooser->m_Tree.SelectItem(FindItem(chooser->m_Tree, m_classToChoose));
+                chooser->m_Tree.SelectItem(FindTreeItem(chooser->m_Tree, m_classToChoose));
                 chooser->OnOK();
             } else if (m_drive) {
                 m_drive(dlg);
@@ -87,9 +56,7 @@ protected:
         InstallDialogHook();
     }
 
-    CWnd m_frame;
-    std::unique_ptr<CStockChanceListView> m_view;
-    std::unique_ptr<CCustomerTabView> m_tabs;
+    CStockChanceListView* m_view = nullptr;
     std::string m_classToChoose;
     std::function<void(CDialog&)> m_drive;
 };
@@ -98,7 +65,7 @@ TEST_F(StockChanceViewsTest, TheTreeListsACategoryWithItsBranchAndWildcardsAreLi
 {
     CStockChanceListView& view = Open();
     EXPECT_EQ(view.GetTree().GetItemText(view.GetTree().GetRootItem()), "采购项目分类");
-    EXPECT_EQ(Keys(view.GetGrid()), "2;1"); // the first category opens, sub-category included
+    EXPECT_EQ(GridKeys(view.GetGrid()), "2;1"); // the first category opens, sub-category included
     struct Case
     {
         const char* item;
@@ -111,7 +78,7 @@ TEST_F(StockChanceViewsTest, TheTreeListsACategoryWithItsBranchAndWildcardsAreLi
     };
     for (const Case& c : cases) {
         Select(c.item);
-        EXPECT_EQ(Keys(view.GetGrid()), c.keys) << c.item;
+        EXPECT_EQ(GridKeys(view.GetGrid()), c.keys) << c.item;
     }
     EXPECT_TRUE(m_messages.empty());
 }
@@ -167,7 +134,7 @@ TEST_F(StockChanceViewsTest, MoveAndDeleteWorkOnTheSelectedRowsAndReload)
     ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_NE(m_messages[1].find("chance 2 is locked"), std::string::npos);
     EXPECT_EQ(Column("select KeyId from StockChance order by KeyId"), "2;5");
-    EXPECT_EQ(Keys(grid), "2"); // reloaded
+    EXPECT_EQ(GridKeys(grid), "2"); // reloaded
 }
 
 TEST_F(StockChanceViewsTest, TheDialogStoresTheProviderTheChosenClassAndThePrice)
@@ -222,12 +189,8 @@ TEST_F(StockChanceViewsTest, SearchCriteriaMatchCustomerAndGoodsButNotTheTerm)
 
 TEST_F(StockChanceViewsTest, TheCustomerPageAddsChancesForTheCustomer)
 {
-    m_tabs = std::make_unique<CCustomerTabView>();
-    m_tabs->m_pConnection = &m_db;
-    ASSERT_TRUE(m_tabs->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 400), &m_frame, 0));
-    m_tabs->SetCustomer(3);
-    CCustomerStockView& page = m_tabs->GetStockPage();
-    EXPECT_EQ(Keys(page.GetGrid()), "2;1");
+    CCustomerStockView& page = OpenTabs<CCustomerTabView>(3).GetStockPage();
+    EXPECT_EQ(GridKeys(page.GetGrid()), "2;1");
     page.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_EDIT, 0);
     EXPECT_EQ(m_messages, std::vector<std::string>({ "请选择要编辑的订单!" }));
 
@@ -237,7 +200,7 @@ TEST_F(StockChanceViewsTest, TheCustomerPageAddsChancesForTheCustomer)
         return IDCANCEL;
     };
     page.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_ADD, 0);
-    EXPECT_EQ(Keys(page.GetGrid()), "6;2;1");
+    EXPECT_EQ(GridKeys(page.GetGrid()), "6;2;1");
     EXPECT_EQ(page.GetGrid().GetItemText(1, 1), "新货");
     EXPECT_EQ(Column("select CustomerId||'|'||CustomerName from StockChance where KeyId=6"), "3|华东贸易");
 }

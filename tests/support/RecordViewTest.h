@@ -1,10 +1,11 @@
 #pragma once
 // A database test with a top-level window for record views and dialogs, and the ways a
-// user drives them: opening a view, pressing OK, typing into the next dialog, selecting
-// rows, and reading the keys a grid shows.
+// user drives them: opening a view or a customer's pages, pressing OK, typing into the next
+// dialog, selecting rows and tree items, and reading what a grid shows.
 
 #include "platform/win/Dialog.h"
 #include "platform/win/GridCtrl.h"
+#include "platform/win/TreeCtrl.h"
 #include "platform/win/Wnd.h"
 #include "tests/support/DatabaseTest.h"
 
@@ -48,6 +49,17 @@ protected:
         m_views.push_back(std::move(view));
         return v;
     }
+    // A customer's tab pages (CCustomerTabView) on the customer. It lives until the test ends.
+    template <class Tabs> Tabs& OpenTabs(int customer)
+    {
+        auto tabs = std::make_unique<Tabs>();
+        Tabs& t = *tabs;
+        t.m_pConnection = &m_db;
+        EXPECT_TRUE(t.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 400), &m_frame, 0));
+        t.SetCustomer(customer);
+        m_views.push_back(std::move(tabs));
+        return t;
+    }
 
     static void Ok(CDialog& d) { QTest::mouseClick(d.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton); }
     // The next modal dialog gets the texts typed into its boxes, then OK.
@@ -60,13 +72,29 @@ protected:
             return IDCANCEL;
         };
     }
-    // The keys (column 0) of the grid's record rows, joined by ";".
-    static std::string GridKeys(CGridCtrl& grid)
+    // A column of the grid's record rows, joined by ";".
+    static std::string GridColumn(CGridCtrl& grid, int col)
     {
         std::string out;
         for (int row = 1; row < grid.GetRowCount(); ++row)
-            out += (row > 1 ? ";" : "") + grid.GetItemText(row, 0);
+            out += (row > 1 ? ";" : "") + grid.GetItemText(row, col);
         return out;
+    }
+    // The keys (column 0) of the grid's record rows.
+    static std::string GridKeys(CGridCtrl& grid) { return GridColumn(grid, 0); }
+    // The first item of the tree with the text, searched depth-first; null when none has it.
+    static HTREEITEM FindTreeItem(CTreeCtrl& tree, const std::string& text)
+    {
+        std::vector<HTREEITEM> todo { tree.GetRootItem() };
+        while (!todo.empty()) {
+            HTREEITEM item = todo.back();
+            todo.pop_back();
+            if (tree.GetItemText(item) == text)
+                return item;
+            for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child))
+                todo.push_back(child);
+        }
+        return nullptr;
     }
     static void SelectRows(CGridCtrl& grid, int first, int last)
     {
