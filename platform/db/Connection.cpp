@@ -885,4 +885,10 @@ bool CreateDatabaseFile(const std::string& nativePath, const std::string& utf8Sc
     return ok;
 }
 
+bool CreateServerDatabase(const std::string&, const std::string&, std::string& error)
+{
+    error = "本版本不能连接数据库服务器。";
+    return false;
+}
+
 } // namespace db

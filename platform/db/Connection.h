@@ -101,4 +101,11 @@ bool HasTables(const std::string& nativePath, const std::vector<std::string>& ta
 bool CreateDatabaseFile(const std::string& nativePath, const std::string& utf8Script,
                         std::string& error);
 
+// Creates a new database on a database server from the same UTF-8 script: connects with
+// the connection string's credentials to the server's maintenance database ("postgres"),
+// creates the database the string names (fails when it exists) and runs the script in one
+// transaction. A failed creation drops the database it created.
+bool CreateServerDatabase(const std::string& connectionString, const std::string& utf8Script,
+                          std::string& error);
+
 } // namespace db
