@@ -96,5 +96,5 @@ bool IsFloatType(int type)
 
 int PromptDataLink(std::string& connectionString)
 {
-    return db::PromptDatabaseFile(connectionString) ? 1 : 0;
+    return db::PromptDataSource(connectionString) ? 1 : 0;
 }
