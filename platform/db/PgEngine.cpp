@@ -127,8 +127,10 @@ bool IsReadingQuery(const std::string& sql)
 class PgStatement : public EngineStatement
 {
 public:
-    PgStatement(std::shared_ptr<PgEngine> engine, std::string sql, bool query)
-        : m_pEngine(std::move(engine)), m_strSql(std::move(sql)), m_bQuery(query)
+    // query: read through a cursor; written: a query as the program wrote it (a pragma the
+    // layer turned into a query is not one).
+    PgStatement(std::shared_ptr<PgEngine> engine, std::string sql, bool query, bool written)
+        : m_pEngine(std::move(engine)), m_strSql(std::move(sql)), m_bQuery(query), m_bWritten(written)
     {
     }
 
@@ -260,7 +262,7 @@ public:
 
     int ColumnCount() const override { return static_cast<int>(m_columns.size()); }
     ResultColumn Column(int index) const override { return m_columns.at(static_cast<size_t>(index)); }
-    bool IsQuery() const override { return m_bQuery && !m_columns.empty(); }
+    bool IsQuery() const override { return m_bQuery && m_bWritten && !m_columns.empty(); }
     std::string Sql() const override { return m_strSql; }
     long long Changes() const override { return m_nChanges; }
 
@@ -334,6 +336,7 @@ private:
     std::shared_ptr<PgEngine> m_pEngine;
     std::string m_strSql; // placeholders numbered
     bool m_bQuery;
+    bool m_bWritten;
     std::string m_strName; // the prepared statement on the server
     std::vector<PgParam> m_params;
     std::vector<ResultColumn> m_columns;
@@ -581,7 +584,8 @@ std::unique_ptr<EngineStatement> PgEngine::Prepare(const std::string& utf8, std:
     }
     std::string sql;
     int parameters = 0;
-    if (pg::FirstWord(utf8) == "pragma") {
+    const bool pragma = pg::FirstWord(utf8) == "pragma";
+    if (pragma) {
         if (!pg::TranslateTableInfo(utf8, sql)) {
             error = "数据库服务器不支持这条 PRAGMA 语句。";
             return nullptr;
@@ -590,7 +594,7 @@ std::unique_ptr<EngineStatement> PgEngine::Prepare(const std::string& utf8, std:
         sql = pg::NumberPlaceholders(utf8, &parameters);
     }
     // The server takes one statement per PREPARE: a second one is refused there.
-    auto st = std::make_unique<PgStatement>(shared_from_this(), sql, IsReadingQuery(sql));
+    auto st = std::make_unique<PgStatement>(shared_from_this(), sql, IsReadingQuery(sql), !pragma);
     if (!st->Describe(parameters, error))
         return nullptr;
     return st;

@@ -317,7 +317,7 @@ TEST_P(EngineTest, BackupRestoresWholeAndForeignSourcesAreRefused)
     std::string error;
     ASSERT_TRUE(db::CreateDatabaseFile(m_dir.File("other.mdb"), "CREATE TABLE Notes (KeyId INTEGER PRIMARY KEY);", error));
     EXPECT_FALSE(m_conn->RestoreFrom(m_dir.File("other.mdb")));
-    EXPECT_NE(m_conn->LastError().find("UserData"), std::string::npos) << m_conn->LastError();
+    EXPECT_NE(m_conn->LastError().find("不是本系统的数据库"), std::string::npos) << m_conn->LastError();
     EXPECT_EQ(Count(m_conn, "select count(*) from PayMode"), 2);
 }
 
