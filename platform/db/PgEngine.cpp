@@ -591,7 +591,7 @@ std::unique_ptr<EngineStatement> PgEngine::Prepare(const std::string& utf8, std:
             return nullptr;
         }
     } else {
-        sql = pg::NumberPlaceholders(utf8, &parameters);
+        sql = pg::PlainLike(pg::NumberPlaceholders(utf8, &parameters));
     }
     // The server takes one statement per PREPARE: a second one is refused there.
     auto st = std::make_unique<PgStatement>(shared_from_this(), sql, IsReadingQuery(sql), !pragma);

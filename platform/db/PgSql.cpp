@@ -3,7 +3,9 @@
 #include "platform/db/Engine.h"
 #include "platform/db/TypeCodes.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <regex>
 
 namespace db::pg {
@@ -165,6 +167,65 @@ std::string NumberPlaceholders(const std::string& sql, int* count)
     std::string out = Walk(sql, [&](char c) { return c == '?' ? "$" + std::to_string(++n) : std::string(1, c); });
     if (count)
         *count = n;
+    return out;
+}
+
+std::string PlainLike(const std::string& sql)
+{
+    std::string out;
+    out.reserve(sql.size() + 16);
+    const size_t n = sql.size();
+    auto wordAt = [&](size_t i, const char* word) {
+        size_t len = std::strlen(word);
+        if (i + len > n || (i > 0 && (std::isalnum(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == '_')))
+            return false;
+        for (size_t k = 0; k < len; ++k)
+            if (std::tolower(static_cast<unsigned char>(sql[i + k])) != word[k])
+                return false;
+        return i + len == n || !(std::isalnum(static_cast<unsigned char>(sql[i + len])) || sql[i + len] == '_');
+    };
+    size_t i = 0;
+    while (i < n) {
+        char c = sql[i];
+        if (c == '\'' || c == '"') {
+            size_t j = i + 1;
+            while (j < n && !(sql[j] == c && (j + 1 >= n || sql[j + 1] != c)))
+                j += sql[j] == c ? 2 : 1;
+            size_t end = std::min(n, j + 1);
+            out.append(sql, i, end - i);
+            i = end;
+            continue;
+        }
+        if (!wordAt(i, "like")) {
+            out += c;
+            ++i;
+            continue;
+        }
+        // LIKE, then its pattern: a text literal or a parameter.
+        out.append(sql, i, 4);
+        i += 4;
+        size_t p = sql.find_first_not_of(" \t\r\n", i);
+        if (p == std::string::npos)
+            continue;
+        size_t end = p;
+        if (sql[p] == '\'') {
+            end = p + 1;
+            while (end < n && !(sql[end] == '\'' && (end + 1 >= n || sql[end + 1] != '\'')))
+                end += sql[end] == '\'' ? 2 : 1;
+            end = std::min(n, end + 1);
+        } else if (sql[p] == '?' || sql[p] == '$') {
+            end = p + 1;
+            while (end < n && std::isdigit(static_cast<unsigned char>(sql[end])))
+                ++end;
+        } else {
+            continue; // an expression: left as written
+        }
+        out.append(sql, i, end - i);
+        i = end;
+        size_t next = sql.find_first_not_of(" \t\r\n", i);
+        if (next == std::string::npos || !wordAt(next, "escape"))
+            out += " ESCAPE ''";
+    }
     return out;
 }
 

@@ -11,6 +11,11 @@ namespace db::pg {
 // how many there were.
 std::string NumberPlaceholders(const std::string& sql, int* count);
 
+// Every "LIKE <text or parameter>" without an ESCAPE gets ESCAPE '': the server would
+// otherwise take "\" in a pattern as an escape, where the embedded engine matches it as
+// itself (a user searching for "a\b").
+std::string PlainLike(const std::string& sql);
+
 // Splits a script into its statements at ";" outside quotes and comments; statements that
 // hold only blanks and comments are left out.
 std::vector<std::string> SplitScript(const std::string& script);

@@ -362,6 +362,27 @@ TEST_P(EngineTest, TwoDesksInsertingAtOnceNeverCollide)
     EXPECT_EQ(Count(m_conn, "select count(distinct KeyId) from TraceData"), 2 * kEach);
 }
 
+TEST_P(EngineTest, LocksHoldOtherDesksUntilTheTransactionEnds)
+{
+    ASSERT_TRUE(m_conn->Execute("insert into PayMode(Name) values ('a')"));
+    auto other = dbtest::OpenDatabase(m_connect);
+    other->SetBusyTimeout(200);
+    EXPECT_FALSE(m_conn->LockTableForKeys("PayMode")); // only inside a transaction
+    ASSERT_TRUE(m_conn->BeginTrans());
+    ASSERT_TRUE(m_conn->LockTableForKeys("PayMode")) << m_conn->LastError();
+    EXPECT_FALSE(other->Execute("insert into PayMode(Name) values ('b')"));
+    EXPECT_NE(other->LastError().find("已锁定"), std::string::npos) << other->LastError();
+    EXPECT_EQ(Count(other, "select count(*) from PayMode"), 1); // reading goes on
+    ASSERT_TRUE(m_conn->CommitTrans());
+    EXPECT_TRUE(other->Execute("insert into PayMode(Name) values ('b')")) << other->LastError();
+
+    ASSERT_TRUE(m_conn->BeginTrans());
+    ASSERT_TRUE(m_conn->LockRow("PayMode", 1)) << m_conn->LastError();
+    EXPECT_FALSE(other->Execute("update PayMode set Name = 'x' where KeyId = 1"));
+    ASSERT_TRUE(m_conn->RollbackTrans());
+    EXPECT_TRUE(other->Execute("update PayMode set Name = 'x' where KeyId = 1")) << other->LastError();
+}
+
 TEST(ServerEngine, OpenFailuresSayWhyWithoutThePassword)
 {
     PgServer* server = PgServer::Shared();
