@@ -88,4 +88,20 @@ TEST(EngineErrorText, OtherFailuresKeepTheEngineTextAlone)
     EXPECT_EQ(db::DescribeEngineError(SQLITE_ERROR, "near \"x\": syntax error"), "near \"x\": syntax error");
 }
 
+// The server's conditions read as the embedded engine's; its own words follow.
+TEST(EngineErrorText, ServerConditionsReadAsTheEmbeddedEnginesDo)
+{
+    const std::pair<const char*, int> same[] = {
+        {"23505", SQLITE_CONSTRAINT_UNIQUE}, {"23502", SQLITE_CONSTRAINT_NOTNULL}, {"23514", SQLITE_CONSTRAINT_CHECK},
+        {"23503", SQLITE_CONSTRAINT_FOREIGNKEY}, {"55P03", SQLITE_BUSY}, {"40P01", SQLITE_BUSY},
+        {"25006", SQLITE_READONLY}, {"53100", SQLITE_FULL}, {"42501", SQLITE_PERM},
+    };
+    for (const auto& [state, code] : same)
+        EXPECT_EQ(db::DescribeServerError(state, "words"), db::DescribeEngineError(code, "words")) << state;
+    EXPECT_NE(db::DescribeServerError("08006", "server closed the connection").find("连接已中断"), std::string::npos);
+    EXPECT_NE(db::DescribeServerError("22P02", "invalid input syntax").find("类型不匹配"), std::string::npos);
+    EXPECT_EQ(db::DescribeServerError("42601", "syntax error at or near \"x\""), "syntax error at or near \"x\"");
+    EXPECT_EQ(db::DescribeServerError("", "plain"), "plain");
+}
+
 } // namespace
