@@ -1,24 +1,12 @@
 #include "platform/db/ColumnValues.h"
 
+#include "platform/db/SqlWords.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
 
 #include <cmath>
 
 namespace db {
-
-namespace {
-
-std::string Trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
-} // namespace
 
 bool ConvertForColumn(Value& out, int code)
 {
@@ -37,7 +25,7 @@ bool ConvertForColumn(Value& out, int code)
         }
         if (cls == ClassBlob)
             return false;
-        std::string t = Trim(out.bytes);
+        std::string t = TrimBlanks(out.bytes);
         if (t.empty()) {
             out.cls = ClassNull;
             return true;
@@ -64,7 +52,7 @@ bool ConvertForColumn(Value& out, int code)
         }
         if (cls == ClassBlob)
             return false;
-        std::string t = Trim(out.bytes);
+        std::string t = TrimBlanks(out.bytes);
         if (t.empty()) {
             out.cls = ClassNull;
             return true;

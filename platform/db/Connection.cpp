@@ -2,6 +2,7 @@
 
 #include "platform/db/Engine.h"
 #include "platform/db/PgEngine.h"
+#include "platform/db/SqlWords.h"
 #include "platform/db/SqliteEngine.h"
 #include "platform/text/Gbk.h"
 
@@ -12,35 +13,6 @@ namespace db {
 namespace {
 
 const char kClosedText[] = "对象关闭时，不允许操作。";
-
-std::string LowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string Trim(std::string_view s)
-{
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos)
-        return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(b, e - b + 1));
-}
-
-// "[Name]", "`Name`" and "\"Name\"" all name Name.
-std::string Unquote(const std::string& ident)
-{
-    if (ident.size() >= 2) {
-        char f = ident.front(), l = ident.back();
-        if ((f == '[' && l == ']') || (f == '"' && l == '"') || (f == '`' && l == '`'))
-            return ident.substr(1, ident.size() - 2);
-    }
-    return ident;
-}
 
 std::string SavepointName(int depth) { return "brindo_" + std::to_string(depth); }
 
@@ -61,11 +33,11 @@ bool Connection::Open(std::string_view connectionString)
     if (target.server) {
         engine = OpenPgEngine(target, m_strError);
     } else {
-        if (Trim(target.dataSource).empty()) {
+        if (TrimBlanks(target.dataSource).empty()) {
             m_strError = "连接字符串没有指定数据库文件 (Data Source)。";
             return false;
         }
-        engine = OpenSqliteEngine(text::NativePath(Trim(target.dataSource)), m_strError);
+        engine = OpenSqliteEngine(text::NativePath(TrimBlanks(target.dataSource)), m_strError);
     }
     if (!engine)
         return false;
@@ -108,7 +80,7 @@ bool Connection::Execute(std::string_view sql, long long* affected)
                                           std::regex::icase | std::regex::ECMAScript);
         std::smatch m;
         if (std::regex_match(utf8, m, alterColumn))
-            return m_pEngine->AlterColumn(Unquote(m[1].str()), Unquote(m[2].str()), Trim(m[3].str()), m_strError);
+            return m_pEngine->AlterColumn(Unquote(m[1].str()), Unquote(m[2].str()), TrimBlanks(m[3].str()), m_strError);
         if (std::regex_match(utf8, m, addColumn)) {
             // The declared type runs until the first constraint word.
             static const std::regex constraint(R"(\s+(?:constraint|primary|not|null|unique|check|default|collate|references)\b)",
@@ -231,7 +203,7 @@ bool ParseConnectionString(std::string_view connectionString, ConnectionTarget& 
             i = semi == std::string_view::npos ? n : semi + 1;
             continue;
         }
-        std::string key = LowerAscii(Trim(connectionString.substr(i, eq - i)));
+        std::string key = LowerAscii(TrimBlanks(connectionString.substr(i, eq - i)));
         size_t v = eq + 1;
         while (v < n && (connectionString[v] == ' ' || connectionString[v] == '\t'))
             ++v;
@@ -255,7 +227,7 @@ bool ParseConnectionString(std::string_view connectionString, ConnectionTarget& 
             i = next == std::string_view::npos ? n : next + 1;
         } else {
             size_t end = semi == std::string_view::npos ? n : semi;
-            value = Trim(connectionString.substr(v, end - v));
+            value = TrimBlanks(connectionString.substr(v, end - v));
             i = end + 1;
         }
         if (key == "provider")
@@ -273,7 +245,7 @@ bool ParseConnectionString(std::string_view connectionString, ConnectionTarget& 
         else if (key == "password")
             target.password = value;
     }
-    std::string provider = LowerAscii(Trim(target.provider));
+    std::string provider = LowerAscii(TrimBlanks(target.provider));
     target.server = provider == "postgresql";
     if (target.server && target.host.empty())
         target.host = target.dataSource;
@@ -288,7 +260,7 @@ bool ParseConnectionString(std::string_view connectionString, ConnectionTarget& 
 std::string ConnectionStringForFile(const std::string& gbkPath)
 {
     std::string value = gbkPath;
-    if (gbkPath.find_first_of(";\"'") != std::string::npos || gbkPath != Trim(gbkPath)) {
+    if (gbkPath.find_first_of(";\"'") != std::string::npos || gbkPath != TrimBlanks(gbkPath)) {
         value = "\"";
         for (char c : gbkPath) {
             if (c == '"')

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ErrorText.h"
 #include "platform/db/PgSql.h"
+#include "platform/db/SqlWords.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
 
@@ -633,7 +634,7 @@ bool PgEngine::AddColumn(const std::string& table, const std::string& column, co
     return RunUnit({"ALTER TABLE " + t + " ADD COLUMN " + c + " " + pg::ServerType(declared, true) +
                         (rest.empty() ? "" : " " + rest),
                     "COMMENT ON COLUMN " + t + "." + c + " IS " +
-                        pg::Literal(pg::ColumnComment(pg::Unquote(column), declared))},
+                        pg::Literal(pg::ColumnComment(Unquote(column), declared))},
                    error);
 }
 
@@ -669,7 +670,7 @@ bool PgEngine::AlterColumn(const std::string& table, const std::string& column, 
     }
     std::string name, oldDeclared;
     if (!pg::ParseColumnComment(PQgetvalue(r.get(), 0, 0), name, oldDeclared))
-        name = pg::Unquote(column);
+        name = Unquote(column);
 
     // Every value is checked before anything changes, with the embedded engine's rules, so
     // a refusal leaves the table as it was and both engines refuse the same values.

@@ -1,6 +1,7 @@
 #include "platform/db/PgSql.h"
 
 #include "platform/db/Engine.h"
+#include "platform/db/SqlWords.h"
 #include "platform/db/TypeCodes.h"
 
 #include <algorithm>
@@ -11,23 +12,6 @@
 namespace db::pg {
 
 namespace {
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string Trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 // Walks SQL text, telling the visitor of every character outside quotes and comments;
 // quoted text and comments are copied through untouched. The visitor returns what to
@@ -115,7 +99,7 @@ bool SplitItems(const std::string& sql, size_t open, std::vector<std::string>& i
 // Splits "Name TYPE(…) constraints" into its name, declared type and constraints.
 void SplitColumn(const std::string& item, std::string& name, std::string& type, std::string& rest)
 {
-    std::string t = Trim(item);
+    std::string t = TrimBlanks(item);
     size_t nameEnd;
     char f = t.empty() ? 0 : t[0];
     char close = f == '[' ? ']' : (f == '"' || f == '`') ? f : 0;
@@ -149,13 +133,13 @@ void SplitColumn(const std::string& item, std::string& name, std::string& type, 
             }
         }
     }
-    type = Trim(after.substr(0, typeEnd));
-    rest = Trim(after.substr(typeEnd));
+    type = TrimBlanks(after.substr(0, typeEnd));
+    rest = TrimBlanks(after.substr(typeEnd));
 }
 
 bool IsTableConstraint(const std::string& item)
 {
-    std::string w = Lower(FirstWord(item));
+    std::string w = LowerAscii(FirstWord(item));
     return w == "primary" || w == "unique" || w == "check" || w == "foreign" || w == "constraint";
 }
 
@@ -243,7 +227,7 @@ std::vector<std::string> SplitScript(const std::string& script)
         std::string stmt = marked.substr(start, end - start);
         // Comments before a statement are not part of it.
         size_t first = SkipBlanksAndComments(stmt, 0, false);
-        stmt = Trim(stmt.substr(first));
+        stmt = TrimBlanks(stmt.substr(first));
         if (!FirstWord(stmt).empty())
             out.push_back(stmt);
         start = end + 1;
@@ -277,23 +261,13 @@ std::string FirstWord(const std::string& sql)
     size_t b = i;
     while (i < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_'))
         ++i;
-    return Lower(sql.substr(b, i - b));
-}
-
-std::string Unquote(const std::string& ident)
-{
-    if (ident.size() >= 2) {
-        char f = ident.front(), l = ident.back();
-        if ((f == '[' && l == ']') || (f == '"' && l == '"') || (f == '`' && l == '`'))
-            return ident.substr(1, ident.size() - 2);
-    }
-    return ident;
+    return LowerAscii(sql.substr(b, i - b));
 }
 
 std::string ServerName(const std::string& written)
 {
     std::string bare = Unquote(written);
-    return bare.size() != written.size() ? bare : Lower(written);
+    return bare.size() != written.size() ? bare : LowerAscii(written);
 }
 
 std::string Literal(const std::string& text)
@@ -325,7 +299,7 @@ std::string ServerConstraints(const std::string& constraints, bool* noCase)
     static const std::regex numberCheck(R"(\s*\bCHECK\s*\(\s*typeof\s*\([^)]*\)\s*IN\s*\([^)]*\)\s*\))",
                                         std::regex::icase);
     *noCase = std::regex_search(constraints, collate);
-    return Trim(std::regex_replace(std::regex_replace(constraints, collate, ""), numberCheck, ""));
+    return TrimBlanks(std::regex_replace(std::regex_replace(constraints, collate, ""), numberCheck, ""));
 }
 
 std::string ColumnComment(const std::string& name, const std::string& declared)
@@ -409,7 +383,7 @@ bool TranslateCreateTable(const std::string& sql, std::vector<std::string>& out,
             body += ",\n  ";
         if (IsTableConstraint(item)) {
             bool ignored = false;
-            body += ServerConstraints(Trim(item), &ignored);
+            body += ServerConstraints(TrimBlanks(item), &ignored);
             continue;
         }
         std::string name, type, rest;

@@ -29,8 +29,6 @@ std::string FirstWord(const std::string& sql);
 // The name the server keeps for an identifier as written: a quoted name as it stands, a
 // bare one folded to lower case.
 std::string ServerName(const std::string& written);
-// The identifier without its quotes ("[X]", "`X`", "\"X\"").
-std::string Unquote(const std::string& written);
 
 // A single-quoted SQL literal.
 std::string Literal(const std::string& text);

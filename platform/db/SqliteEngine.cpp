@@ -2,6 +2,7 @@
 
 #include "platform/db/ColumnValues.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqlWords.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/text/Gbk.h"
 
@@ -22,26 +23,6 @@ namespace {
 
 // The engine waits this long for another desk's write to finish before giving up.
 constexpr int kBusyTimeoutMs = 5000;
-
-std::string LowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-// "[Name]", "`Name`" and "\"Name\"" all name Name.
-std::string Unquote(const std::string& ident)
-{
-    if (ident.size() >= 2) {
-        char f = ident.front(), l = ident.back();
-        if ((f == '[' && l == ']') || (f == '"' && l == '"') || (f == '`' && l == '`'))
-            return ident.substr(1, ident.size() - 2);
-    }
-    return ident;
-}
 
 std::string PathForMessage(const std::string& nativePath) { return text::FromNativePath(nativePath); }
 
