@@ -168,7 +168,7 @@ public:
             Oid table = PQftable(d.get(), i);
             int attnum = PQftablecol(d.get(), i);
             if (table != InvalidOid && attnum > 0) {
-                if (const PgTableInfo* info = m_pEngine->Table(table, attnum)) {
+                if (const PgTableInfo* info = m_pEngine->Table(table, attnum, PQftype(d.get(), i))) {
                     const PgColumnInfo& col = info->columns.at(attnum);
                     c.table = info->relname;
                     c.origin = col.attname;
@@ -279,9 +279,23 @@ private:
         m_nChanges = 0;
         if (m_bQuery) {
             m_strCursor = m_pEngine->NewName("brindo_c");
+            // Outside a transaction the query runs in a read-only one of its own, so a
+            // query that only claims to read (a function that writes) is refused.
+            const bool own = !m_pEngine->InTransaction();
+            if (own && !m_pEngine->Simple("BEGIN READ ONLY", error)) {
+                m_bStarted = false;
+                return false;
+            }
             PgResult r = m_pEngine->Run("DECLARE " + QuoteIdentifier(m_strCursor) + " NO SCROLL CURSOR WITH HOLD FOR " +
                                             m_strSql,
-                                        m_params, error);
+                                        m_params, error, !own);
+            if (own) {
+                std::string ignored;
+                if (!r)
+                    m_pEngine->Simple("ROLLBACK", ignored);
+                else if (!m_pEngine->Simple("COMMIT", error))
+                    r.reset();
+            }
             if (!r) {
                 m_strCursor.clear();
                 m_bStarted = false;
@@ -461,13 +475,13 @@ std::string PgEngine::Describe(const PGresult* r) const
 }
 
 template <typename Exec>
-PgResult PgEngine::Guarded(Exec exec, std::string& error)
+PgResult PgEngine::Guarded(Exec exec, std::string& error, bool guarded)
 {
     if (!m_pConn) {
         error = kClosedText;
         return nullptr;
     }
-    const bool guard = InTransaction();
+    const bool guard = guarded && InTransaction();
     if (guard && !Simple("SAVEPOINT brindo_statement", error))
         return nullptr;
     PgResult r(exec());
@@ -486,7 +500,7 @@ PgResult PgEngine::Guarded(Exec exec, std::string& error)
     return nullptr;
 }
 
-PgResult PgEngine::Run(const std::string& sql, const std::vector<PgParam>& params, std::string& error)
+PgResult PgEngine::Run(const std::string& sql, const std::vector<PgParam>& params, std::string& error, bool guard)
 {
     ParamArrays a(params);
     return Guarded(
@@ -494,7 +508,7 @@ PgResult PgEngine::Run(const std::string& sql, const std::vector<PgParam>& param
             return PQexecParams(m_pConn, sql.c_str(), static_cast<int>(params.size()), a.types.data(), a.values.data(),
                                 a.lengths.data(), a.formats.data(), 0);
         },
-        error);
+        error, guard);
 }
 
 PgResult PgEngine::RunPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error)
@@ -543,18 +557,21 @@ bool PgEngine::RunUnit(const std::vector<std::string>& statements, std::string& 
     return Simple(inner ? "RELEASE brindo_unit" : "COMMIT", error);
 }
 
-const PgTableInfo* PgEngine::Table(unsigned int oid, int attnum)
+const PgTableInfo* PgEngine::Table(unsigned int oid, int attnum, unsigned int type)
 {
     auto it = m_tables.find(oid);
-    if (it != m_tables.end() && it->second.columns.count(attnum))
-        return &it->second;
-    // Not known yet, or a column added since (perhaps by another desk): read it again.
+    if (it != m_tables.end()) {
+        auto col = it->second.columns.find(attnum);
+        if (col != it->second.columns.end() && col->second.type == type)
+            return &it->second;
+    }
+    // Not known yet, or a column added or retyped since (perhaps by another desk): read it again.
     std::string error;
     PgParam p;
     p.isNull = false;
     p.text = std::to_string(oid);
     PgResult r = Run("SELECT c.relname, a.attnum, a.attname, col_description(c.oid, a.attnum), "
-                     "format_type(a.atttypid, a.atttypmod) FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+                     "format_type(a.atttypid, a.atttypmod), a.atttypid FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
                      "WHERE c.oid = $1 AND a.attnum > 0 AND NOT a.attisdropped",
                      {p}, error);
     if (!r || PQntuples(r.get()) == 0)
@@ -564,6 +581,7 @@ const PgTableInfo* PgEngine::Table(unsigned int oid, int attnum)
         info.relname = PQgetvalue(r.get(), i, 0);
         PgColumnInfo c;
         c.attname = PQgetvalue(r.get(), i, 2);
+        c.type = static_cast<unsigned int>(std::strtoul(PQgetvalue(r.get(), i, 5), nullptr, 10));
         if (!pg::ParseColumnComment(PQgetvalue(r.get(), i, 3), c.name, c.declared)) {
             c.name = c.attname;
             c.declared = PQgetvalue(r.get(), i, 4);

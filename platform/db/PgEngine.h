@@ -57,6 +57,7 @@ struct PgColumnInfo
     std::string name; // as the DDL wrote it
     std::string declared; // the declared type as written, or the server's type
     int code = 0;
+    unsigned int type = 0; // the server's type, to notice a change by another desk
 };
 
 struct PgTableInfo
@@ -100,13 +101,14 @@ public:
     // For the engine's statements and helpers.
     PGconn* Conn() const { return m_pConn; }
     // Runs one statement; inside a transaction under a savepoint of its own (see above).
-    PgResult Run(const std::string& sql, const std::vector<PgParam>& params, std::string& error);
+    PgResult Run(const std::string& sql, const std::vector<PgParam>& params, std::string& error, bool guard = true);
     PgResult RunPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error);
     // Runs a statement of the layer's own, unguarded; false with the error described.
     bool Simple(const std::string& sql, std::string& error);
     // Runs statements as one unit: all or none (a transaction, or a savepoint inside one).
     bool RunUnit(const std::vector<std::string>& statements, std::string& error);
-    const PgTableInfo* Table(unsigned int oid, int attnum);
+    // The table's catalog entry when it has the column with that server type.
+    const PgTableInfo* Table(unsigned int oid, int attnum, unsigned int type);
     void ForgetCatalog() { m_tables.clear(); }
     std::string NewName(const char* prefix) { return prefix + std::to_string(++m_nNames); }
     void CursorOpened(const std::string& name) { m_cursors[name] = m_nLevel; }
@@ -117,7 +119,7 @@ public:
 
 private:
     template <typename Exec>
-    PgResult Guarded(Exec exec, std::string& error);
+    PgResult Guarded(Exec exec, std::string& error, bool guard = true);
     void DropCursorsFrom(int level);
 
     PGconn* m_pConn;

@@ -362,6 +362,18 @@ TEST_P(EngineTest, TwoDesksInsertingAtOnceNeverCollide)
     EXPECT_EQ(Count(m_conn, "select count(distinct KeyId) from TraceData"), 2 * kEach);
 }
 
+TEST_P(EngineTest, AReadingQueryCannotWrite)
+{
+    ASSERT_TRUE(m_conn->Execute("insert into PayMode(Name) values ('a')"));
+    db::Recordset rs(m_conn);
+    for (const char* sql : {"with d as (delete from PayMode returning KeyId) select * from d",
+                            "select setval('paymode_keyid_seq', 100)", "PRAGMA table_info(PayMode)"})
+        EXPECT_FALSE(rs.Open(sql, true)) << sql;
+    EXPECT_EQ(Count(m_conn, "select count(*) from PayMode"), 1);
+    ASSERT_TRUE(m_conn->Execute("insert into PayMode(Name) values ('b')"));
+    EXPECT_EQ(Count(m_conn, "select max(KeyId) from PayMode"), 2);
+}
+
 TEST_P(EngineTest, LocksHoldOtherDesksUntilTheTransactionEnds)
 {
     ASSERT_TRUE(m_conn->Execute("insert into PayMode(Name) values ('a')"));
