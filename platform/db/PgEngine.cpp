@@ -10,6 +10,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -145,8 +146,15 @@ public:
     }
 
     // Prepares the statement on the server, which checks it and says what its columns are.
+    // Statements the server does not prepare (DDL and the like) run as they are.
     bool Describe(int parameters, std::string& error)
     {
+        static const char* const kPreparable[] = {"select", "insert", "update", "delete", "values", "with"};
+        const std::string first = pg::FirstWord(m_strSql);
+        if (std::none_of(std::begin(kPreparable), std::end(kPreparable), [&](const char* w) { return first == w; })) {
+            m_params.assign(static_cast<size_t>(parameters), PgParam());
+            return true;
+        }
         m_strName = m_pEngine->NewName("brindo_s");
         const std::string name = m_strName;
         const std::string sql = m_strSql;
@@ -305,7 +313,8 @@ private:
             m_bExhausted = false;
             return true;
         }
-        m_result = m_pEngine->RunPrepared(m_strName, m_params, error);
+        m_result = m_strName.empty() ? m_pEngine->Run(m_strSql, m_params, error)
+                                     : m_pEngine->RunPrepared(m_strName, m_params, error);
         if (!m_result) {
             m_bStarted = false;
             return false;

@@ -284,6 +284,15 @@ TEST_P(EngineTest, ColumnTypesChangeOnlyWhenEveryValueConverts)
         names.push_back(v);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"KeyId", "Name", "d1"}));
+
+    // Other DDL runs as written (the embedded engine drops no table while a query reads).
+    rs.Close();
+    info.Close();
+    for (const char* sql : {"create index PayMode_Name on PayMode(Name)", "alter table PayMode drop column d1",
+                            "create table Extra (KeyId INTEGER PRIMARY KEY, Note VARCHAR(20) COLLATE NOCASE)",
+                            "alter table Extra rename to Extra2", "drop table Extra2"})
+        EXPECT_TRUE(m_conn->Execute(sql)) << sql << ": " << m_conn->LastError();
+    EXPECT_FALSE(m_conn->Execute("select d1 from PayMode"));
 }
 
 TEST_P(EngineTest, BackupRestoresWholeAndForeignSourcesAreRefused)
