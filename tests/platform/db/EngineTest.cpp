@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <set>
 #include <thread>
 
@@ -303,6 +304,20 @@ TEST_P(EngineTest, BackupRestoresWholeAndForeignSourcesAreRefused)
     const std::string backup = m_dir.File("backup.mdb");
     ASSERT_TRUE(m_conn->BackupTo(backup)) << m_conn->LastError();
     EXPECT_FALSE(m_conn->BackupTo(backup)); // never over an existing file
+    struct stat info;
+    ASSERT_EQ(::stat(backup.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    {
+        // Whatever the engine, the backup opens as a database file, with the schema's rules.
+        auto file = dbtest::OpenDatabase("Provider=SQLite;Data Source=" + backup);
+        EXPECT_EQ(Count(file, "select count(*) from PayMode where Name = '\xD6\xD0\xCE\xC4' and d2 = 2.5"), 1);
+        EXPECT_EQ(Count(file, "select count(*) from UserData where UserName = 'RODED'"), 1);
+        EXPECT_FALSE(file->Execute("insert into PayMode(d2) values ('x')"));
+        db::Recordset rs(file);
+        ASSERT_TRUE(rs.Open("select * from CustomerData"));
+        EXPECT_EQ(*rs.FieldName(rs.FindField("zipcode")), "ZIPCode");
+        EXPECT_EQ(rs.FieldType(rs.FindField("Comment")), 203);
+    }
 
     ASSERT_TRUE(m_conn->Execute("delete from PayMode"));
     ASSERT_TRUE(m_conn->Execute("insert into PayMode(Name) values ('later')"));
