@@ -171,7 +171,7 @@ TEST_F(CustomerSearchViewTest, DeleteRemovesTheCustomerWithItsRecordsOrNothing)
     EXPECT_EQ(Column("select count(*) from ContactData where CustomerId=3"), "0");
 
     // A related delete that fails keeps everything of that customer, and the row.
-    Exec("create trigger keep before delete on TraceData begin select raise(abort, 'trace kept'); end");
+    RefuseWrites("keep", "delete", "TraceData", "", "trace kept");
     m_messages.clear();
     Command(CRecordListView::ID_LIST_DELETE);
     EXPECT_EQ(Cells(0), "1;2");
@@ -179,7 +179,7 @@ TEST_F(CustomerSearchViewTest, DeleteRemovesTheCustomerWithItsRecordsOrNothing)
     EXPECT_EQ(Column("select count(*) from CustomerData"), "2");
     ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_NE(m_messages[1].find("trace kept"), std::string::npos) << m_messages[1];
-    Exec("drop trigger keep");
+    AllowWrites("keep", "TraceData");
 
     // Several selected: only the top one goes. The only row: the grid is empty.
     m_view->GetGrid().SetSelectedRange(1, 1, 2, 9);
@@ -268,8 +268,7 @@ TEST_F(CustomerSearchViewTest, ImportFailuresAreReportedWithTheCount)
 
     // Rows the database refuses are not counted, and the reason is shown; the count is what
     // the table holds.
-    Exec("create trigger refuse before insert on CustomerData when new.CustomerName='B' "
-         "begin select raise(abort, 'no B'); end");
+    RefuseWrites("refuse", "insert", "CustomerData", "new.CustomerName='B'", "no B");
     m_messages.clear();
     m_hooks->modalDialog = [&](CDialog& d) {
         auto& dlg = dynamic_cast<CImportCSVDlg&>(d);

@@ -206,8 +206,7 @@ TEST_F(OrdersTest, AnOrderAndItsUserDefinedFieldsAreWrittenTogetherOrNotAtAll)
     EXPECT_EQ(Column("select count(*)||'|'||d1 from OrderData"), "1|HT-7");
 
     // A refused user-defined field write takes the order row with it; the next OK inserts once.
-    Exec("create trigger refuse before update of d1 on OrderData when new.d1='bad' begin select raise(abort, "
-         "'refused'); end");
+    RefuseWrites("refuse", "update of d1", "OrderData", "new.d1='bad'", "refused");
     COrderEditDlg result;
     end = RunOrder(
         0, 13,
@@ -329,8 +328,7 @@ TEST_F(OrdersTest, DeleteRemovesTheRowsWhoseDeleteSucceededAndTotalFollowsTheSea
 {
     FillOrders();
     Open("roded");
-    Exec("create trigger keep before delete on OrderData when old.KeyId=2 begin select raise(abort, 'kept'); "
-         "end");
+    RefuseWrites("keep", "delete", "OrderData", "old.KeyId=2", "kept");
     SelectRows(2, 4); // keys 3, 2, 1: the walk goes 1, then 2 fails and is answered No
     m_answers = { IDOK, IDNO };
     Command(COrderListView::ID_ORDER_DELETE);

@@ -240,7 +240,7 @@ TEST_F(DataListViewTest, FormsIgnoreEscapeAndHaveTheirSizes)
 TEST_F(DataListViewTest, DeletingGoesOnPastAFailureWhenAskedTo)
 {
     Exec("insert into PayMode (KeyId, Name) values (4, '汇票')");
-    Exec("create trigger keep2 before delete on PayMode when old.KeyId=2 begin select raise(abort, 'locked'); end");
+    RefuseWrites("keep2", "delete", "PayMode", "old.KeyId=2", "locked");
     for (int answer : { IDYES, IDNO }) {
         m_view.reset();
         OpenPayMode();
