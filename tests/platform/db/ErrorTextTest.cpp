@@ -35,7 +35,7 @@ TEST(EngineErrorText, CommonConditionsAreDescribedBeforeTheEngineText)
               // Another desk is writing; this one does not wait for it.
               ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
               ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-              sqlite3_busy_timeout(c.Handle(), 0);
+              c.SetBusyTimeout(0);
           },
           "insert into T values (2, 'two')", "已锁定", "database is locked" },
         { "read-only", [](const std::string&, db::Connection& c) { ASSERT_TRUE(c.Execute("PRAGMA query_only=1")); },

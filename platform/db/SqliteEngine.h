@@ -1,0 +1,22 @@
+#pragma once
+// The embedded engine: one SQLite database file.
+
+#include "platform/db/Engine.h"
+
+#include <memory>
+#include <string>
+
+namespace db {
+
+// Opens the database file at the native path read-write, never creating it. Null with
+// *error set when it is missing or not a database of this format.
+std::shared_ptr<Engine> OpenSqliteEngine(const std::string& nativePath, std::string& error);
+
+// A path of a new empty file beside the target, private to its owner; empty text on failure.
+std::string MakeTempBeside(const std::string& nativePath, std::string& error);
+// When ok, links the finished file tmp to its target (never over an existing file); removes
+// tmp either way. False with error set (failure + the path) when the link fails or !ok.
+bool LinkIntoPlace(const std::string& tmp, const std::string& nativePath, bool ok, const char* failure,
+                   std::string& error);
+
+} // namespace db
