@@ -45,17 +45,6 @@ std::string Unquote(const std::string& ident)
 
 std::string PathForMessage(const std::string& nativePath) { return text::FromNativePath(nativePath); }
 
-// The schema's rule for a number column: the stored value's class must be a number (or
-// NULL), so text the column's affinity could not convert, even '', is refused. Empty for
-// other columns.
-std::string NumberCheck(const std::string& utf8Column, int code)
-{
-    const char* classes = IsIntegerCode(code) ? "'integer','null'" : IsRealCode(code) ? "'integer','real','null'" : nullptr;
-    if (!classes)
-        return {};
-    return " CHECK (typeof(" + QuoteIdentifier(utf8Column) + ") IN (" + classes + "))";
-}
-
 bool ExecUtf8(sqlite3* db, const char* sql, std::string& error)
 {
     char* msg = nullptr;
@@ -185,50 +174,6 @@ bool FindColumnDef(const std::string& create, const std::string& column, ColumnD
     return false;
 }
 
-Value ReadValue(sqlite3_stmt* st, int col)
-{
-    Value v;
-    v.cls = sqlite3_column_type(st, col);
-    switch (v.cls) {
-    case SQLITE_INTEGER:
-        v.i = sqlite3_column_int64(st, col);
-        break;
-    case SQLITE_FLOAT:
-        v.d = sqlite3_column_double(st, col);
-        break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-        const void* p = v.cls == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, col)) : sqlite3_column_blob(st, col);
-        v.bytes.assign(static_cast<const char*>(p ? p : ""), static_cast<size_t>(sqlite3_column_bytes(st, col)));
-        break;
-    }
-    default:
-        break;
-    }
-    return v;
-}
-
-// The value stays owned by the caller until the statement runs.
-void BindValue(sqlite3_stmt* st, int pos, const Value& v)
-{
-    switch (v.cls) {
-    case SQLITE_INTEGER:
-        sqlite3_bind_int64(st, pos, v.i);
-        break;
-    case SQLITE_FLOAT:
-        sqlite3_bind_double(st, pos, v.d);
-        break;
-    case SQLITE_TEXT:
-        sqlite3_bind_text(st, pos, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
-        break;
-    case SQLITE_BLOB:
-        sqlite3_bind_blob(st, pos, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
-        break;
-    default:
-        sqlite3_bind_null(st, pos);
-    }
-}
-
 bool StartsWithWord(std::string_view utf8, std::string_view word)
 {
     size_t b = utf8.find_first_not_of(" \t\r\n(");
@@ -246,7 +191,7 @@ public:
     bool Prepare(const std::string& utf8, std::string& error) { return m_stmt.Prepare(m_pDb, utf8, error); }
 
     int ParameterCount() const override { return sqlite3_bind_parameter_count(m_stmt.Get()); }
-    void Bind(int pos, const Value& value) override { BindValue(m_stmt.Get(), pos, value); }
+    void Bind(int pos, const Value& value) override { BindSqliteValue(m_stmt.Get(), pos, value); }
     void ClearBindings() override { sqlite3_clear_bindings(m_stmt.Get()); }
 
     StepResult Step(std::string& error) override
@@ -281,7 +226,7 @@ public:
         int n = sqlite3_column_count(m_stmt.Get());
         row.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            row[static_cast<size_t>(i)] = ReadValue(m_stmt.Get(), i);
+            row[static_cast<size_t>(i)] = ReadSqliteValue(m_stmt.Get(), i);
     }
 
     void Reset() override
@@ -432,6 +377,60 @@ private:
 
 } // namespace
 
+// The schema's rule for a number column: the stored value's class must be a number (or
+// NULL), so text the column's affinity could not convert, even '', is refused. Empty for
+// other columns.
+std::string NumberCheck(const std::string& utf8Column, int code)
+{
+    const char* classes = IsIntegerCode(code) ? "'integer','null'" : IsRealCode(code) ? "'integer','real','null'" : nullptr;
+    if (!classes)
+        return {};
+    return " CHECK (typeof(" + QuoteIdentifier(utf8Column) + ") IN (" + classes + "))";
+}
+
+Value ReadSqliteValue(sqlite3_stmt* st, int col)
+{
+    Value v;
+    v.cls = sqlite3_column_type(st, col);
+    switch (v.cls) {
+    case SQLITE_INTEGER:
+        v.i = sqlite3_column_int64(st, col);
+        break;
+    case SQLITE_FLOAT:
+        v.d = sqlite3_column_double(st, col);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const void* p = v.cls == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, col)) : sqlite3_column_blob(st, col);
+        v.bytes.assign(static_cast<const char*>(p ? p : ""), static_cast<size_t>(sqlite3_column_bytes(st, col)));
+        break;
+    }
+    default:
+        break;
+    }
+    return v;
+}
+
+void BindSqliteValue(sqlite3_stmt* st, int pos, const Value& v)
+{
+    switch (v.cls) {
+    case SQLITE_INTEGER:
+        sqlite3_bind_int64(st, pos, v.i);
+        break;
+    case SQLITE_FLOAT:
+        sqlite3_bind_double(st, pos, v.d);
+        break;
+    case SQLITE_TEXT:
+        sqlite3_bind_text(st, pos, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    case SQLITE_BLOB:
+        sqlite3_bind_blob(st, pos, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    default:
+        sqlite3_bind_null(st, pos);
+    }
+}
+
 std::string MakeTempBeside(const std::string& nativePath, std::string& error)
 {
     std::string tmpl = nativePath + ".XXXXXX";
@@ -548,7 +547,7 @@ bool SqliteEngine::AlterColumn(const std::string& table, const std::string& colu
         return false;
     int rc;
     while ((rc = sqlite3_step(st.Get())) == SQLITE_ROW) {
-        Value v = ReadValue(st.Get(), 1);
+        Value v = ReadSqliteValue(st.Get(), 1);
         const Value stored = v;
         if (!ConvertForColumn(v, code)) {
             error = "列 " + text::FromUtf8Lenient(column) + " 的值 \"" + DescribeStoredValue(stored) +
@@ -605,7 +604,7 @@ bool SqliteEngine::AlterColumn(const std::string& table, const std::string& colu
         return fail(why);
     for (const auto& [rowid, v] : values) {
         sqlite3_reset(st.Get());
-        BindValue(st.Get(), 1, v);
+        BindSqliteValue(st.Get(), 1, v);
         sqlite3_bind_int64(st.Get(), 2, rowid);
         if (sqlite3_step(st.Get()) != SQLITE_DONE)
             return fail(EngineMessage(m_pDb));

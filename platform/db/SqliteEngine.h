@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+struct sqlite3_stmt;
+
 namespace db {
 
 // Opens the database file at the native path read-write, never creating it. Null with
@@ -18,5 +20,10 @@ std::string MakeTempBeside(const std::string& nativePath, std::string& error);
 // tmp either way. False with error set (failure + the path) when the link fails or !ok.
 bool LinkIntoPlace(const std::string& tmp, const std::string& nativePath, bool ok, const char* failure,
                    std::string& error);
+
+// The schema's rule for a number column (see resources/schema.sql); empty for others.
+std::string NumberCheck(const std::string& utf8Column, int code);
+Value ReadSqliteValue(sqlite3_stmt* st, int col);
+void BindSqliteValue(sqlite3_stmt* st, int pos, const Value& v);
 
 } // namespace db
