@@ -232,8 +232,8 @@ TEST_F(CustomerSearchViewTest, ImportsAGbkCsvThroughTheMappingAndShowsIt)
     EXPECT_EQ(m_messages, std::vector<std::string> { "3条记录成功导入" });
     EXPECT_EQ(Cells(0), "5") << "the grid is not reloaded";
 
-    EXPECT_EQ(Column("select KeyId||'|'||CustomerName||'|'||ifnull(Contact,'')||'|'||ifnull(Email,'')||'|'||"
-                     "ifnull(d1,'')||'|'||ifnull(Comment,'')||'|'||ClassPath||'|'||Category||'|'||IsProvider||'|'||"
+    EXPECT_EQ(Column("select KeyId||'|'||CustomerName||'|'||coalesce(Contact,'')||'|'||coalesce(Email,'')||'|'||"
+                     "coalesce(d1,'')||'|'||coalesce(Comment,'')||'|'||ClassPath||'|'||Category||'|'||IsProvider||'|'||"
                      "RegTime from CustomerData where KeyId > 5 order by KeyId"),
               "6|华东贸易有限公司||zhang@example.com|纺织|老客户|未分类/|直接客户|0|" + timetext::Now() + ";"
               "7|\"金桥\"机电, 上海|||机电|第一行\r\n第二行|未分类/|直接客户|0|" + timetext::Now() + ";"

@@ -150,10 +150,13 @@ TEST_F(OrdersTest, ANewOrderForACustomerIsStoredWithItsReadBackKeyAndStampsTheCu
     EXPECT_EQ(total, "37.50");
     EXPECT_TRUE(m_messages.empty());
     EXPECT_EQ(Column("select KeyId||'|'||CustomerId||'|'||CustomerName||'|'||Handler||'|'||ProductName||'|'||"
-                     "SerialCode||'|'||Price||'|'||Quantity||'|'||Carriage||'|'||FDTotal||'|'||ifnull(Bank,''"
-                     ")||'|'||FDTime "
-                     "from OrderData where KeyId<>40"),
-        "41|12|华东贸易|张三|短信套餐|acc/pw|12.5|3|0.0|37.5||2023-12-01 08:00:00");
+                     "SerialCode||'|'||Quantity||'|'||coalesce(Bank,'')||'|'||FDTime from OrderData where KeyId<>40"),
+        "41|12|华东贸易|张三|短信套餐|acc/pw|3||2023-12-01 08:00:00");
+    // Numbers as the data layer gives them (an engine writes a real inside an expression its own way).
+    std::string amounts;
+    for (const char* field : {"Price", "Carriage", "FDTotal"})
+        amounts += Column(std::string("select ") + field + " from OrderData where KeyId<>40") + "|";
+    EXPECT_EQ(amounts, "12.5|0|37.5|");
     EXPECT_EQ(std::string(result.m_Params.GetString(".", "KeyId")), "41");
     EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=12"), "2023-12-01 08:00:00");
 }
@@ -333,7 +336,7 @@ TEST_F(OrdersTest, DeleteRemovesTheRowsWhoseDeleteSucceededAndTotalFollowsTheSea
     m_answers = { IDOK, IDNO };
     Command(COrderListView::ID_ORDER_DELETE);
     EXPECT_EQ(Keys(), "4;3;2");
-    EXPECT_EQ(Column("select group_concat(KeyId) from OrderData"), "2,3,4");
+    EXPECT_EQ(Column("select KeyId from OrderData order by KeyId"), "2;3;4");
     ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_EQ(m_messages[0], "确定要删除选择的信息吗?");
     EXPECT_NE(m_messages[1].find("是否继续?"), std::string::npos);

@@ -353,7 +353,7 @@ TEST_F(DataListViewTest, ExportThenImportUnderTheProgressWindow)
     EXPECT_TRUE(sawProgress);
     EXPECT_TRUE(m_frame.IsWindowEnabled());
     EXPECT_EQ(m_messages, std::vector<std::string> { "2条记录成功导入" });
-    EXPECT_EQ(Column("select KeyId || '=' || ifnull(Name, 'null') from PayMode order by KeyId"), "1=新方式;12=");
+    EXPECT_EQ(Column("select KeyId || '=' || coalesce(Name, 'null') from PayMode order by KeyId"), "1=新方式;12=");
     EXPECT_EQ(GridColumn(0), "1;12");
 }
 

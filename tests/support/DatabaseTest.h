@@ -40,6 +40,8 @@ public:
             PgServer* server = PgServer::Shared();
             ASSERT_TRUE(server->CreateFromSchema(script, m_strServerDb, error)) << error;
             m_strConnect = server->ConnectionString(m_strServerDb);
+            // A frame started by the test opens the same database.
+            testsupport::WriteFileBytes(m_dir.File("database.ini"), "[Brindo]\r\nConnect=" + m_strConnect + "\r\n");
         } else {
             ASSERT_TRUE(db::CreateDatabaseFile(m_dir.File("brindo.mdb"), script, error)) << error;
             m_strConnect = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + m_dir.File("brindo.mdb");
@@ -87,6 +89,26 @@ public:
                                     "_refuse()",
                                     sql));
         ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb, sql, error)) << error;
+    }
+    // Appends the column's name to logTable (one text column) after every update that sets
+    // the column, in the dialect of the engine under test.
+    void LogUpdates(const std::string& table, const std::string& column, const std::string& logTable)
+    {
+        const std::string trigger = "log_" + column;
+        if (!OnServer()) {
+            Exec("create trigger " + trigger + " after update of " + column + " on " + table +
+                 " begin insert into " + logTable + " values ('" + column + "'); end");
+            return;
+        }
+        std::string error;
+        ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb,
+                                               "create function " + trigger + "() returns trigger language plpgsql as "
+                                               "$f$ begin insert into " + logTable + " values ('" + column +
+                                                   "'); return null; end $f$; create trigger " + trigger +
+                                                   " after update of " + column + " on " + table +
+                                                   " for each row execute function " + trigger + "()",
+                                               error))
+            << error;
     }
     void AllowWrites(const std::string& trigger, const std::string& table)
     {
