@@ -79,7 +79,13 @@ protected:
         Exec("with recursive k(i) as (select 1 union all select i + 1 from k where i < " + std::to_string(n) +
              ") insert into CustomerData (KeyId, CustomerName, Email, Mobile, Fax, IsProvider, LastTime) "
              "select i, 'C' || i, 'c' || i || '@x.cn', '139' || i, '021-' || i, 0, "
-             "printf('2024-01-01 %02d:%02d:%02d', i / 3600, i / 60 % 60, i % 60) from k");
+             "'2024-01-01 ' || " + TwoDigits("i / 3600") + " || ':' || " + TwoDigits("i / 60 % 60") + " || ':' || " +
+             TwoDigits("i % 60") + " from k");
+    }
+    // The integer expression in two digits, in SQL both engines read.
+    static std::string TwoDigits(const std::string& expr)
+    {
+        return "case when " + expr + " < 10 then '0' || (" + expr + ") else '' || (" + expr + ") end";
     }
 
     CWnd m_frame;

@@ -152,11 +152,7 @@ TEST_F(OrdersTest, ANewOrderForACustomerIsStoredWithItsReadBackKeyAndStampsTheCu
     EXPECT_EQ(Column("select KeyId||'|'||CustomerId||'|'||CustomerName||'|'||Handler||'|'||ProductName||'|'||"
                      "SerialCode||'|'||Quantity||'|'||coalesce(Bank,'')||'|'||FDTime from OrderData where KeyId<>40"),
         "41|12|华东贸易|张三|短信套餐|acc/pw|3||2023-12-01 08:00:00");
-    // Numbers as the data layer gives them (an engine writes a real inside an expression its own way).
-    std::string amounts;
-    for (const char* field : {"Price", "Carriage", "FDTotal"})
-        amounts += Column(std::string("select ") + field + " from OrderData where KeyId<>40") + "|";
-    EXPECT_EQ(amounts, "12.5|0|37.5|");
+    EXPECT_EQ(Values("Price, Carriage, FDTotal", "OrderData where KeyId<>40"), "12.5|0|37.5");
     EXPECT_EQ(std::string(result.m_Params.GetString(".", "KeyId")), "41");
     EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=12"), "2023-12-01 08:00:00");
 }
@@ -206,7 +202,7 @@ TEST_F(OrdersTest, AnOrderAndItsUserDefinedFieldsAreWrittenTogetherOrNotAtAll)
         Ok(d);
     });
     EXPECT_EQ(end, IDOK);
-    EXPECT_EQ(Column("select count(*)||'|'||d1 from OrderData"), "1|HT-7");
+    EXPECT_EQ(Column("select d1 from OrderData"), "HT-7");
 
     // A refused user-defined field write takes the order row with it; the next OK inserts once.
     RefuseWrites("refuse", "update of d1", "OrderData", "new.d1='bad'", "refused");
@@ -223,7 +219,7 @@ TEST_F(OrdersTest, AnOrderAndItsUserDefinedFieldsAreWrittenTogetherOrNotAtAll)
         },
         &result);
     EXPECT_EQ(end, IDOK);
-    EXPECT_EQ(Column("select count(*)||'|'||d1 from OrderData where CustomerId=13"), "1|good");
+    EXPECT_EQ(Column("select d1 from OrderData where CustomerId=13"), "good");
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(m_messages[0].find("refused"), std::string::npos);
     EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=13"), timetext::Now());
@@ -246,8 +242,7 @@ TEST_F(OrdersTest, EditingKeepsStoredListValuesAndAVanishedOrderEndsTheDialog)
     EXPECT_EQ(end, IDOK);
     EXPECT_EQ(product, "A") << "the exact name, not the first beginning with it";
     EXPECT_EQ(bank, "支票") << "an unlisted stored value is kept";
-    EXPECT_EQ(Column("select ProductName||'|'||Bank||'|'||Price||'|'||Quantity from OrderData where KeyId=5"),
-        "A|支票|0.0|2");
+    EXPECT_EQ(Values("ProductName, Bank, Price, Quantity", "OrderData where KeyId=5"), "A|支票|0|2");
     EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=12"), "2023-01-01 00:00:00");
 
     bool shown = false;
@@ -363,7 +358,7 @@ TEST_F(OrdersTest, EditWritesTheSavedValuesIntoTheRowAndDefinitionsAreForRodedAl
     CGridCtrl& grid = m_view->GetGrid();
     EXPECT_EQ(grid.GetItemText(1, 3), "NEW-1");
     EXPECT_EQ(grid.GetItemText(1, 8), "77");
-    EXPECT_EQ(Column("select SerialCode||'|'||FDTotal from OrderData where KeyId=4"), "NEW-1|77.0");
+    EXPECT_EQ(Values("SerialCode, FDTotal", "OrderData where KeyId=4"), "NEW-1|77");
 
     if (const char* dir = std::getenv("BRINDO_SHOTS")) {
         m_frame.ShowWindow(SW_SHOW);

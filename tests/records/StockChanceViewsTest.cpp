@@ -204,8 +204,7 @@ TEST_F(StockChanceViewsTest, TheDialogStoresTheProviderTheChosenClassAndThePrice
     edit.m_pConnection = &m_db;
     edit.m_Params.SetInt(".", "KeyId", 1);
     ASSERT_EQ(edit.DoModal(), IDOK);
-    EXPECT_EQ(Column("select StockClass||'|'||ClassPath||'|'||Name||'|'||Price from StockChance where KeyId=1"),
-        "4|/50/|钢板|0.0");
+    EXPECT_EQ(Values("StockClass, ClassPath, Name, Price", "StockChance where KeyId=1"), "4|/50/|钢板|0");
     EXPECT_TRUE(m_messages.empty());
 }
 

@@ -11,6 +11,7 @@
 #include "platform/win/Styles.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
+#include "shared/db/DbRecordset.h"
 #include "shared/db/TimeText.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/TestSupport.h"
@@ -70,6 +71,20 @@ public:
         return answer;
     }
     void Exec(const std::string& sql) { ASSERT_EQ(m_db.Execute(sql), 1) << sql << ": " << m_db.m_strError; }
+    // The fields of the first row "select <fields> from <fromWhere>" gives, joined by "|",
+    // each as the data layer writes a value (a real in its shortest form: "10", "12.5"),
+    // whichever engine holds it.
+    std::string Values(const std::string& fields, const std::string& fromWhere)
+    {
+        CDbRecordset rs(&m_db);
+        EXPECT_EQ(rs.Open("select " + fields + " from " + fromWhere), 1) << rs.m_strError;
+        std::string out;
+        for (int i = 0; !rs.IsEOF() && i < rs.GetFieldCount(); ++i) {
+            const char* value = rs.GetFieldStringAt(i);
+            out += (i ? "|" : "") + std::string(value ? value : "");
+        }
+        return out;
+    }
     // Makes the engine refuse a write, with message as its error text: event is "delete",
     // "insert" or "update of <column>"; when, a condition on old./new. columns or empty.
     // A trigger in the dialect of the engine under test, made past the data layer.
