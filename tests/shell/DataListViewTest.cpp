@@ -240,7 +240,7 @@ TEST_F(DataListViewTest, FormsIgnoreEscapeAndHaveTheirSizes)
 TEST_F(DataListViewTest, DeletingGoesOnPastAFailureWhenAskedTo)
 {
     Exec("insert into PayMode (KeyId, Name) values (4, '汇票')");
-    Exec("create trigger keep2 before delete on PayMode when old.KeyId=2 begin select raise(abort, 'locked'); end");
+    RefuseWrites("keep2", "delete", "PayMode", "old.KeyId=2", "locked");
     for (int answer : { IDYES, IDNO }) {
         m_view.reset();
         OpenPayMode();
@@ -353,7 +353,7 @@ TEST_F(DataListViewTest, ExportThenImportUnderTheProgressWindow)
     EXPECT_TRUE(sawProgress);
     EXPECT_TRUE(m_frame.IsWindowEnabled());
     EXPECT_EQ(m_messages, std::vector<std::string> { "2条记录成功导入" });
-    EXPECT_EQ(Column("select KeyId || '=' || ifnull(Name, 'null') from PayMode order by KeyId"), "1=新方式;12=");
+    EXPECT_EQ(Column("select KeyId || '=' || coalesce(Name, 'null') from PayMode order by KeyId"), "1=新方式;12=");
     EXPECT_EQ(GridColumn(0), "1;12");
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/PgServer.h"
 
+#include "platform/db/Connection.h"
 #include "tests/support/TestSupport.h"
 
 #include <libpq-fe.h>
@@ -238,31 +239,47 @@ std::string PgServer::ConnectionString(const std::string& database) const
            ";User ID=" + m_strUser + ";Password=" + m_strPassword;
 }
 
+PGconn* PgServer::Connect(const std::string& database, std::string& error) const
+{
+    const std::string port = std::to_string(m_nPort);
+    const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+    const char* values[] = {m_strDir.c_str(), port.c_str(), database.c_str(), m_strUser.c_str(), m_strPassword.c_str(),
+                            nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(conn) == CONNECTION_OK) {
+        PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr); // "does not exist, skipping"
+        return conn;
+    }
+    error = "cannot connect to " + database + " on the test server: " + PQerrorMessage(conn);
+    PQfinish(conn);
+    return nullptr;
+}
+
+namespace {
+bool RunSql(PGconn* conn, const std::string& sql, std::string& error)
+{
+    PGresult* r = PQexec(conn, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok)
+        error = sql + ": " + PQresultErrorMessage(r);
+    PQclear(r);
+    return ok;
+}
+} // namespace
+
 bool PgServer::Exec(const std::string& sql, std::string& error)
 {
     if (!IsUp()) {
         error = m_strReason;
         return false;
     }
-    if (!m_pAdmin || PQstatus(m_pAdmin) != CONNECTION_OK) {
-        if (m_pAdmin)
-            PQfinish(m_pAdmin);
-        const std::string port = std::to_string(m_nPort);
-        const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-        const char* values[] = {m_strDir.c_str(), port.c_str(), "postgres", m_strUser.c_str(), m_strPassword.c_str(),
-                                nullptr};
-        m_pAdmin = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(m_pAdmin) != CONNECTION_OK) {
-            error = std::string("cannot connect to the test server: ") + PQerrorMessage(m_pAdmin);
-            return false;
-        }
+    if (m_pAdmin && PQstatus(m_pAdmin) != CONNECTION_OK) {
+        PQfinish(m_pAdmin);
+        m_pAdmin = nullptr;
     }
-    PGresult* r = PQexec(m_pAdmin, sql.c_str());
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-    if (!ok)
-        error = sql + ": " + PQresultErrorMessage(r);
-    PQclear(r);
-    return ok;
+    if (!m_pAdmin && !(m_pAdmin = Connect("postgres", error)))
+        return false;
+    return RunSql(m_pAdmin, sql, error);
 }
 
 bool PgServer::CreateDatabase(const std::string& name, std::string& error, const std::string& templateName)
@@ -285,4 +302,37 @@ bool PgServer::DropDatabase(const std::string& name, std::string& error)
         return false;
     }
     return Exec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)", error);
+}
+
+bool PgServer::CreateFromSchema(const std::string& utf8Script, std::string& name, std::string& error)
+{
+    static const char* kTemplate = "brindo_template";
+    if (!IsUp()) {
+        error = m_strReason;
+        return false;
+    }
+    if (m_strTemplateScript != utf8Script) {
+        if (!DropDatabase(kTemplate, error))
+            return false;
+        m_strTemplateScript.clear();
+        if (!db::CreateServerDatabase(ConnectionString(kTemplate), utf8Script, error))
+            return false;
+        m_strTemplateScript = utf8Script;
+    }
+    name = "t" + std::to_string(++m_nDatabases);
+    return CreateDatabase(name, error, kTemplate);
+}
+
+bool PgServer::ExecIn(const std::string& database, const std::string& sql, std::string& error)
+{
+    if (!IsUp()) {
+        error = m_strReason;
+        return false;
+    }
+    PGconn* conn = Connect(database, error);
+    if (!conn)
+        return false;
+    const bool ok = RunSql(conn, sql, error);
+    PQfinish(conn);
+    return ok;
 }

@@ -22,8 +22,15 @@ public:
     // CREATE DATABASE, as a copy of templateName when given. Names: a-z, 0-9, "_".
     bool CreateDatabase(const std::string& name, std::string& error, const std::string& templateName = "");
     bool DropDatabase(const std::string& name, std::string& error);
-    // Runs one statement on the maintenance database "postgres" as the superuser.
+    // A new database holding what the script makes (the delivered schema): a copy of a
+    // template made from the script with the data layer's own server creation on first use
+    // in the process (a copy costs a fraction of loading the script). Its name in name.
+    bool CreateFromSchema(const std::string& utf8Script, std::string& name, std::string& error);
+    // Runs one statement as the superuser on the maintenance database "postgres", or on
+    // the named database, past the data layer (for what a test sets up in the server's
+    // own dialect).
     bool Exec(const std::string& sql, std::string& error);
+    bool ExecIn(const std::string& database, const std::string& sql, std::string& error);
     const std::string& Reason() const { return m_strReason; }
     bool IsUp() const { return m_strReason.empty(); }
 
@@ -40,6 +47,7 @@ private:
     // Runs a server program (as the server's user) and waits; empty or why it failed.
     std::string Run(const std::string& program, const std::vector<std::string>& args);
     void StartWatcher();
+    PGconn* Connect(const std::string& database, std::string& error) const;
 
     std::string m_strReason;
     std::string m_strBinDir;
@@ -50,4 +58,6 @@ private:
     bool m_bDropPrivileges = false;
     unsigned m_uid = 0, m_gid = 0;
     PGconn* m_pAdmin = nullptr;
+    std::string m_strTemplateScript; // the script the template was made from
+    int m_nDatabases = 0;
 };

@@ -37,8 +37,9 @@ TEST(ConnectionStringText, TypedValuesComeBackWholeAndAddNoKey)
         // The engine's own reading names the same server.
         db::ConnectionTarget target;
         std::string error;
-        if (db::ParseConnectionString(connect, target, &error))
+        if (db::ParseConnectionString(connect, target, &error)) {
             EXPECT_EQ(target.provider, "PostgreSQL");
+        }
     }
     // Empty fields are left out rather than written as empty keys.
     EXPECT_EQ(db::ConnectionStringForServer("db.local", "", "brindo", "", ""),
