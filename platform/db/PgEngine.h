@@ -50,6 +50,10 @@ struct PgParam
 };
 PgParam ToParam(const Value& value);
 
+// A value of a result in the text form the server sends, by the column's server type.
+Value ReadPgCell(const PGresult* result, int row, int col, unsigned int type);
+bool PgResultOk(const PGresult* result);
+
 // What the catalog says about one column of a table.
 struct PgColumnInfo
 {
@@ -128,5 +132,11 @@ private:
     std::map<unsigned int, PgTableInfo> m_tables;
     unsigned long long m_nNames = 0;
 };
+
+// A statement prepared and described on the server (see the top of this file); null with
+// *error set when the server refuses it. query: its rows are read through a cursor;
+// written: a query as the program wrote it, not one the layer made of a pragma.
+std::unique_ptr<EngineStatement> MakePgStatement(std::shared_ptr<PgEngine> engine, std::string sql, int parameters,
+                                                 bool query, bool written, std::string& error);
 
 } // namespace db
