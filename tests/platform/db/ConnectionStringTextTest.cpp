@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionStringText.h"
 #include "platform/sys/SecretProtect.h"
+#include "tests/support/PgServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,4 +82,30 @@ TEST(ConnectionStringText, PasswordIsStoredProtectedAndReadBack)
     EXPECT_EQ(back, "unchanged");
     EXPECT_NE(error.find("密码"), std::string::npos);
     sys::SetSecretKeyPathForTesting("");
+}
+
+TEST(ConnectionStringText, AFailedServerOpenNeverShowsThePassword)
+{
+    PgServer* server = PgServer::Shared();
+    ASSERT_TRUE(server->IsUp()) << server->Reason();
+    const std::string right = server->Password();
+    struct Case
+    {
+        const char* what;
+        std::string database;
+        std::string password;
+    };
+    const Case cases[] = {
+        {"wrong password", "postgres", "Wr0ng;pw\"x"},
+        {"missing database", "no_such_db", right},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string connect = db::ConnectionStringForServer(server->SocketDir(), std::to_string(server->Port()),
+                                                                  c.database, server->User(), c.password);
+        db::Connection conn;
+        EXPECT_FALSE(conn.Open(connect));
+        EXPECT_FALSE(conn.LastError().empty());
+        EXPECT_EQ(conn.LastError().find(c.password), std::string::npos) << conn.LastError();
+    }
 }

@@ -74,7 +74,7 @@ TEST_F(PayrillViewTest, AnEditIsStoredAndItsDependentFormulasEndConsistent)
     auto view = Open<CPayrillView>();
     CGridCtrl& grid = view->GetGrid();
     Edit(*view, grid, 1, 8, "500"); // 津贴
-    EXPECT_EQ(Column("select d3||'|'||d1||'|'||d2 from WageData"), "500.0|500.0|500.0");
+    EXPECT_EQ(Values("d3, d1, d2", "WageData"), "500|500|500");
     EXPECT_EQ(Writes(), "d3,d1,d2");
     Edit(*view, grid, 1, 5, "3000"); // 基本工资
     EXPECT_EQ(grid.GetItemText(1, 7), "3500.00");
@@ -82,8 +82,7 @@ TEST_F(PayrillViewTest, AnEditIsStoredAndItsDependentFormulasEndConsistent)
     // A negative deduction is subtracted as a number.
     Edit(*view, grid, 1, 9, "-100");
     EXPECT_EQ(grid.GetItemText(1, 6), "3600.00");
-    EXPECT_EQ(
-        Column("select BaseWage||'|'||d1||'|'||d2||'|'||d4 from WageData"), "3000.0|3500.0|3600.0|-100.0");
+    EXPECT_EQ(Values("BaseWage, d1, d2, d4", "WageData"), "3000|3500|3600|-100");
     // Only the cell edited and the results that change are written.
     Writes();
     Edit(*view, grid, 1, 2, "张三丰");
