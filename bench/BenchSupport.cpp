@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/text/Gbk.h"
 #include "shared/db/DbConnection.h"
+#include "tests/support/PgServer.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -83,6 +84,73 @@ double RunSqlite3(const std::string& file, const std::string& sql)
     auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, "sqlite3", &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return Millis(start);
+}
+
+bool MakeServerDatabase(std::string& database, CDbConnection& conn)
+{
+    PgServer* server = PgServer::Shared();
+    std::string error;
+    if (!server->CreateFromSchema(ReadAll(std::string(BRINDO_SOURCE_DIR) + "/resources/schema.sql"), database, error)) {
+        std::fprintf(stderr, "%s\n", text::ToUtf8Lenient(error).c_str());
+        return false;
+    }
+    if (!conn.Open(server->ConnectionString(database))) {
+        std::fprintf(stderr, "%s\n", text::ToUtf8Lenient(conn.m_strError).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool MakeServerCustomerDatabase(int rows, std::string& database, CDbConnection& conn)
+{
+    if (!MakeServerDatabase(database, conn))
+        return false;
+    auto start = std::chrono::steady_clock::now();
+    // The rows of FillCustomers, written in the server's own dialect past the data layer.
+    const std::string fill = "insert into CustomerData (KeyId, CustomerName, Contact, Handler, Phone, Mobile, Fax, "
+        "FDLevel, ClassPath, IsProvider, LastTime) select i, 'Customer ' || i, 'Contact ' || (i % 977), 'roded', "
+        "'021-' || i, '139' || i, '021-9' || i, 'A', '/A/', 0, format('2024-%s-%s %s:%s:%s', "
+        "lpad((1 + i % 12)::text, 2, '0'), lpad((1 + i % 28)::text, 2, '0'), lpad((i % 24)::text, 2, '0'), "
+        "lpad((i % 60)::text, 2, '0'), lpad(((i / 60) % 60)::text, 2, '0')) from generate_series(1, "
+        + std::to_string(rows) + ") as i; analyze";
+    std::string error;
+    if (!PgServer::Shared()->ExecIn(database, fill, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    std::printf("%d customers written on the server in %.0f ms\n", rows, Millis(start));
+    return true;
+}
+
+double RunPsql(const std::string& database, const std::string& sql)
+{
+    PgServer* server = PgServer::Shared();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const std::string program = server->BinDir() + "/psql";
+    std::vector<std::string> all{program, "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", server->SocketDir(), "-p",
+                                 std::to_string(server->Port()), "-U", server->User(), "-d", database, "-c", sql};
+    std::vector<char*> args;
+    for (auto& a : all)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    std::vector<std::string> env{"PGPASSWORD=" + server->Password(), "PGCLIENTENCODING=UTF8"};
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return -1;

@@ -32,6 +32,16 @@ bool FillCustomers(CDbConnection& conn, int rows);
 // milliseconds from spawn to exit, or -1 when it could not run.
 double RunSqlite3(const std::string& file, const std::string& sql);
 
+// The same customers in a fresh database on a PostgreSQL server of the benchmark's own
+// (tests/support/PgServer.h: a private server with fsync off, on a Unix socket), opened
+// on conn through the data layer; its name in database. False with a message on stderr.
+bool MakeServerCustomerDatabase(int rows, std::string& database, CDbConnection& conn);
+// A fresh server database with the delivered schema and nothing else.
+bool MakeServerDatabase(std::string& database, CDbConnection& conn);
+// Runs psql on the server database with the statement (UTF-8), output discarded;
+// milliseconds from spawn to exit, or -1 when it failed.
+double RunPsql(const std::string& database, const std::string& sql);
+
 struct Best
 {
     double ours = -1;

@@ -1,13 +1,17 @@
 // Imports a generated 100,000-row customer CSV through CCsvImporter and the same file
-// through the sqlite3 command's .import into the same schema, and prints the ratio.
+// through the sqlite3 command's .import into the same schema, and prints the ratio; then
+// the same import into a database on a PostgreSQL server of the benchmark's own, beside
+// psql's \copy of the file.
 // Usage: bench_csv_import [rows] [runs]
 #include "platform/db/Connection.h"
+#include "bench/BenchSupport.h"
 #include "platform/text/Gbk.h"
 #include "shared/db/CsvImporter.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/FieldDefList.h"
+#include "tests/support/PgServer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,14 +28,6 @@ namespace {
 double Seconds(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // One CSV line per customer, every column of CustomerData in table order.
@@ -60,7 +56,7 @@ int main(int argc, char** argv)
     std::string dir = (std::filesystem::temp_directory_path() / "brindo-bench-XXXXXX").string();
     if (!mkdtemp(dir.data()))
         return 1;
-    const std::string schema = ReadAll(std::string(BRINDO_SOURCE_DIR) + "/resources/schema.sql");
+    const std::string schema = bench::ReadAll(std::string(BRINDO_SOURCE_DIR) + "/resources/schema.sql");
     const std::string csv = dir + "/customers.csv";
 
     // Both sides take the best of several runs, alternating, each into a fresh database,
@@ -116,6 +112,57 @@ int main(int argc, char** argv)
     std::printf("ratio (ours / sqlite3):  %.2f\n", theirs > 0 ? ours / theirs : 0.0);
     if (imported != rows)
         std::printf("last error: %s\n", text::ToUtf8Lenient(lastError).c_str());
+    bool ok = imported == rows && rc == 0;
+
+    // The same file into fresh server databases, ours and psql's \copy in turn.
+    if (!PgServer::Shared()->IsUp()) {
+        std::printf("no server figures: %s\n", PgServer::Shared()->Reason().c_str());
+    } else {
+        double serverOurs = 1e9, serverTheirs = 1e9;
+        int serverImported = 0;
+        double copied = 0;
+        for (int run = 0; run < runs; ++run) {
+            std::string name;
+            CDbConnection conn;
+            if (!bench::MakeServerDatabase(name, conn))
+                return 1;
+            std::vector<std::string> columns;
+            CFieldDefList defs;
+            {
+                CDbRecordset rs(&conn);
+                rs.Open("select * from CustomerData");
+                for (int i = 0; i < rs.GetFieldCount(); ++i) {
+                    columns.push_back(rs.GetFieldName(i));
+                    defs.Add(columns.back(), columns.back(), rs.GetFieldType(i));
+                }
+            }
+            CCsvImporter importer;
+            importer.SetConnection(&conn);
+            importer.m_pFieldDefs = &defs;
+            auto t0 = std::chrono::steady_clock::now();
+            serverImported = importer.Import(csv, "CustomerData", &columns);
+            serverOurs = std::min(serverOurs, Seconds(t0));
+            lastError = importer.m_strError;
+            conn.Close();
+
+            std::string peer;
+            CDbConnection peerConn;
+            if (!bench::MakeServerDatabase(peer, peerConn))
+                return 1;
+            peerConn.Close();
+            copied = bench::RunPsql(peer, "\\copy CustomerData from '" + csv +
+                                              "' with (format csv, header true, encoding 'GB18030')");
+            if (copied >= 0)
+                serverTheirs = std::min(serverTheirs, copied / 1000.0);
+        }
+        std::printf("on the server:\n");
+        std::printf("CCsvImporter:            %d rows in %.3f s\n", serverImported, serverOurs);
+        std::printf("psql \\copy:              %s in %.3f s\n", copied >= 0 ? "done" : "failed", serverTheirs);
+        std::printf("ratio (ours / psql):     %.2f\n", serverTheirs > 0 ? serverOurs / serverTheirs : 0.0);
+        if (serverImported != rows)
+            std::printf("last error: %s\n", text::ToUtf8Lenient(lastError).c_str());
+        ok = ok && serverImported == rows && copied >= 0;
+    }
     std::filesystem::remove_all(dir);
-    return imported == rows && rc == 0 ? 0 : 1;
+    return ok ? 0 : 1;
 }

@@ -1,10 +1,12 @@
 // Pages of a 1,000,000-row customer table through the grid query binder on an offscreen
 // grid (page 0 and page 4,999 in every order the lists use), side by side with the sqlite3
-// command running the same select with "limit 200 offset N". Ours and the peer run in turn
-// and each side's best of the runs is shown, since the machine may be busy.
+// command running the same select with "limit 200 offset N"; then the same on a PostgreSQL
+// server of the benchmark's own, beside psql. Ours and the peer run in turn and each
+// side's best of the runs is shown, since the machine may be busy.
 // Usage: bench_grid_paging [rows] [runs]
 #include "bench/BenchSupport.h"
 #include "shared/db/DbConnection.h"
+#include "tests/support/PgServer.h"
 
 #include <QApplication>
 
@@ -24,6 +26,11 @@ int main(int argc, char** argv)
     CDbConnection conn;
     if (!bench::MakeCustomerDatabase(rows, dir, file, conn))
         return 1;
+    std::string serverDb;
+    CDbConnection serverConn;
+    const bool onServer = bench::MakeServerCustomerDatabase(rows, serverDb, serverConn);
+    if (!onServer)
+        std::printf("no server figures: %s\n", PgServer::Shared()->Reason().c_str());
 
     // The customer list's columns; its statements as the views build them.
     bench::GridList list("CustomerData", { { "KEYID", "编号" }, { "CustomerName", "客户名称" }, { "Contact", "联系人" },
@@ -43,7 +50,7 @@ int main(int argc, char** argv)
     };
     const int lastPage = (rows - 1) / list.query.m_nPageSize;
     const int pages[] = { 0, std::min(4999, lastPage) };
-    double worst = 0;
+    double worst = 0, worstServer = 0;
     for (const Order& order : orders) {
         list.query.m_arrConditions.clear();
         if (order.condition)
@@ -59,9 +66,20 @@ int main(int argc, char** argv)
             worst = std::max(worst, best.Ratio());
             std::printf("page %5d: LoadPage %8.1f ms (%d rows, first key %s) | sqlite3 %8.1f ms | ratio %.2f\n", page,
                         best.ours, list.Rows(), list.FirstKey().c_str(), best.peer, best.Ratio());
+            if (!onServer)
+                continue;
+            best = bench::Interleaved(
+                runs, [&] { return list.Load(serverConn, page); }, [&] { return bench::RunPsql(serverDb, peerSql); });
+            if (best.ours < 0 || best.peer < 0)
+                return 1;
+            worstServer = std::max(worstServer, best.Ratio());
+            std::printf("    server: LoadPage %8.1f ms (%d rows, first key %s) | psql    %8.1f ms | ratio %.2f\n",
+                        best.ours, list.Rows(), list.FirstKey().c_str(), best.peer, best.Ratio());
         }
     }
     std::printf("\nbest of %d runs each, ours and sqlite3 in turn; largest ratio %.2f\n", runs, worst);
+    if (onServer)
+        std::printf("on the server, ours and psql in turn; largest ratio %.2f\n", worstServer);
     std::filesystem::remove_all(dir);
     return 0;
 }

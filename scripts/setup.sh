@@ -20,6 +20,9 @@ PACKAGES=(
   openbox
   x11-utils
   afl++
+  postgresql
+  postgresql-contrib
+  libpq-dev
 )
 
 SUDO=""

@@ -13,14 +13,17 @@ namespace {
 
 constexpr const char* kRodedOnly = "只有用户roded具有此权力";
 
-// Shared first steps: the right and a file database. False when the command stops here.
+// Shared first steps: the right and a database the data layer can copy. False when the command stops here.
 bool MayCopy(CWnd* pOwner, const CDbConnection& connection, const std::string& userName, const char* noFileText)
 {
     if (!cmd::IsRoded(userName)) {
         pOwner->MessageBox(kRodedOnly);
         return false;
     }
-    if (connection.m_strConnect.find("Source=") == std::string::npos) {
+    // A database file, or a server database, which the data layer copies to and from a file.
+    db::ConnectionTarget target;
+    const bool server = db::ParseConnectionString(connection.m_strConnect, target, nullptr) && target.server;
+    if (!server && connection.m_strConnect.find("Source=") == std::string::npos) {
         pOwner->MessageBox(noFileText);
         return false;
     }

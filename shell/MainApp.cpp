@@ -1,7 +1,7 @@
 #include "shell/MainApp.h"
 
 #include "platform/sys/SignalClose.h"
-#include "platform/win/DatabaseFileChooser.h"
+#include "platform/win/DataSourceDlg.h"
 #include "platform/win/ProfileStore.h"
 #include "platform/win/Styles.h"
 #include "shared/settings/TextHelpers.h"
@@ -26,8 +26,8 @@ int CMainApp::InitInstance()
     QApplication::setQuitOnLastWindowClosed(false);
     // The per-user profile under Quorvel/Brindo, one file named after the program.
     win::CProfileStore::SetProgramName("orvane");
-    // The data-source command picks its database file through a file dialog.
-    win::InstallDatabaseFileChooser();
+    // The data-source command asks for a database file or server through a dialog.
+    win::InstallDataSourceChooser();
 
     auto* pFrame = new CMainFrame;
     m_pMainWnd = pFrame;

@@ -193,7 +193,12 @@ void CMainFrame::OpenDatabase()
     const std::string iniPath = appDir + "database.ini";
     CIniDocument doc;
     doc.Load(iniPath);
-    const std::string connect = startup::ConnectString(doc, appDir);
+    std::string connect;
+    std::string error;
+    if (!startup::RevealConnectString(startup::ConnectString(doc, appDir), connect, error)) {
+        MessageBox(error);
+        return;
+    }
 
     CWaitCursor wait;
     if (m_Connection.Open(connect) >= 1) {
@@ -424,9 +429,7 @@ void CMainFrame::OnDataSource()
     std::string connect;
     if (PromptDataLink(connect) != 1 || connect.empty())
         return;
-    CIniDocument doc;
-    doc.SetString("Database", "Connect", connect);
-    doc.Save(GetAppDir() + "base.ini");
+    startup::SaveDataSource(connect, GetAppDir() + "base.ini");
     CWaitCursor wait;
     m_Connection.Close();
     // A failed open leaves the program without a database; say why rather than going on

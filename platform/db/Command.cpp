@@ -1,15 +1,19 @@
 #include "platform/db/Command.h"
 
 #include "platform/db/Connection.h"
-#include "platform/db/Statement.h"
+#include "platform/db/Engine.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
-
-#include <sqlite3.h>
 
 #include <cmath>
 
 namespace db {
+
+namespace {
+
+const char kNoConnectionText[] = "连接无法用于执行此操作。在此上下文中它可能已被关闭或无效。";
+
+} // namespace
 
 Command::Command(std::shared_ptr<Connection> connection)
     : m_pConnection(std::move(connection))
@@ -20,18 +24,18 @@ Command::~Command() = default;
 
 bool Command::Ready()
 {
-    if (m_pStmt && m_pConnection && m_pConnection->IsOpen() && m_pConnection->Handle() == m_pDb)
+    if (m_pStmt && m_pConnection && m_pConnection->IsOpen() && m_pConnection->OpenSerial() == m_nOpenSerial)
         return true;
-    m_strError = "连接无法用于执行此操作。在此上下文中它可能已被关闭或无效。";
+    m_strError = kNoConnectionText;
     return false;
 }
 
 bool Command::Prepare(std::string_view sql)
 {
     m_pStmt.reset();
-    m_pDb = nullptr;
+    m_pEngine.reset();
     if (!m_pConnection || !m_pConnection->IsOpen()) {
-        m_strError = "连接无法用于执行此操作。在此上下文中它可能已被关闭或无效。";
+        m_strError = kNoConnectionText;
         return false;
     }
     std::string utf8;
@@ -39,35 +43,42 @@ bool Command::Prepare(std::string_view sql)
         m_strError = "SQL 语句含有无法识别的字符。";
         return false;
     }
-    auto stmt = std::make_unique<Statement>();
-    if (!stmt->Prepare(m_pConnection->Handle(), utf8, m_strError))
+    std::shared_ptr<Engine> engine = m_pConnection->SharedEngine();
+    m_pStmt = engine->Prepare(utf8, m_strError);
+    if (!m_pStmt)
         return false;
-    m_pStmt = std::move(stmt);
-    m_pDb = m_pConnection->Handle();
+    m_pEngine = std::move(engine);
+    m_nOpenSerial = m_pConnection->OpenSerial();
     return true;
 }
 
 int Command::ParameterCount() const
 {
-    return m_pStmt ? sqlite3_bind_parameter_count(m_pStmt->Get()) : 0;
+    return m_pStmt ? m_pStmt->ParameterCount() : 0;
 }
 
 bool Command::BindText(int pos, std::string_view value)
 {
     if (!Ready())
         return false;
-    if (!text::GbkToUtf8(value, m_strUtf8)) {
+    Value v;
+    v.cls = ClassText;
+    if (!text::GbkToUtf8(value, v.bytes)) {
         m_strError = "文字含有无法识别的字符。";
         return false;
     }
-    sqlite3_bind_text(m_pStmt->Get(), pos, m_strUtf8.data(), static_cast<int>(m_strUtf8.size()), SQLITE_TRANSIENT);
+    m_pStmt->Bind(pos, v);
     return true;
 }
 
 void Command::BindLong(int pos, long long value)
 {
-    if (Ready())
-        sqlite3_bind_int64(m_pStmt->Get(), pos, value);
+    if (!Ready())
+        return;
+    Value v;
+    v.cls = ClassInteger;
+    v.i = value;
+    m_pStmt->Bind(pos, v);
 }
 
 bool Command::BindDouble(int pos, double value)
@@ -78,28 +89,27 @@ bool Command::BindDouble(int pos, double value)
         m_strError = "数值 " + text::FormatShortest(value) + " 超出范围。";
         return false;
     }
-    sqlite3_bind_double(m_pStmt->Get(), pos, value);
+    Value v;
+    v.cls = ClassReal;
+    v.d = value;
+    m_pStmt->Bind(pos, v);
     return true;
 }
 
 void Command::BindNull(int pos)
 {
     if (Ready())
-        sqlite3_bind_null(m_pStmt->Get(), pos);
+        m_pStmt->Bind(pos, Value());
 }
 
 bool Command::Execute()
 {
     if (!Ready())
         return false;
-    sqlite3_stmt* st = m_pStmt->Get();
-    int rc = sqlite3_step(st);
-    bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
-    if (!ok)
-        m_strError = EngineMessage(m_pDb);
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    return ok;
+    StepResult r = m_pStmt->Step(m_strError);
+    m_pStmt->Reset();
+    m_pStmt->ClearBindings();
+    return r != StepResult::Error;
 }
 
 } // namespace db

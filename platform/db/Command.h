@@ -7,12 +7,11 @@
 #include <string>
 #include <string_view>
 
-struct sqlite3;
-
 namespace db {
 
 class Connection;
-class Statement;
+class Engine;
+class EngineStatement;
 
 class Command
 {
@@ -42,9 +41,9 @@ private:
     bool Ready();
 
     std::shared_ptr<Connection> m_pConnection;
-    std::unique_ptr<Statement> m_pStmt;
-    sqlite3* m_pDb = nullptr; // the engine handle the statement was prepared on
-    std::string m_strUtf8; // reused for each text value
+    std::shared_ptr<Engine> m_pEngine; // the engine the statement was prepared on
+    unsigned long long m_nOpenSerial = 0;
+    std::unique_ptr<EngineStatement> m_pStmt;
     std::string m_strError;
 };
 

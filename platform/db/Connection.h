@@ -1,19 +1,21 @@
 #pragma once
-// The database engine behind the system's connection object: one embedded database file
-// opened from an ADO-form connection string. Everything engine-specific (SQLite, UTF-8
-// storage) stays behind this class and Recordset, so that another engine can take its
-// place. Texts going in and out (SQL, values, error descriptions) are GBK.
+// The database behind the system's connection object, opened from an ADO-form connection
+// string: an embedded database file, or a database on a PostgreSQL server for firms whose
+// desks share one database (Provider=PostgreSQL). Everything engine-specific (the engines'
+// own calls, UTF-8 storage, what the server spells differently) stays behind this class,
+// Recordset and Command. Texts going in and out (SQL, values, error descriptions) are GBK.
 //
 // Shared through std::shared_ptr: the system's connection object and every record set on
 // it hold a counted reference, as they did on the original engine.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
-
 namespace db {
+
+class Engine;
 
 class Connection
 {
@@ -23,10 +25,10 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Opens an existing database file; never creates one. False with LastError() set.
+    // Opens an existing database (a file is never created). False with LastError() set.
     bool Open(std::string_view connectionString);
     void Close();
-    bool IsOpen() const { return m_pDb != nullptr; }
+    bool IsOpen() const { return m_pEngine != nullptr; }
 
     // Runs one statement. "alter table T alter column C type" is carried out by rebuilding
     // the table. *affected gets the number of rows the statement changed.
@@ -46,10 +48,10 @@ public:
     // How long a write waits for another desk's write to finish (5 s unless changed).
     void SetBusyTimeout(int ms);
 
-    // Whole-database copies through the engine's online backup, so an open database is
-    // copied consistently. Paths in the system's form (GBK, "\" or "/"). The backup file
-    // is written beside its target and linked into place, never over an existing file; a
-    // restore source must be a database file of this format, and replaces the open
+    // Whole-database copies, consistent while other desks write. Paths in the system's form
+    // (GBK, "\" or "/"). The backup is a database file of the embedded format whatever the
+    // engine, written beside its target and linked into place, never over an existing file;
+    // a restore source must be a database file of this system, and replaces the open
     // database whole.
     bool BackupTo(const std::string& path);
     bool RestoreFrom(const std::string& path);
@@ -57,31 +59,38 @@ public:
     const std::string& LastError() const { return m_strError; }
     void SetLastError(std::string error) { m_strError = std::move(error); }
 
-    // For Recordset and the engine's own helpers only.
-    sqlite3* Handle() const { return m_pDb; }
-    // The engine's description of its last failure, in GBK.
-    std::string EngineError() const;
+    // For Recordset and Command only: the open engine, and a number that changes with every
+    // Open, so a statement prepared before a reopen is never run on the new database.
+    Engine* GetEngine() const { return m_pEngine.get(); }
+    const std::shared_ptr<Engine>& SharedEngine() const { return m_pEngine; }
+    unsigned long long OpenSerial() const { return m_nOpenSerial; }
 
 private:
-    bool RunUtf8(const std::string& utf8, long long* affected);
-    bool AlterColumn(const std::string& table, const std::string& column, const std::string& type);
     // True when a transaction of ours is open; else false with the error text set.
     bool CheckOpenTransaction();
 
-    sqlite3* m_pDb = nullptr;
+    std::shared_ptr<Engine> m_pEngine;
+    unsigned long long m_nOpenSerial = 0;
     int m_nTransDepth = 0;
     std::string m_strError;
 };
 
-// The result of reading a connection string: the engine and the file it names.
+// The result of reading a connection string: the engine and the database it names.
 struct ConnectionTarget
 {
     std::string provider; // as written
-    std::string dataSource; // GBK, as written
+    std::string dataSource; // GBK, as written: the file, or the server's host
+    bool server = false; // Provider=PostgreSQL
+    // The server's keys, as written (Data Source stands for Host where Host is not given).
+    std::string host;
+    std::string port;
+    std::string database;
+    std::string user;
+    std::string password;
 };
 
 // Parses "Key=Value;..." (keys without regard to case, values optionally quoted). False
-// with *error set when the provider is not one this program's engine serves.
+// with *error set when the provider is not one this program's engines serve.
 bool ParseConnectionString(std::string_view connectionString, ConnectionTarget& target,
                            std::string* error);
 
@@ -100,5 +109,12 @@ bool HasTables(const std::string& nativePath, const std::vector<std::string>& ta
 // the file exists; a failed creation leaves no file behind.
 bool CreateDatabaseFile(const std::string& nativePath, const std::string& utf8Script,
                         std::string& error);
+
+// Creates a new database on a database server from the same UTF-8 script: connects with
+// the connection string's credentials to the server's maintenance database ("postgres"),
+// creates the database the string names (fails when it exists) and runs the script in one
+// transaction. A failed creation drops the database it created.
+bool CreateServerDatabase(const std::string& connectionString, const std::string& utf8Script,
+                          std::string& error);
 
 } // namespace db

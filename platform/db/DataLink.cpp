@@ -1,22 +1,32 @@
 #include "platform/db/DataLink.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionStringText.h"
 
 namespace db {
 
 namespace {
-ChooseDatabaseFileHook g_chooseHook = nullptr;
+ChooseDataSourceHook g_chooseHook = nullptr;
 }
 
-void SetChooseDatabaseFileHook(ChooseDatabaseFileHook hook) { g_chooseHook = hook; }
-ChooseDatabaseFileHook GetChooseDatabaseFileHook() { return g_chooseHook; }
+void SetChooseDataSourceHook(ChooseDataSourceHook hook) { g_chooseHook = hook; }
+ChooseDataSourceHook GetChooseDataSourceHook() { return g_chooseHook; }
 
-bool PromptDatabaseFile(std::string& connectionString)
+bool PromptDataSource(std::string& connectionString)
 {
-    std::string path;
-    if (!g_chooseHook || !g_chooseHook(path) || path.empty())
+    DataSourceChoice choice;
+    if (!g_chooseHook || !g_chooseHook(choice))
         return false;
-    connectionString = ConnectionStringForFile(path);
+    if (choice.server) {
+        if (choice.host.empty() || choice.database.empty())
+            return false;
+        connectionString =
+            ConnectionStringForServer(choice.host, choice.port, choice.database, choice.user, choice.password);
+        return true;
+    }
+    if (choice.path.empty())
+        return false;
+    connectionString = ConnectionStringForFile(choice.path);
     return true;
 }
 

@@ -1,20 +1,33 @@
 #pragma once
-// Choosing a data source: the user picks a database file and gets a connection string for
-// it. The window layer answers the choice (a file dialog) through a hook, so the engine
-// layer opens no window and tests answer without one.
+// Choosing a data source: the user picks a database file or a database server and gets a
+// connection string for it. The window layer answers the choice (a dialog) through a
+// hook, so the engine layer opens no window and tests answer without one.
 
 #include <string>
 
 namespace db {
 
-// Puts the chosen file's path (system form, GBK) into gbkPath; false when cancelled.
-using ChooseDatabaseFileHook = bool (*)(std::string& gbkPath);
+// What the user chose: a file (system form, GBK) or, with server set, a server's fields as
+// typed (GBK). The port may be empty (the server's default).
+struct DataSourceChoice
+{
+    bool server = false;
+    std::string path;
+    std::string host;
+    std::string port;
+    std::string database;
+    std::string user;
+    std::string password;
+};
 
-void SetChooseDatabaseFileHook(ChooseDatabaseFileHook hook);
-ChooseDatabaseFileHook GetChooseDatabaseFileHook();
+// Fills the choice; false when cancelled.
+using ChooseDataSourceHook = bool (*)(DataSourceChoice& choice);
 
-// True with the connection string when a file was chosen; false when cancelled or when no
-// chooser is installed.
-bool PromptDatabaseFile(std::string& connectionString);
+void SetChooseDataSourceHook(ChooseDataSourceHook hook);
+ChooseDataSourceHook GetChooseDataSourceHook();
+
+// True with the connection string when a file or a server was chosen; false when
+// cancelled, when nothing was named, or when no chooser is installed.
+bool PromptDataSource(std::string& connectionString);
 
 } // namespace db

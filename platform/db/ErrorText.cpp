@@ -33,7 +33,48 @@ const char* Description(int extendedCode)
     }
 }
 
+const char* ServerDescription(std::string_view state)
+{
+    if (state.size() != 5)
+        return nullptr;
+    if (state == "23505")
+        return Description(SQLITE_CONSTRAINT_UNIQUE);
+    if (state == "23502")
+        return Description(SQLITE_CONSTRAINT_NOTNULL);
+    if (state == "22P02" || state == "22003")
+        return "类型不匹配：数值列只能存入数字。";
+    if (state == "55P03" || state == "40P01" || state == "40001" || state == "57014")
+        return Description(SQLITE_BUSY);
+    if (state == "25006")
+        return Description(SQLITE_READONLY);
+    if (state == "53100")
+        return Description(SQLITE_FULL);
+    if (state == "53200")
+        return Description(SQLITE_NOMEM);
+    if (state == "42501")
+        return Description(SQLITE_PERM);
+    std::string_view family = state.substr(0, 2);
+    if (family == "23")
+        return Description(SQLITE_CONSTRAINT);
+    if (family == "08" || state == "57P01" || state == "57P02" || state == "57P03")
+        return "与数据库服务器的连接已中断，请检查网络后重新连接。";
+    if (family == "28")
+        return "无法登录数据库服务器：用户名或密码错误。";
+    if (family == "58" || family == "XX")
+        return Description(SQLITE_IOERR);
+    return nullptr;
+}
+
 } // namespace
+
+std::string DescribeServerError(std::string_view sqlstate, std::string_view serverText)
+{
+    std::string server = text::FromUtf8Lenient(serverText);
+    const char* described = ServerDescription(sqlstate);
+    if (!described)
+        return server;
+    return server.empty() ? std::string(described) : std::string(described) + " (" + server + ")";
+}
 
 std::string DescribeEngineError(int extendedCode, std::string_view engineText)
 {

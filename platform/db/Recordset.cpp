@@ -1,12 +1,10 @@
 #include "platform/db/Recordset.h"
 
 #include "platform/db/Connection.h"
-#include "platform/db/Statement.h"
+#include "platform/db/Engine.h"
 #include "platform/db/TypeCodes.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
@@ -27,56 +25,19 @@ std::string Trim(std::string_view s)
     return std::string(s.substr(b, e - b + 1));
 }
 
-bool StartsWithWord(std::string_view utf8, std::string_view word)
-{
-    size_t b = utf8.find_first_not_of(" \t\r\n(");
-    if (b == std::string_view::npos || utf8.size() - b < word.size())
-        return false;
-    return text::EqualsNoCase(utf8.substr(b, word.size()), word) &&
-           (utf8.size() - b == word.size() || !std::isalnum(static_cast<unsigned char>(utf8[b + word.size()])));
-}
-
-void BindCell(sqlite3_stmt* st, int pos, const std::string& bytes, int cls, long long i, double d)
-{
-    switch (cls) {
-    case SQLITE_INTEGER:
-        sqlite3_bind_int64(st, pos, i);
-        break;
-    case SQLITE_FLOAT:
-        sqlite3_bind_double(st, pos, d);
-        break;
-    case SQLITE_TEXT:
-        sqlite3_bind_text(st, pos, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
-        break;
-    case SQLITE_BLOB:
-        sqlite3_bind_blob(st, pos, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
-        break;
-    default:
-        sqlite3_bind_null(st, pos);
-    }
-}
-
-// One statement that only reads, written as a query (not PRAGMA or EXPLAIN).
-bool IsLoneSelect(sqlite3_stmt* st)
-{
-    const char* sql = sqlite3_sql(st);
-    return sqlite3_stmt_readonly(st) && sql && (StartsWithWord(sql, "select") || StartsWithWord(sql, "with"));
-}
-
 // The paged form must show what the query shows: the same columns from the same table
 // columns. (Names may differ: a column named as the table spells it comes back as typed
 // through the subquery, so the names are taken from the query itself.)
-bool SameColumns(sqlite3_stmt* a, sqlite3_stmt* b)
+bool SameColumns(const EngineStatement& a, const EngineStatement& b)
 {
-    auto same = [](const char* x, const char* y) { return (!x && !y) || (x && y && std::string_view(x) == y); };
-    int n = sqlite3_column_count(a);
-    if (n != sqlite3_column_count(b))
+    int n = a.ColumnCount();
+    if (n != b.ColumnCount())
         return false;
-    for (int i = 0; i < n; ++i)
-        if (!same(sqlite3_column_table_name(a, i), sqlite3_column_table_name(b, i))
-            || !same(sqlite3_column_origin_name(a, i), sqlite3_column_origin_name(b, i))
-            || !same(sqlite3_column_decltype(a, i), sqlite3_column_decltype(b, i)))
+    for (int i = 0; i < n; ++i) {
+        ResultColumn x = a.Column(i), y = b.Column(i);
+        if (x.table != y.table || x.origin != y.origin || x.declaredCode != y.declaredCode)
             return false;
+    }
     return true;
 }
 
@@ -102,12 +63,12 @@ bool Recordset::CheckConnection()
 {
     if (!m_pConnection || !m_pConnection->IsOpen())
         return Fail(kNoConnectionText);
-    if (m_bOpen && m_pConnection->Handle() != m_pDb)
+    if (m_bOpen && m_pConnection->OpenSerial() != m_nOpenSerial)
         return Fail(kNoConnectionText); // closed and opened again since this query began
     return true;
 }
 
-bool Recordset::Prepare(std::string_view sql, std::unique_ptr<Statement>& stmt)
+bool Recordset::Prepare(std::string_view sql, std::unique_ptr<EngineStatement>& stmt)
 {
     Close();
     if (!CheckConnection())
@@ -115,62 +76,55 @@ bool Recordset::Prepare(std::string_view sql, std::unique_ptr<Statement>& stmt)
     std::string utf8;
     if (!text::GbkToUtf8(sql, utf8))
         return Fail("SQL 语句含有无法识别的字符。");
-    m_pDb = m_pConnection->Handle();
-    stmt = std::make_unique<Statement>();
-    return stmt->Prepare(m_pDb, utf8, m_strError);
+    m_pEngine = m_pConnection->SharedEngine();
+    m_nOpenSerial = m_pConnection->OpenSerial();
+    stmt = m_pEngine->Prepare(utf8, m_strError);
+    return stmt != nullptr;
 }
 
 bool Recordset::Open(std::string_view sql, bool requireSelect)
 {
-    std::unique_ptr<Statement> stmt;
+    std::unique_ptr<EngineStatement> stmt;
     if (!Prepare(sql, stmt))
         return false;
-    if (requireSelect && !IsLoneSelect(stmt->Get()))
+    if (requireSelect && !stmt->IsQuery())
         return Fail("这里只能执行一条只读的 SELECT 查询。");
     return Start(std::move(stmt));
 }
 
 bool Recordset::OpenPage(std::string_view sql, long long offset, long long limit)
 {
-    std::unique_ptr<Statement> stmt;
+    std::unique_ptr<EngineStatement> stmt;
     if (!Prepare(sql, stmt))
         return false;
     offset = std::max(0LL, offset);
-    if (IsLoneSelect(stmt->Get())) {
+    if (stmt->IsQuery()) {
         // The statement compiled alone, so as a subquery it means the same rows in the same
         // order; the outer LIMIT only tells the engine where to start and when to stop.
-        std::string inner = sqlite3_sql(stmt->Get());
+        std::string inner = stmt->Sql();
         while (!inner.empty() && (inner.back() == ';' || std::isspace(static_cast<unsigned char>(inner.back()))))
             inner.pop_back();
-        std::string paged = "SELECT * FROM (\n" + inner + "\n) LIMIT " + std::to_string(std::max(0LL, limit))
+        std::string paged = "SELECT * FROM (\n" + inner + "\n) AS brindo_page LIMIT " + std::to_string(std::max(0LL, limit))
             + " OFFSET " + std::to_string(offset);
-        auto wrapped = std::make_unique<Statement>();
         std::string ignored;
-        if (wrapped->Prepare(m_pDb, paged, ignored) && SameColumns(stmt->Get(), wrapped->Get()))
-            return Start(std::move(wrapped), stmt->Get());
+        std::unique_ptr<EngineStatement> wrapped = m_pEngine->Prepare(paged, ignored);
+        if (wrapped && SameColumns(*stmt, *wrapped))
+            return Start(std::move(wrapped), stmt.get());
     }
     return Start(std::move(stmt)) && (IsEOF() || Skip(offset));
 }
 
-bool Recordset::Start(std::unique_ptr<Statement> stmt, sqlite3_stmt* namesFrom)
+bool Recordset::Start(std::unique_ptr<EngineStatement> stmt, const EngineStatement* namesFrom)
 {
-    sqlite3_stmt* st = stmt->Get();
-    int n = sqlite3_column_count(st);
+    int n = stmt->ColumnCount();
     m_columns.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         Column& c = m_columns[static_cast<size_t>(i)];
-        const char* name = sqlite3_column_name(namesFrom ? namesFrom : st, i);
-        c.utf8Name = name ? name : "";
-        c.name = text::FromUtf8Lenient(c.utf8Name);
-        const char* table = sqlite3_column_table_name(st, i);
-        const char* origin = sqlite3_column_origin_name(st, i);
-        const char* dbName = sqlite3_column_database_name(st, i);
-        if (table && origin && dbName && std::string_view(dbName) == "main") {
-            c.table = table;
-            c.origin = origin;
-        }
-        const char* decl = sqlite3_column_decltype(st, i);
-        c.declaredCode = decl ? TypeCodeFromDeclared(decl) : 0;
+        ResultColumn rc = stmt->Column(i);
+        c.name = text::FromUtf8Lenient(namesFrom ? namesFrom->Column(i).name : rc.name);
+        c.table = std::move(rc.table);
+        c.origin = std::move(rc.origin);
+        c.declaredCode = rc.declaredCode;
     }
     m_pStmt = std::move(stmt);
     m_bOpen = true;
@@ -191,54 +145,25 @@ void Recordset::Close()
     m_bOpen = false;
     m_bOnRow = false;
     m_bHadRow = false;
-    m_pDb = nullptr;
-}
-
-void Recordset::LoadRow(sqlite3_stmt* st, std::vector<Cell>& row)
-{
-    row.assign(m_columns.size(), Cell());
-    for (size_t i = 0; i < row.size(); ++i) {
-        int col = static_cast<int>(i);
-        Cell& c = row[i];
-        c.cls = sqlite3_column_type(st, col);
-        switch (c.cls) {
-        case SQLITE_INTEGER:
-            c.i = sqlite3_column_int64(st, col);
-            break;
-        case SQLITE_FLOAT:
-            c.d = sqlite3_column_double(st, col);
-            break;
-        case SQLITE_TEXT: {
-            const unsigned char* t = sqlite3_column_text(st, col);
-            c.bytes.assign(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(st, col)));
-            break;
-        }
-        case SQLITE_BLOB: {
-            const void* b = sqlite3_column_blob(st, col);
-            c.bytes.assign(static_cast<const char*>(b), static_cast<size_t>(sqlite3_column_bytes(st, col)));
-            break;
-        }
-        default:
-            break;
-        }
-    }
+    m_pEngine.reset();
 }
 
 bool Recordset::Step()
 {
-    int rc = sqlite3_step(m_pStmt->Get());
-    if (rc == SQLITE_ROW) {
+    std::string error;
+    StepResult r = m_pStmt->Step(error);
+    if (r == StepResult::Row) {
         ++m_nStepped;
-        LoadRow(m_pStmt->Get(), m_row);
+        m_pStmt->ReadRow(m_row);
         m_bOnRow = true;
         m_bHadRow = true;
         return true;
     }
     m_bOnRow = false;
     m_row.clear();
-    if (rc == SQLITE_DONE)
+    if (r == StepResult::Done)
         return true;
-    return Fail(EngineMessage(m_pDb));
+    return Fail(error);
 }
 
 bool Recordset::MoveNext()
@@ -259,15 +184,16 @@ bool Recordset::Skip(long long n)
     // A pending add or change that was not written is dropped, never written implicitly.
     m_mode = Mode::None;
     m_edits.clear();
-    for (; n > 1; --n) {
-        int rc = sqlite3_step(m_pStmt->Get());
-        if (rc == SQLITE_ROW) {
-            ++m_nStepped;
-            continue;
+    if (n > 1) {
+        long long moved = 0;
+        std::string error;
+        StepResult r = m_pStmt->SkipRows(n - 1, &moved, error);
+        m_nStepped += moved;
+        if (r != StepResult::Row) {
+            m_bOnRow = false;
+            m_row.clear();
+            return r == StepResult::Done ? true : Fail(error);
         }
-        m_bOnRow = false;
-        m_row.clear();
-        return rc == SQLITE_DONE ? true : Fail(EngineMessage(m_pDb));
     }
     return Step();
 }
@@ -300,7 +226,7 @@ int Recordset::FieldType(int index) const
     return 202;
 }
 
-const Recordset::Cell* Recordset::CurrentCell(int index)
+const Value* Recordset::CurrentCell(int index)
 {
     if (!m_bOpen) {
         Fail(kNoConnectionText);
@@ -314,7 +240,7 @@ const Recordset::Cell* Recordset::CurrentCell(int index)
     if (m_mode != Mode::None && m_edits[i])
         return &*m_edits[i];
     if (m_mode == Mode::Adding) {
-        static const Cell kNull;
+        static const Value kNull;
         return &kNull;
     }
     if (!m_bOnRow) {
@@ -328,24 +254,24 @@ bool Recordset::GetText(int index, std::string& value, bool& isNull)
 {
     value.clear();
     isNull = true;
-    const Cell* c = CurrentCell(index);
+    const Value* c = CurrentCell(index);
     if (!c)
         return false;
-    isNull = c->cls == SQLITE_NULL;
+    isNull = c->cls == ClassNull;
     switch (c->cls) {
-    case SQLITE_INTEGER:
+    case ClassInteger:
         value = std::to_string(c->i);
         return true;
-    case SQLITE_FLOAT:
+    case ClassReal:
         value = text::FormatShortest(c->d);
         return true;
-    case SQLITE_TEXT:
+    case ClassText:
         if (!text::Utf8ToGbk(c->bytes, value)) {
             value.clear();
             return Fail("列 " + m_columns[static_cast<size_t>(index)].name + " 的文字无法转换为本程序的编码。");
         }
         return true;
-    case SQLITE_BLOB:
+    case ClassBlob:
         value = c->bytes;
         return true;
     default:
@@ -357,20 +283,20 @@ bool Recordset::GetLong(int index, long long& value, bool& isNull)
 {
     value = 0;
     isNull = true;
-    const Cell* c = CurrentCell(index);
+    const Value* c = CurrentCell(index);
     if (!c)
         return false;
-    isNull = c->cls == SQLITE_NULL;
+    isNull = c->cls == ClassNull;
     switch (c->cls) {
-    case SQLITE_INTEGER:
+    case ClassInteger:
         value = c->i;
         return true;
-    case SQLITE_FLOAT:
+    case ClassReal:
         if (!std::isfinite(c->d) || std::fabs(c->d) > 9.2e18)
             return Fail("数值超出范围。");
         value = static_cast<long long>(std::nearbyint(c->d));
         return true;
-    case SQLITE_TEXT: {
+    case ClassText: {
         std::string t = Trim(c->bytes);
         double d = 0;
         if (t.empty())
@@ -383,7 +309,7 @@ bool Recordset::GetLong(int index, long long& value, bool& isNull)
         }
         return Fail("类型不匹配：文字不是数字。");
     }
-    case SQLITE_BLOB:
+    case ClassBlob:
         return Fail("类型不匹配。");
     default:
         return true;
@@ -394,25 +320,25 @@ bool Recordset::GetDouble(int index, double& value, bool& isNull)
 {
     value = 0;
     isNull = true;
-    const Cell* c = CurrentCell(index);
+    const Value* c = CurrentCell(index);
     if (!c)
         return false;
-    isNull = c->cls == SQLITE_NULL;
+    isNull = c->cls == ClassNull;
     switch (c->cls) {
-    case SQLITE_INTEGER:
+    case ClassInteger:
         value = static_cast<double>(c->i);
         return true;
-    case SQLITE_FLOAT:
+    case ClassReal:
         value = c->d;
         return true;
-    case SQLITE_TEXT: {
+    case ClassText: {
         std::string t = Trim(c->bytes);
         if (t.empty() || text::ParseDouble(t, value))
             return true;
         value = 0;
         return Fail("类型不匹配：文字不是数字。");
     }
-    case SQLITE_BLOB:
+    case ClassBlob:
         return Fail("类型不匹配。");
     default:
         return true;
@@ -448,7 +374,7 @@ bool Recordset::AddNew()
     return true;
 }
 
-bool Recordset::SetCell(int index, Cell cell)
+bool Recordset::SetCell(int index, Value cell)
 {
     if (!m_bOpen)
         return Fail(kNoConnectionText);
@@ -471,47 +397,47 @@ bool Recordset::SetCell(int index, Cell cell)
         return Fail("值 \"" + shown + "\" 不能存入数值列 " + col.name + "。");
     };
     if (IsIntegerCode(code)) {
-        if (cell.cls == SQLITE_FLOAT) {
+        if (cell.cls == ClassReal) {
             if (!std::isfinite(cell.d) || std::nearbyint(cell.d) != cell.d || std::fabs(cell.d) > 9.2e18)
                 return refuse(text::FormatShortest(cell.d));
             cell.i = static_cast<long long>(cell.d);
-            cell.cls = SQLITE_INTEGER;
-        } else if (cell.cls == SQLITE_TEXT) {
+            cell.cls = ClassInteger;
+        } else if (cell.cls == ClassText) {
             std::string t = Trim(cell.bytes);
             double d = 0;
             if (t.empty()) {
-                cell.cls = SQLITE_NULL;
+                cell.cls = ClassNull;
             } else if (text::ParseLong(t, cell.i)) {
-                cell.cls = SQLITE_INTEGER;
+                cell.cls = ClassInteger;
             } else if (text::ParseDouble(t, d) && std::nearbyint(d) == d && std::fabs(d) < 9.2e18) {
                 cell.i = static_cast<long long>(d);
-                cell.cls = SQLITE_INTEGER;
+                cell.cls = ClassInteger;
             } else {
                 return refuse(text::FromUtf8Lenient(cell.bytes));
             }
         }
     } else if (IsRealCode(code)) {
-        if (cell.cls == SQLITE_INTEGER) {
+        if (cell.cls == ClassInteger) {
             cell.d = static_cast<double>(cell.i);
-            cell.cls = SQLITE_FLOAT;
-        } else if (cell.cls == SQLITE_FLOAT && !std::isfinite(cell.d)) {
+            cell.cls = ClassReal;
+        } else if (cell.cls == ClassReal && !std::isfinite(cell.d)) {
             return refuse(text::FormatShortest(cell.d));
-        } else if (cell.cls == SQLITE_TEXT) {
+        } else if (cell.cls == ClassText) {
             std::string t = Trim(cell.bytes);
             if (t.empty())
-                cell.cls = SQLITE_NULL;
+                cell.cls = ClassNull;
             else if (text::ParseDouble(t, cell.d))
-                cell.cls = SQLITE_FLOAT;
+                cell.cls = ClassReal;
             else
                 return refuse(text::FromUtf8Lenient(cell.bytes));
         }
     } else if (IsTextCode(code)) {
-        if (cell.cls == SQLITE_INTEGER) {
+        if (cell.cls == ClassInteger) {
             cell.bytes = std::to_string(cell.i);
-            cell.cls = SQLITE_TEXT;
-        } else if (cell.cls == SQLITE_FLOAT) {
+            cell.cls = ClassText;
+        } else if (cell.cls == ClassReal) {
             cell.bytes = text::FormatShortest(cell.d);
-            cell.cls = SQLITE_TEXT;
+            cell.cls = ClassText;
         }
     }
     m_edits[static_cast<size_t>(index)] = std::move(cell);
@@ -520,8 +446,8 @@ bool Recordset::SetCell(int index, Cell cell)
 
 bool Recordset::SetText(int index, std::string_view value)
 {
-    Cell c;
-    c.cls = SQLITE_TEXT;
+    Value c;
+    c.cls = ClassText;
     if (!text::GbkToUtf8(value, c.bytes))
         return Fail("文字含有无法识别的字符。");
     return SetCell(index, std::move(c));
@@ -529,21 +455,21 @@ bool Recordset::SetText(int index, std::string_view value)
 
 bool Recordset::SetLong(int index, long long value)
 {
-    Cell c;
-    c.cls = SQLITE_INTEGER;
+    Value c;
+    c.cls = ClassInteger;
     c.i = value;
     return SetCell(index, std::move(c));
 }
 
 bool Recordset::SetDouble(int index, double value)
 {
-    Cell c;
-    c.cls = SQLITE_FLOAT;
+    Value c;
+    c.cls = ClassReal;
     c.d = value;
     return SetCell(index, std::move(c));
 }
 
-bool Recordset::ReadBack(const char* whereColumn, long long key)
+bool Recordset::ReadBack(const std::string& whereColumn, long long key)
 {
     std::string sql = "SELECT ";
     for (size_t i = 0; i < m_columns.size(); ++i) {
@@ -552,14 +478,18 @@ bool Recordset::ReadBack(const char* whereColumn, long long key)
         sql += c.table.empty() ? std::string("NULL") : QuoteIdentifier(c.origin);
     }
     sql += " FROM " + QuoteIdentifier(m_strTable) + " WHERE " + whereColumn + "=?";
-    Statement st;
-    if (!st.Prepare(m_pDb, sql, m_strError))
+    std::unique_ptr<EngineStatement> st = m_pEngine->Prepare(sql, m_strError);
+    if (!st)
         return false;
-    sqlite3_bind_int64(st.Get(), 1, key);
-    int rc = sqlite3_step(st.Get());
-    if (rc != SQLITE_ROW)
-        return Fail(rc == SQLITE_DONE ? std::string("记录已不存在。") : EngineMessage(m_pDb));
-    LoadRow(st.Get(), m_row);
+    Value k;
+    k.cls = ClassInteger;
+    k.i = key;
+    st->Bind(1, k);
+    std::string error;
+    StepResult r = st->Step(error);
+    if (r != StepResult::Row)
+        return Fail(r == StepResult::Done ? std::string("记录已不存在。") : error);
+    st->ReadRow(m_row);
     m_bOnRow = true;
     m_bHadRow = true;
     return true;
@@ -599,8 +529,8 @@ bool Recordset::Update()
                 keyIndex = static_cast<int>(i);
         if (keyIndex < 0)
             return Fail("记录集中没有 KeyId 列，不能更新记录。");
-        const Cell& k = m_row[static_cast<size_t>(keyIndex)];
-        if (k.cls != SQLITE_INTEGER)
+        const Value& k = m_row[static_cast<size_t>(keyIndex)];
+        if (k.cls != ClassInteger)
             return Fail("当前记录没有有效的 KeyId，不能更新。");
         key = k.i;
         sql = "UPDATE " + QuoteIdentifier(m_strTable) + " SET ";
@@ -608,32 +538,38 @@ bool Recordset::Update()
             sql += (n ? "," : "") + QuoteIdentifier(m_columns[set[n]].origin) + "=?";
         sql += " WHERE KeyId=?";
     }
-    Statement st;
-    if (!st.Prepare(m_pDb, sql, m_strError))
+    if (m_mode == Mode::Adding)
+        sql += m_pEngine->InsertSuffix();
+    std::unique_ptr<EngineStatement> st = m_pEngine->Prepare(sql, m_strError);
+    if (!st)
         return false;
     int pos = 1;
-    for (size_t i : set) {
-        const Cell& c = *m_edits[i];
-        BindCell(st.Get(), pos++, c.bytes, c.cls, c.i, c.d);
-    }
-    if (m_mode == Mode::Editing)
-        sqlite3_bind_int64(st.Get(), pos, key);
-    if (sqlite3_step(st.Get()) != SQLITE_DONE)
-        return Fail(EngineMessage(m_pDb));
+    for (size_t i : set)
+        st->Bind(pos++, *m_edits[i]);
     if (m_mode == Mode::Adding) {
         // The database numbered the record (or kept the key given): read it back, never guess.
-        long long rowid = sqlite3_last_insert_rowid(m_pDb);
+        long long newKey = 0;
+        if (!m_pEngine->Insert(*st, newKey, m_strError))
+            return false;
         m_mode = Mode::None;
         m_edits.clear();
-        return ReadBack("rowid", rowid);
+        return ReadBack(m_pEngine->RowKeyColumn(), newKey);
     }
-    if (sqlite3_changes(m_pDb) == 0) {
+    Value k;
+    k.cls = ClassInteger;
+    k.i = key;
+    st->Bind(pos, k);
+    std::string error;
+    if (st->Step(error) == StepResult::Error)
+        return Fail(error);
+    if (st->Changes() == 0) {
         m_mode = Mode::None;
         m_edits.clear();
         return Fail("记录不存在，没有更新。");
     }
-    const std::optional<Cell>& newKey = m_edits[static_cast<size_t>(keyIndex)];
-    if (newKey && newKey->cls == SQLITE_INTEGER)
+
+    const std::optional<Value>& newKey = m_edits[static_cast<size_t>(keyIndex)];
+    if (newKey && newKey->cls == ClassInteger)
         key = newKey->i;
     m_mode = Mode::None;
     m_edits.clear();

@@ -11,13 +11,12 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace db {
 
 class Connection;
-class Statement;
+class Engine;
+class EngineStatement;
+struct Value;
 
 class Recordset
 {
@@ -67,42 +66,34 @@ public:
     long long RowsStepped() const { return m_nStepped; }
 
 private:
-    struct Cell
-    {
-        int cls = 5; // engine value class; 5 is NULL
-        long long i = 0;
-        double d = 0;
-        std::string bytes; // UTF-8 text or blob bytes
-    };
     struct Column
     {
         std::string name; // GBK
-        std::string utf8Name;
-        std::string table; // UTF-8; empty for an expression
-        std::string origin; // UTF-8 column name in that table
+        std::string table; // the engine's name of the source table; empty for an expression
+        std::string origin; // the engine's name of the column in that table
         int declaredCode = 0; // 0 when the column has no declared type
     };
     enum class Mode { None, Adding, Editing };
 
     bool Fail(std::string error);
-    bool Prepare(std::string_view sql, std::unique_ptr<Statement>& stmt);
+    bool Prepare(std::string_view sql, std::unique_ptr<EngineStatement>& stmt);
     // Column names from namesFrom when given (a statement of the same columns).
-    bool Start(std::unique_ptr<Statement> stmt, sqlite3_stmt* namesFrom = nullptr);
+    bool Start(std::unique_ptr<EngineStatement> stmt, const EngineStatement* namesFrom = nullptr);
     bool CheckConnection();
     bool Step();
-    void LoadRow(sqlite3_stmt* st, std::vector<Cell>& row);
-    const Cell* CurrentCell(int index);
-    bool SetCell(int index, Cell cell);
+    const Value* CurrentCell(int index);
+    bool SetCell(int index, Value cell);
     bool FindTable();
-    bool ReadBack(const char* whereColumn, long long key);
+    bool ReadBack(const std::string& whereColumn, long long key);
 
     std::shared_ptr<Connection> m_pConnection;
-    sqlite3* m_pDb = nullptr; // the engine handle the statement was prepared on
-    std::unique_ptr<Statement> m_pStmt;
+    std::shared_ptr<Engine> m_pEngine; // the engine the statement was prepared on
+    unsigned long long m_nOpenSerial = 0;
+    std::unique_ptr<EngineStatement> m_pStmt;
     std::vector<Column> m_columns;
-    std::vector<Cell> m_row;
-    std::vector<std::optional<Cell>> m_edits;
-    std::string m_strTable; // UTF-8, the table rows are added to or changed in
+    std::vector<Value> m_row;
+    std::vector<std::optional<Value>> m_edits;
+    std::string m_strTable; // the engine's name of the table rows are added to or changed in
     Mode m_mode = Mode::None;
     bool m_bOpen = false;
     bool m_bOnRow = false;

@@ -49,7 +49,8 @@ void CWageView::LoadCustomFields()
     if (!m_pConnection || !userfields::ReadColumnNames(m_pConnection, "WageData", tableColumns))
         return;
     CDbRecordset rs(m_pConnection);
-    if (!rs.Open("select * from CustomizeField where tablename='WageData' "))
+    // In stored order on every engine: a server returns an edited row elsewhere.
+    if (!rs.Open("select * from CustomizeField where tablename='WageData' order by KeyId"))
         return;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const char* name = rs.GetFieldString("FieldName");

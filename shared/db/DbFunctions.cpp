@@ -1,7 +1,9 @@
 #include "shared/db/DbFunctions.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/Recordset.h"
+#include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
@@ -10,6 +12,13 @@ int GetMaxKeyId(CDbConnection* pDb, std::string_view table)
 {
     if (!pDb)
         return -1;
+    // Inside a transaction the key read here stays free until the caller has used it:
+    // another desk's insert into the table waits for the transaction to end.
+    if (pDb->m_pConnection && pDb->m_pConnection->InTransaction() &&
+        !pDb->m_pConnection->LockTableForKeys(text::ToUtf8Lenient(table))) {
+        pDb->m_strError = pDb->m_pConnection->LastError();
+        return -1;
+    }
     CDbRecordset rs(pDb);
     std::string sql = " select max(keyid) as maxid from ";
     sql.append(table);
@@ -96,5 +105,5 @@ bool IsFloatType(int type)
 
 int PromptDataLink(std::string& connectionString)
 {
-    return db::PromptDatabaseFile(connectionString) ? 1 : 0;
+    return db::PromptDataSource(connectionString) ? 1 : 0;
 }

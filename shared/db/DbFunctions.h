@@ -24,5 +24,5 @@ int QueryFirstColumn(CDbConnection* pDb, std::string_view sql, std::vector<std::
 bool IsTextType(int type);
 bool IsFloatType(int type);
 
-// 1 with a connection string when the user chose a database file, 0 otherwise.
+// 1 with a connection string when the user chose a database file or server, 0 otherwise.
 int PromptDataLink(std::string& connectionString);

@@ -148,6 +148,8 @@ void CCustomizeDefineDlg::BuildForm()
     for (const GridField& f : kFields)
         m_Query.AddField(f.name, f.caption);
     m_Query.AddCondition(" TableName=" + QuoteSqlText(m_strTable));
+    // In stored order on every engine: a server returns an edited row elsewhere.
+    m_Query.SetOrderBy(" order by KeyId");
     m_Query.SetupColumns();
     LoadColumnWidths(&m_Grid, kWidthKey);
 }

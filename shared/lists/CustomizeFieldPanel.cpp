@@ -33,7 +33,8 @@ bool LoadDefinitions(CDbConnection* pDb, std::string_view table, CRecordTable& r
     if (!pDb || !userfields::IsTableName(table) || !userfields::ReadColumnNames(pDb, table, columns))
         return false;
     rows.m_pConnection = pDb->m_pConnection;
-    return rows.Load("select * from CustomizeField where tablename=" + QuoteSqlText(table)) == 1;
+    // A server returns rows in no fixed order (an edited row moves), so the order is asked for.
+    return rows.Load("select * from CustomizeField where tablename=" + QuoteSqlText(table) + " order by KeyId") == 1;
 }
 
 bool IsUsable(const char* fieldName, const std::vector<std::string>& columns)

@@ -114,8 +114,7 @@ TEST_F(ContactViewsTest, ADoubleClickEditsTheRowAndDeletingKeepsTheOthersWithout
     EXPECT_EQ(editedKey, "2");
     EXPECT_EQ(grid.GetItemText(2, 2), "021-99"); // 电话
 
-    Exec("create trigger refuse before delete on ContactData when old.KeyId=1 "
-         "begin select raise(abort, 'contact 1 is locked'); end");
+    RefuseWrites("refuse", "delete", "ContactData", "old.KeyId=1", "contact 1 is locked");
     // Bottom-up: the lower one fails first; No keeps the upper one, Yes goes on to it.
     for (int answer : { IDNO, IDYES }) {
         grid.SetSelectedRange(2, 1, 3, grid.GetColumnCount() - 1);

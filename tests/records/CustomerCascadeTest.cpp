@@ -32,7 +32,7 @@ TEST_F(CustomerCascadeTest, RemovesTheCustomerWithItsRecordsOnly)
 
 TEST_F(CustomerCascadeTest, AFailureLeavesEverythingInPlace)
 {
-    Exec("create trigger refuse before delete on TraceData begin select raise(abort, 'traces are kept'); end");
+    RefuseWrites("refuse", "delete", "TraceData", "", "traces are kept");
     EXPECT_EQ(customerdb::DeleteWithRelated(&m_db, 1), 0);
     EXPECT_NE(m_db.m_strError.find("traces are kept"), std::string::npos) << m_db.m_strError;
     EXPECT_EQ(Counts(), "2 2 2 2 2 2 2 ");

@@ -197,8 +197,7 @@ TEST_F(CustomerListViewTest, DeleteRemovesCustomersWithTheirRecordsAndAsksOnFail
 {
     FillCategories();
     Exec("insert into ContactData(CustomerId) values (3), (4), (5)");
-    Exec("create trigger refuse before delete on CustomerData when old.KeyId=4 "
-         "begin select raise(abort, 'customer 4 is locked'); end");
+    RefuseWrites("refuse", "delete", "CustomerData", "old.KeyId=4", "customer 4 is locked");
     for (int answer : { IDNO, IDYES }) {
         Open();
         Select("客户分类"); // 5;4;3;2;1

@@ -55,7 +55,13 @@ protected:
         Exec("with recursive k(i) as (select 1 union all select i + 1 from k where i < " + std::to_string(n) +
              ") insert into CustomerData (KeyId, CustomerName, Email, Mobile, Fax, IsProvider, LastTime) "
              "select i, 'C' || i, 'c' || i || '@x.cn', '139' || i, '021-' || i, 0, "
-             "printf('2024-01-01 %02d:%02d:%02d', i / 3600, i / 60 % 60, i % 60) from k");
+             "'2024-01-01 ' || " + TwoDigits("i / 3600") + " || ':' || " + TwoDigits("i / 60 % 60") + " || ':' || " +
+             TwoDigits("i % 60") + " from k");
+    }
+    // The integer expression in two digits, in SQL both engines read.
+    static std::string TwoDigits(const std::string& expr)
+    {
+        return "case when " + expr + " < 10 then '0' || (" + expr + ") else '' || (" + expr + ") end";
     }
 
     CCustomerSearchView* m_view = nullptr;
@@ -146,7 +152,7 @@ TEST_F(CustomerSearchViewTest, DeleteRemovesTheCustomerWithItsRecordsOrNothing)
     EXPECT_EQ(Column("select count(*) from ContactData where CustomerId=3"), "0");
 
     // A related delete that fails keeps everything of that customer, and the row.
-    Exec("create trigger keep before delete on TraceData begin select raise(abort, 'trace kept'); end");
+    RefuseWrites("keep", "delete", "TraceData", "", "trace kept");
     m_messages.clear();
     Command(CRecordListView::ID_LIST_DELETE);
     EXPECT_EQ(Cells(0), "1;2");
@@ -154,7 +160,7 @@ TEST_F(CustomerSearchViewTest, DeleteRemovesTheCustomerWithItsRecordsOrNothing)
     EXPECT_EQ(Column("select count(*) from CustomerData"), "2");
     ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_NE(m_messages[1].find("trace kept"), std::string::npos) << m_messages[1];
-    Exec("drop trigger keep");
+    AllowWrites("keep", "TraceData");
 
     // Several selected: only the top one goes. The only row: the grid is empty.
     m_view->GetGrid().SetSelectedRange(1, 1, 2, 9);
@@ -207,8 +213,8 @@ TEST_F(CustomerSearchViewTest, ImportsAGbkCsvThroughTheMappingAndShowsIt)
     EXPECT_EQ(m_messages, std::vector<std::string> { "3条记录成功导入" });
     EXPECT_EQ(Cells(0), "5") << "the grid is not reloaded";
 
-    EXPECT_EQ(Column("select KeyId||'|'||CustomerName||'|'||ifnull(Contact,'')||'|'||ifnull(Email,'')||'|'||"
-                     "ifnull(d1,'')||'|'||ifnull(Comment,'')||'|'||ClassPath||'|'||Category||'|'||IsProvider||'|'||"
+    EXPECT_EQ(Column("select KeyId||'|'||CustomerName||'|'||coalesce(Contact,'')||'|'||coalesce(Email,'')||'|'||"
+                     "coalesce(d1,'')||'|'||coalesce(Comment,'')||'|'||ClassPath||'|'||Category||'|'||IsProvider||'|'||"
                      "RegTime from CustomerData where KeyId > 5 order by KeyId"),
               "6|华东贸易有限公司||zhang@example.com|纺织|老客户|未分类/|直接客户|0|" + timetext::Now() + ";"
               "7|\"金桥\"机电, 上海|||机电|第一行\r\n第二行|未分类/|直接客户|0|" + timetext::Now() + ";"
@@ -243,8 +249,7 @@ TEST_F(CustomerSearchViewTest, ImportFailuresAreReportedWithTheCount)
 
     // Rows the database refuses are not counted, and the reason is shown; the count is what
     // the table holds.
-    Exec("create trigger refuse before insert on CustomerData when new.CustomerName='B' "
-         "begin select raise(abort, 'no B'); end");
+    RefuseWrites("refuse", "insert", "CustomerData", "new.CustomerName='B'", "no B");
     m_messages.clear();
     m_hooks->modalDialog = [&](CDialog& d) {
         auto& dlg = dynamic_cast<CImportCSVDlg&>(d);

@@ -152,8 +152,7 @@ TEST_F(FollowUpViewsTest, CompletingAPlanWritesTheTraceAndRemovesThePlanOrNeithe
     CGridCtrl& grid = view.GetGrid();
     ASSERT_EQ(GridKeys(grid), "8;9");
 
-    Exec("create trigger keep9 before delete on TrackPlan when old.KeyId=9 "
-         "begin select raise(abort, 'plan 9 is locked'); end");
+    RefuseWrites("keep9", "delete", "TrackPlan", "old.KeyId=9", "plan 9 is locked");
     SelectRow(grid, 2);
     view.SendMessage(WM_COMMAND, CTrackPlanSearchView::ID_COMPLETE_PLAN, 0);
     ASSERT_EQ(m_messages.size(), 1u);
@@ -171,7 +170,7 @@ TEST_F(FollowUpViewsTest, CompletingAPlanWritesTheTraceAndRemovesThePlanOrNeithe
     EXPECT_EQ(GridKeys(grid), "9");
 
     // Gone meanwhile: 完成 does nothing.
-    Exec("drop trigger keep9");
+    AllowWrites("keep9", "TrackPlan");
     Exec("delete from TrackPlan");
     SelectRow(grid, 1);
     view.SendMessage(WM_COMMAND, CTrackPlanSearchView::ID_COMPLETE_PLAN, 0);

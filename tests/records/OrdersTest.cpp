@@ -114,10 +114,9 @@ TEST_F(OrdersTest, ANewOrderForACustomerIsStoredWithItsReadBackKeyAndStampsTheCu
     EXPECT_EQ(total, "37.50");
     EXPECT_TRUE(m_messages.empty());
     EXPECT_EQ(Column("select KeyId||'|'||CustomerId||'|'||CustomerName||'|'||Handler||'|'||ProductName||'|'||"
-                     "SerialCode||'|'||Price||'|'||Quantity||'|'||Carriage||'|'||FDTotal||'|'||ifnull(Bank,''"
-                     ")||'|'||FDTime "
-                     "from OrderData where KeyId<>40"),
-        "41|12|华东贸易|张三|短信套餐|acc/pw|12.5|3|0.0|37.5||2023-12-01 08:00:00");
+                     "SerialCode||'|'||Quantity||'|'||coalesce(Bank,'')||'|'||FDTime from OrderData where KeyId<>40"),
+        "41|12|华东贸易|张三|短信套餐|acc/pw|3||2023-12-01 08:00:00");
+    EXPECT_EQ(Values("Price, Carriage, FDTotal", "OrderData where KeyId<>40"), "12.5|0|37.5");
     EXPECT_EQ(std::string(result.m_Params.GetString(".", "KeyId")), "41");
     EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=12"), "2023-12-01 08:00:00");
 }
@@ -167,11 +166,10 @@ TEST_F(OrdersTest, AnOrderAndItsUserDefinedFieldsAreWrittenTogetherOrNotAtAll)
         Ok(d);
     });
     EXPECT_EQ(end, IDOK);
-    EXPECT_EQ(Column("select count(*)||'|'||d1 from OrderData"), "1|HT-7");
+    EXPECT_EQ(Column("select d1 from OrderData"), "HT-7");
 
     // A refused user-defined field write takes the order row with it; the next OK inserts once.
-    Exec("create trigger refuse before update of d1 on OrderData when new.d1='bad' begin select raise(abort, "
-         "'refused'); end");
+    RefuseWrites("refuse", "update of d1", "OrderData", "new.d1='bad'", "refused");
     COrderEditDlg result;
     end = RunOrder(
         0, 13,
@@ -185,7 +183,7 @@ TEST_F(OrdersTest, AnOrderAndItsUserDefinedFieldsAreWrittenTogetherOrNotAtAll)
         },
         &result);
     EXPECT_EQ(end, IDOK);
-    EXPECT_EQ(Column("select count(*)||'|'||d1 from OrderData where CustomerId=13"), "1|good");
+    EXPECT_EQ(Column("select d1 from OrderData where CustomerId=13"), "good");
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(m_messages[0].find("refused"), std::string::npos);
     EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=13"), timetext::Now());
@@ -208,8 +206,7 @@ TEST_F(OrdersTest, EditingKeepsStoredListValuesAndAVanishedOrderEndsTheDialog)
     EXPECT_EQ(end, IDOK);
     EXPECT_EQ(product, "A") << "the exact name, not the first beginning with it";
     EXPECT_EQ(bank, "支票") << "an unlisted stored value is kept";
-    EXPECT_EQ(Column("select ProductName||'|'||Bank||'|'||Price||'|'||Quantity from OrderData where KeyId=5"),
-        "A|支票|0.0|2");
+    EXPECT_EQ(Values("ProductName, Bank, Price, Quantity", "OrderData where KeyId=5"), "A|支票|0|2");
     EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=12"), "2023-01-01 00:00:00");
 
     bool shown = false;
@@ -293,13 +290,12 @@ TEST_F(OrdersTest, DeleteRemovesTheRowsWhoseDeleteSucceededAndTotalFollowsTheSea
 {
     FillOrders();
     Open("roded");
-    Exec("create trigger keep before delete on OrderData when old.KeyId=2 begin select raise(abort, 'kept'); "
-         "end");
+    RefuseWrites("keep", "delete", "OrderData", "old.KeyId=2", "kept");
     SelectRows(m_view->GetGrid(), 2, 4); // keys 3, 2, 1: the walk goes 1, then 2 fails and is answered No
     m_answers = { IDOK, IDNO };
     Command(COrderListView::ID_ORDER_DELETE);
     EXPECT_EQ(Keys(), "4;3;2");
-    EXPECT_EQ(Column("select group_concat(KeyId) from OrderData"), "2,3,4");
+    EXPECT_EQ(Column("select KeyId from OrderData order by KeyId"), "2;3;4");
     ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_EQ(m_messages[0], "确定要删除选择的信息吗?");
     EXPECT_NE(m_messages[1].find("是否继续?"), std::string::npos);
@@ -326,7 +322,7 @@ TEST_F(OrdersTest, EditWritesTheSavedValuesIntoTheRowAndDefinitionsAreForRodedAl
     CGridCtrl& grid = m_view->GetGrid();
     EXPECT_EQ(grid.GetItemText(1, 3), "NEW-1");
     EXPECT_EQ(grid.GetItemText(1, 8), "77");
-    EXPECT_EQ(Column("select SerialCode||'|'||FDTotal from OrderData where KeyId=4"), "NEW-1|77.0");
+    EXPECT_EQ(Values("SerialCode, FDTotal", "OrderData where KeyId=4"), "NEW-1|77");
 
     if (const char* dir = std::getenv("BRINDO_SHOTS")) {
         m_frame.ShowWindow(SW_SHOW);

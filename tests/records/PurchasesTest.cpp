@@ -95,9 +95,9 @@ TEST_F(PurchasesTest, ANewPurchaseForAProviderReportsTheKeyItWasStoredUnder)
     EXPECT_EQ(carriage, "0");
     EXPECT_EQ(time, timetext::Now());
     EXPECT_EQ(key, "31");
-    EXPECT_EQ(Column("select CustomerId||'|'||CustomerName||'|'||StockName||'|'||Price||'|'||Quantity||'|'||"
-                     "Carriage||'|'||FDTotal from PurchaseData where KeyId=31"),
-        "7|宏达供货|硒鼓|10.0|2|5.0|25.0");
+    EXPECT_EQ(Values("CustomerId, CustomerName, StockName, Price, Quantity, Carriage, FDTotal",
+                     "PurchaseData where KeyId=31"),
+        "7|宏达供货|硒鼓|10|2|5|25");
     EXPECT_TRUE(m_messages.empty());
 }
 
@@ -112,10 +112,7 @@ TEST_F(PurchasesTest, AnEditKeepsTheProviderStoresClearedNumbersAsZeroAndAVanish
         Ok(d);
     });
     EXPECT_EQ(end, IDOK);
-    EXPECT_EQ(
-        Column(
-            "select CustomerId||'|'||Carriage||'|'||FDTotal||'|'||Quantity from PurchaseData where KeyId=1"),
-        "7|0.0|0.0|0");
+    EXPECT_EQ(Values("CustomerId, Carriage, FDTotal, Quantity", "PurchaseData where KeyId=1"), "7|0|0|0");
 
     end = RunPurchase(99, 0, [](CDialog&) {});
     EXPECT_EQ(end, IDCANCEL);

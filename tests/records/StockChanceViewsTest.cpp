@@ -125,8 +125,7 @@ TEST_F(StockChanceViewsTest, MoveAndDeleteWorkOnTheSelectedRowsAndReload)
     EXPECT_EQ(Column("select KeyId||'|'||StockClass||'|'||ClassPath from StockChance where KeyId in (1, 2)"),
         "1|3|/50%_off/;2|3|/50%_off/");
 
-    Exec("create trigger keep2 before delete on StockChance when old.KeyId=2 "
-         "begin select raise(abort, 'chance 2 is locked'); end");
+    RefuseWrites("keep2", "delete", "StockChance", "old.KeyId=2", "chance 2 is locked");
     grid.SetSelectedRange(1, 1, 4, grid.GetColumnCount() - 1);
     m_messages.clear();
     m_answers = { IDOK, IDYES };
@@ -172,8 +171,7 @@ TEST_F(StockChanceViewsTest, TheDialogStoresTheProviderTheChosenClassAndThePrice
     edit.m_pConnection = &m_db;
     edit.m_Params.SetInt(".", "KeyId", 1);
     ASSERT_EQ(edit.DoModal(), IDOK);
-    EXPECT_EQ(Column("select StockClass||'|'||ClassPath||'|'||Name||'|'||Price from StockChance where KeyId=1"),
-        "4|/50/|钢板|0.0");
+    EXPECT_EQ(Values("StockClass, ClassPath, Name, Price", "StockChance where KeyId=1"), "4|/50/|钢板|0");
     EXPECT_TRUE(m_messages.empty());
 }
 

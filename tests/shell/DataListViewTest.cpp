@@ -240,7 +240,7 @@ TEST_F(DataListViewTest, FormsIgnoreEscapeAndHaveTheirSizes)
 TEST_F(DataListViewTest, DeletingGoesOnPastAFailureWhenAskedTo)
 {
     Exec("insert into PayMode (KeyId, Name) values (4, '汇票')");
-    Exec("create trigger keep2 before delete on PayMode when old.KeyId=2 begin select raise(abort, 'locked'); end");
+    RefuseWrites("keep2", "delete", "PayMode", "old.KeyId=2", "locked");
     for (int answer : { IDYES, IDNO }) {
         m_view.reset();
         OpenPayMode();
@@ -260,11 +260,15 @@ TEST_F(DataListViewTest, DeletingGoesOnPastAFailureWhenAskedTo)
     Exec("insert into PayMode (KeyId, Name) values (1, 'a'), (3, 'c')");
     m_view.reset();
     OpenPayMode();
+    // The list names no order, so rows come in the engine's order: bottom up, the rows
+    // below key 2 go, 2 and the rows above it stay.
+    const std::string shown = GridColumn(0);
+    const std::string kept = shown.substr(0, shown.find('2') + 1);
     SelectRows(1, 3);
     m_answers = { IDOK, IDNO };
     Command(6003);
-    EXPECT_EQ(GridColumn(0), "1;2");
-    EXPECT_EQ(Column("select KeyId from PayMode order by KeyId"), "1;2");
+    EXPECT_EQ(GridColumn(0), kept);
+    EXPECT_EQ(Column("select count(*) from PayMode"), std::to_string((kept.size() + 1) / 2));
 }
 
 TEST_F(DataListViewTest, SearchBuildsSafeConditionsAndKeepsTheGridOnFailure)
@@ -353,8 +357,12 @@ TEST_F(DataListViewTest, ExportThenImportUnderTheProgressWindow)
     EXPECT_TRUE(sawProgress);
     EXPECT_TRUE(m_frame.IsWindowEnabled());
     EXPECT_EQ(m_messages, std::vector<std::string> { "2条记录成功导入" });
-    EXPECT_EQ(Column("select KeyId || '=' || ifnull(Name, 'null') from PayMode order by KeyId"), "1=新方式;12=");
-    EXPECT_EQ(GridColumn(0), "1;12");
+    // The empty Id is left to the database to number (engines number differently), the
+    // other is stored as given.
+    EXPECT_EQ(Column("select coalesce(Name, 'null') from PayMode order by KeyId"), "新方式;");
+    const std::string keys = Column("select KeyId from PayMode order by KeyId");
+    EXPECT_EQ(keys.substr(keys.find(';') + 1), "12");
+    EXPECT_EQ(GridColumn(0), keys);
 }
 
 namespace {

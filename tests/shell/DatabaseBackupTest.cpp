@@ -133,5 +133,6 @@ TEST_F(DatabaseBackupTest, RestoreTakesOnlyASystemDatabaseAndTheDataFollows)
     EXPECT_EQ(m_db.m_nState, 1);
     EXPECT_EQ(Count(m_db, "CustomerData"), "3");
     EXPECT_EQ(Column("select CustomerName from CustomerData order by KeyId"), "A;B;C");
+    ASSERT_FALSE(m_dialogs.empty());
     EXPECT_TRUE(m_dialogs.back().open);
 }

@@ -3,7 +3,7 @@
 #include "platform/db/DataLink.h"
 #include "platform/sys/AppPath.h"
 #include "platform/sys/SecretProtect.h"
-#include "platform/win/DatabaseFileChooser.h"
+#include "platform/win/DataSourceDlg.h"
 #include "platform/win/Hooks.h"
 #include "platform/win/Styles.h"
 #include "shared/settings/IniDocument.h"
@@ -263,13 +263,18 @@ TEST_F(MainFrameTest, DataSourceWritesBaseIniAndReportsAFailedOpen)
     m_password = "roded";
     Start();
     m_messages.clear();
-    win::InstallDatabaseFileChooser(); // the application object does this at start-up
+    win::InstallDataSourceChooser(); // the application object does this at start-up
+    auto chooseFile = [this](const std::string& path) {
+        m_hooks->modalDialog = [path](CDialog& dialog) {
+            dialog.SetDlgItemText(CDataSourceDlg::IDC_PATH, path);
+            dialog.OnOK();
+            return IDCANCEL;
+        };
+    };
 
     // A chosen file that is no database: the string is kept, the failure is shown.
     testsupport::WriteFileBytes(m_dir.File("notes.txt"), "plain text\r\n");
-    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
-        return m_dir.File("notes.txt");
-    };
+    chooseFile(m_dir.File("notes.txt"));
     m_frame->RunCommand(32775);
     CIniDocument base;
     ASSERT_EQ(base.Load(m_dir.File("base.ini")), 1);
@@ -277,14 +282,30 @@ TEST_F(MainFrameTest, DataSourceWritesBaseIniAndReportsAFailedOpen)
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], m_frame->m_Connection.m_strError);
 
-    // The real database again: reopened without a message.
-    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
-        return m_dir.File("brindo.mdb");
+    // A server that cannot be reached: its password is neither stored in the clear nor shown.
+    m_hooks->modalDialog = [](CDialog& dialog) {
+        dialog.CheckDlgButton(CDataSourceDlg::IDC_FILE, BST_UNCHECKED);
+        dialog.CheckDlgButton(CDataSourceDlg::IDC_SERVER, BST_CHECKED);
+        dialog.SetDlgItemText(CDataSourceDlg::IDC_HOST, "/nonexistent-socket-dir");
+        dialog.SetDlgItemText(CDataSourceDlg::IDC_DATABASE, "brindo");
+        dialog.SetDlgItemText(CDataSourceDlg::IDC_USER, "li");
+        dialog.SetDlgItemText(CDataSourceDlg::IDC_PASSWORD, "Pw-4711;x");
+        dialog.OnOK();
+        return IDCANCEL;
     };
     m_frame->RunCommand(32775);
-    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File("base.ini")).find("Pw-4711"), std::string::npos);
+    ASSERT_EQ(base.Load(m_dir.File("base.ini")), 1);
+    EXPECT_NE(std::string(base.GetString("Database", "Connect")).find("Provider=PostgreSQL"), std::string::npos);
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_EQ(m_messages[1].find("Pw-4711"), std::string::npos) << m_messages[1];
+
+    // The real database again: reopened without a message.
+    chooseFile(m_dir.File("brindo.mdb"));
+    m_frame->RunCommand(32775);
+    EXPECT_EQ(m_messages.size(), 2u);
     EXPECT_EQ(m_frame->m_Connection.m_nState, 1);
-    db::SetChooseDatabaseFileHook(nullptr);
+    db::SetChooseDataSourceHook(nullptr);
 }
 
 TEST_F(MainFrameTest, LoginOpensOverTheFrameAndTheRestoredFrameFitsTheWorkArea)

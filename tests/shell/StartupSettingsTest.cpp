@@ -1,5 +1,6 @@
 #include "shell/StartupSettings.h"
 
+#include "platform/sys/SecretProtect.h"
 #include "shared/settings/IniDocument.h"
 #include "tests/support/TestSupport.h"
 
@@ -54,4 +55,44 @@ TEST(StartupSettingsTest, WhichStringOpensAndWhetherTheFileIsRewritten)
             EXPECT_TRUE(!brindo || connect != def || std::string(brindo).empty());
         }
     }
+}
+
+TEST(StartupSettingsTest, ServerPasswordNeverReachesTheFilesInTheClear)
+{
+    testsupport::TempDir tmp;
+    sys::SetSecretKeyPathForTesting(tmp.File("key/secret.key"));
+    const std::string path = tmp.File("database.ini");
+    // Written by hand with a clear password: opened as it stands, copied protected.
+    const std::string clear = "Provider=PostgreSQL;Host=db.local;Database=brindo;User ID=li;Password=\"pw;1\"";
+    WriteFileBytes(path, "[Brindo]\r\nConnect=" + clear + "\r\n");
+    for (int start = 0; start < 2; ++start) {
+        CIniDocument doc;
+        doc.Load(path);
+        std::string connect, error;
+        ASSERT_TRUE(startup::RevealConnectString(startup::ConnectString(doc, "/opt/app/"), connect, error)) << error;
+        EXPECT_EQ(connect, clear);
+        // Written on the first start only, though a protected value differs each time.
+        EXPECT_EQ(startup::KeepMailReceiver(doc, connect, path), start == 0 ? 1 : 0);
+        CIniDocument reread;
+        ASSERT_EQ(reread.Load(path), 1);
+        EXPECT_EQ(std::string(reread.GetString("MailReceiver", "Connect")).find("pw;1"), std::string::npos);
+    }
+
+    // The data-source command's record, then that record copied into Connect.
+    ASSERT_EQ(startup::SaveDataSource(clear, tmp.File("base.ini")), 1);
+    const std::string base = ReadFileBytes(tmp.File("base.ini"));
+    EXPECT_EQ(base.find("pw;1"), std::string::npos) << base;
+    CIniDocument baseDoc;
+    ASSERT_EQ(baseDoc.Load(tmp.File("base.ini")), 1);
+    const std::string stored = baseDoc.GetString("Database", "Connect");
+    std::string connect, error;
+    ASSERT_TRUE(startup::RevealConnectString(stored, connect, error));
+    EXPECT_EQ(connect, clear);
+
+    // On another account's key the string does not open, and the text shows no secret.
+    testsupport::TempDir other;
+    sys::SetSecretKeyPathForTesting(other.File("key/secret.key"));
+    EXPECT_FALSE(startup::RevealConnectString(stored, connect, error));
+    EXPECT_EQ(error.find("pw;1"), std::string::npos);
+    sys::SetSecretKeyPathForTesting("");
 }

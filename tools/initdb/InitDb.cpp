@@ -4,8 +4,12 @@
 // carries every right the command table checks (a shell test compares the two), so no
 // command is refused to everyone on a fresh database.
 //
-// Usage: brindo-initdb <schema.sql> <database file>
+// Usage: brindo-initdb <schema.sql> <database file | connection string>
+// A connection string with Provider=PostgreSQL creates the database it names on that
+// server (the role needs the right to create databases), with the same account; the
+// password may come from libpq's own PGPASSWORD or ~/.pgpass rather than the command line.
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionStringText.h"
 #include "platform/sys/PasswordHash.h"
 #include "platform/text/Gbk.h"
 #include "shared/db/SqlText.h"
@@ -17,16 +21,34 @@
 #include <sstream>
 #include <sys/stat.h>
 
+namespace {
+
+bool NamesServer(const std::string& target)
+{
+    for (const auto& [key, value] : db::SplitConnectionString(target)) {
+        std::string k = key, v = value;
+        for (std::string* t : {&k, &v})
+            for (char& c : *t)
+                c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        if (k == "provider")
+            return v == "postgresql";
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: brindo-initdb <schema.sql> <database file>\n");
+        std::fprintf(stderr, "usage: brindo-initdb <schema.sql> <database file | connection string>\n");
         return 2;
     }
     const std::string schemaPath = argv[1];
     const std::string target = argv[2];
+    const bool server = NamesServer(target);
     struct stat st;
-    if (::lstat(target.c_str(), &st) == 0)
+    if (!server && ::lstat(target.c_str(), &st) == 0)
         return 0; // an existing database is never replaced
 
     std::ifstream in(schemaPath, std::ios::binary);
@@ -56,10 +78,13 @@ int main(int argc, char** argv)
     script += "\nINSERT INTO UserData(KeyId, UserName, UserPass, Privilege) VALUES (1, 'roded', " +
               QuoteSqlText(hash) + ", " + QuoteSqlText(rodedRights) + ");\n";
     std::string error;
-    if (!db::CreateDatabaseFile(target, script, error)) {
+    // A server database that exists already is refused by the server, never replaced.
+    const bool created =
+        server ? db::CreateServerDatabase(target, script, error) : db::CreateDatabaseFile(target, script, error);
+    if (!created) {
         std::fprintf(stderr, "brindo-initdb: %s\n", text::ToUtf8Lenient(error).c_str());
         return 1;
     }
-    std::printf("brindo-initdb: created %s\n", target.c_str());
+    std::printf("brindo-initdb: created %s\n", server ? "the database on the server" : target.c_str());
     return 0;
 }

@@ -316,21 +316,28 @@ TEST(Connection, CreateDatabaseFileNeverReplacesAndLeavesNothingOnFailure)
     EXPECT_EQ(files, 2); // no temporary file left behind
 }
 
-TEST(DataLink, ChoosesAFileThroughTheHook)
+TEST(DataLink, ChoosesAFileOrAServerThroughTheHook)
 {
     std::string connect = "unchanged";
-    db::SetChooseDatabaseFileHook(nullptr);
-    EXPECT_FALSE(db::PromptDatabaseFile(connect));
-    db::SetChooseDatabaseFileHook([](std::string&) { return false; });
-    EXPECT_FALSE(db::PromptDatabaseFile(connect));
+    db::SetChooseDataSourceHook(nullptr);
+    EXPECT_FALSE(db::PromptDataSource(connect));
+    db::SetChooseDataSourceHook([](db::DataSourceChoice&) { return false; });
+    EXPECT_FALSE(db::PromptDataSource(connect));
     EXPECT_EQ(connect, "unchanged");
-    db::SetChooseDatabaseFileHook([](std::string& path) {
-        path = "D:\\数据\\brindo.mdb";
+    db::SetChooseDataSourceHook([](db::DataSourceChoice& choice) {
+        choice.path = "D:\\数据\\brindo.mdb";
         return true;
     });
-    EXPECT_TRUE(db::PromptDatabaseFile(connect));
+    EXPECT_TRUE(db::PromptDataSource(connect));
     db::ConnectionTarget t;
     ASSERT_TRUE(db::ParseConnectionString(connect, t, nullptr));
     EXPECT_EQ(t.dataSource, "D:\\数据\\brindo.mdb");
-    db::SetChooseDatabaseFileHook(nullptr);
+    // A server without a host or a database names nothing to open.
+    db::SetChooseDataSourceHook([](db::DataSourceChoice& choice) {
+        choice.server = true;
+        choice.database = "brindo";
+        return true;
+    });
+    EXPECT_FALSE(db::PromptDataSource(connect));
+    db::SetChooseDataSourceHook(nullptr);
 }

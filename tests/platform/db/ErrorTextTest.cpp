@@ -35,7 +35,7 @@ TEST(EngineErrorText, CommonConditionsAreDescribedBeforeTheEngineText)
               // Another desk is writing; this one does not wait for it.
               ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
               ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-              sqlite3_busy_timeout(c.Handle(), 0);
+              c.SetBusyTimeout(0);
           },
           "insert into T values (2, 'two')", "已锁定", "database is locked" },
         { "read-only", [](const std::string&, db::Connection& c) { ASSERT_TRUE(c.Execute("PRAGMA query_only=1")); },
@@ -86,6 +86,22 @@ TEST(EngineErrorText, OtherFailuresKeepTheEngineTextAlone)
     EXPECT_FALSE(rs.Open("select Missing from T"));
     EXPECT_EQ(rs.LastError(), "no such column: Missing");
     EXPECT_EQ(db::DescribeEngineError(SQLITE_ERROR, "near \"x\": syntax error"), "near \"x\": syntax error");
+}
+
+// The server's conditions read as the embedded engine's; its own words follow.
+TEST(EngineErrorText, ServerConditionsReadAsTheEmbeddedEnginesDo)
+{
+    const std::pair<const char*, int> same[] = {
+        {"23505", SQLITE_CONSTRAINT_UNIQUE}, {"23502", SQLITE_CONSTRAINT_NOTNULL}, {"23514", SQLITE_CONSTRAINT_CHECK},
+        {"23503", SQLITE_CONSTRAINT_FOREIGNKEY}, {"55P03", SQLITE_BUSY}, {"40P01", SQLITE_BUSY},
+        {"25006", SQLITE_READONLY}, {"53100", SQLITE_FULL}, {"42501", SQLITE_PERM},
+    };
+    for (const auto& [state, code] : same)
+        EXPECT_EQ(db::DescribeServerError(state, "words"), db::DescribeEngineError(code, "words")) << state;
+    EXPECT_NE(db::DescribeServerError("08006", "server closed the connection").find("连接已中断"), std::string::npos);
+    EXPECT_NE(db::DescribeServerError("22P02", "invalid input syntax").find("类型不匹配"), std::string::npos);
+    EXPECT_EQ(db::DescribeServerError("42601", "syntax error at or near \"x\""), "syntax error at or near \"x\"");
+    EXPECT_EQ(db::DescribeServerError("", "plain"), "plain");
 }
 
 } // namespace

@@ -26,18 +26,24 @@ TEST(TypeCodes, FromDeclaredTypesAndValues)
     EXPECT_EQ(db::TypeCodeFromValue(db::ClassNull), 202);
 }
 
-class RecordsetTest : public ::testing::Test
+// Every case runs on both engines: a database file and a database on the test server.
+class RecordsetTest : public ::testing::TestWithParam<dbtest::Engine>
 {
 protected:
     void SetUp() override
     {
-        m_conn = dbtest::OpenDatabase(dbtest::MakeDatabase(m_dir, dbtest::SchemaScript()));
+        const std::string connect = dbtest::MakeEngineDatabase(GetParam(), m_dir, dbtest::SchemaScript());
+        ASSERT_FALSE(connect.empty());
+        m_conn = dbtest::OpenDatabase(connect);
     }
     TempDir m_dir;
     std::shared_ptr<db::Connection> m_conn;
 };
 
-TEST_F(RecordsetTest, ValuesAsTextAndExpressionTypes)
+INSTANTIATE_TEST_SUITE_P(Engines, RecordsetTest,
+                         ::testing::Values(dbtest::Engine::File, dbtest::Engine::Server), dbtest::EngineName);
+
+TEST_P(RecordsetTest, ValuesAsTextAndExpressionTypes)
 {
     db::Recordset rs(m_conn);
     ASSERT_TRUE(rs.Open("select 3.0 as a, 12.5 as b, 7 as c, 'x' as d, NULL as e, 1e20 as f, -0.25 as g"));
@@ -57,7 +63,7 @@ TEST_F(RecordsetTest, ValuesAsTextAndExpressionTypes)
     EXPECT_FALSE(rs.GetText(7, v, isNull));
 }
 
-TEST_F(RecordsetTest, AddNewOnADescendingSelectReadsTheKeyBackWithoutWalkingTheTable)
+TEST_P(RecordsetTest, AddNewOnADescendingSelectReadsTheKeyBackWithoutWalkingTheTable)
 {
     ASSERT_TRUE(m_conn->BeginTrans());
     for (int i = 1; i <= 2000; ++i)
@@ -87,6 +93,9 @@ TEST_F(RecordsetTest, AddNewOnADescendingSelectReadsTheKeyBackWithoutWalkingTheT
     ASSERT_TRUE(rs.GetText(rs.FindField("Comment"), v, isNull));
     EXPECT_TRUE(isNull);
 
+    // The embedded engine stores numbers as numbers (the server's column types do so anyway).
+    if (GetParam() != dbtest::Engine::File)
+        return;
     db::Recordset check(m_conn);
     ASSERT_TRUE(check.Open("select typeof(Quantity), typeof(Price) from OrderData where KeyId=2001"));
     check.GetText(0, v, isNull);
@@ -95,7 +104,7 @@ TEST_F(RecordsetTest, AddNewOnADescendingSelectReadsTheKeyBackWithoutWalkingTheT
     EXPECT_EQ(v, "real");
 }
 
-TEST_F(RecordsetTest, NumberColumnsRefuseText)
+TEST_P(RecordsetTest, NumberColumnsRefuseText)
 {
     db::Recordset rs(m_conn);
     ASSERT_TRUE(rs.Open("select * from OrderData"));
@@ -122,7 +131,7 @@ TEST_F(RecordsetTest, NumberColumnsRefuseText)
     EXPECT_EQ(v, "42");
 }
 
-TEST_F(RecordsetTest, UpdateChangesTheCurrentRowByKey)
+TEST_P(RecordsetTest, UpdateChangesTheCurrentRowByKey)
 {
     ASSERT_TRUE(m_conn->Execute("insert into CustomerData(KeyId, CustomerName, Phone) values (5, 'A', '1')"));
     ASSERT_TRUE(m_conn->Execute("insert into CustomerData(KeyId, CustomerName, Phone) values (6, 'B', '2')"));
@@ -132,11 +141,14 @@ TEST_F(RecordsetTest, UpdateChangesTheCurrentRowByKey)
     ASSERT_TRUE(rs.SetText(1, "99"));
     ASSERT_TRUE(rs.Update()) << rs.LastError();
     db::Recordset check(m_conn);
-    ASSERT_TRUE(check.Open("select group_concat(Phone) from (select Phone from CustomerData order by KeyId)"));
-    std::string v;
+    ASSERT_TRUE(check.Open("select Phone from CustomerData order by KeyId"));
+    std::string v, phones;
     bool isNull = false;
-    check.GetText(0, v, isNull);
-    EXPECT_EQ(v, "1,99");
+    for (; !check.IsEOF(); check.MoveNext()) {
+        check.GetText(0, v, isNull);
+        phones += phones.empty() ? v : "," + v;
+    }
+    EXPECT_EQ(phones, "1,99");
 
     // A row deleted meanwhile is reported, never counted as updated.
     ASSERT_TRUE(m_conn->Execute("delete from CustomerData where KeyId=6"));
@@ -151,7 +163,7 @@ TEST_F(RecordsetTest, UpdateChangesTheCurrentRowByKey)
     EXPECT_FALSE(noKey.Update());
 }
 
-TEST_F(RecordsetTest, StepsLazilyAndReportsTheEnd)
+TEST_P(RecordsetTest, StepsLazilyAndReportsTheEnd)
 {
     db::Recordset never(m_conn);
     EXPECT_TRUE(never.IsEOF());
@@ -183,7 +195,7 @@ TEST_F(RecordsetTest, StepsLazilyAndReportsTheEnd)
     EXPECT_EQ(v, "1");
 }
 
-TEST_F(RecordsetTest, AClosedConnectionFailsCleanly)
+TEST_P(RecordsetTest, AClosedConnectionFailsCleanly)
 {
     db::Recordset rs(m_conn);
     ASSERT_TRUE(m_conn->Execute("insert into PayMode(Name) values ('a')"));
@@ -197,7 +209,7 @@ TEST_F(RecordsetTest, AClosedConnectionFailsCleanly)
     EXPECT_FALSE(none.Open("select 1"));
 }
 
-TEST_F(RecordsetTest, SkipStepsOverRowsAndStopsAtTheEnd)
+TEST_P(RecordsetTest, SkipStepsOverRowsAndStopsAtTheEnd)
 {
     db::Recordset rs(m_conn);
     ASSERT_TRUE(rs.Open("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10) select i from n"));
@@ -226,7 +238,7 @@ TEST_F(RecordsetTest, SkipStepsOverRowsAndStopsAtTheEnd)
     EXPECT_EQ(past.RowsStepped(), 2);
 }
 
-TEST_F(RecordsetTest, OpenPageShowsTheRowsOpenAndSkipWouldWithoutSteppingPastThem)
+TEST_P(RecordsetTest, OpenPageShowsTheRowsOpenAndSkipWouldWithoutSteppingPastThem)
 {
     ASSERT_TRUE(m_conn->BeginTrans());
     for (int i = 1; i <= 30; ++i)

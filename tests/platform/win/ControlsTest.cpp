@@ -4,8 +4,6 @@
 #include "platform/win/Bitmap.h"
 #include "platform/win/FileDialog.h"
 #include "platform/win/Hooks.h"
-#include "platform/win/DatabaseFileChooser.h"
-#include "platform/db/DataLink.h"
 #include "platform/win/ImageList.h"
 #include "platform/win/Menu.h"
 #include "platform/win/ProfileStore.h"
@@ -473,21 +471,3 @@ TEST(ScrollBars, ScrollBarControlReportsToItsParent)
     EXPECT_EQ(bar.GetScrollPos(), 90);
 }
 
-TEST(Shell, DataSourceChoiceGoesThroughTheFileDialog)
-{
-    win::InstallDatabaseFileChooser();
-    win::ScopedHooks hooks;
-    win::FileDialogRequest seen {};
-    hooks->fileDialog = [&](const win::FileDialogRequest& r) -> std::optional<std::string> {
-        seen = r;
-        return std::string("/srv/客户.mdb");
-    };
-    std::string connect;
-    ASSERT_TRUE(db::PromptDatabaseFile(connect));
-    EXPECT_TRUE(seen.open);
-    EXPECT_NE(connect.find("Data Source=/srv/客户.mdb"), std::string::npos) << connect;
-
-    hooks->fileDialog = [](const win::FileDialogRequest&) { return std::optional<std::string>(); };
-    EXPECT_FALSE(db::PromptDatabaseFile(connect));
-    db::SetChooseDatabaseFileHook(nullptr);
-}

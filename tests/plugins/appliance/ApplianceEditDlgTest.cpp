@@ -76,8 +76,7 @@ TEST_F(ApplianceEditDlgTest, AddStoresEveryFieldInOneInsertAndReturnsTheKey)
 
 TEST_F(ApplianceEditDlgTest, ANewItemNeedsANameAndAFailedInsertKeepsNothing)
 {
-    Exec("create trigger refuse before insert on Appliance when new.Name='坏' begin select raise(abort, "
-         "'refused'); end");
+    RefuseWrites("refuse", "insert", "Appliance", "new.Name='坏'", "refused");
     struct Case
     {
         const char* name;

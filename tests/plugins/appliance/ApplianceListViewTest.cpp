@@ -209,7 +209,7 @@ TEST_F(ApplianceListViewTest, MoveFilesTheItemsUnderTheChosenCategory)
     };
     Command(V::ID_CHANGE_CLASS);
     EXPECT_EQ(title, "选择分类");
-    EXPECT_EQ(Column("select KeyId||'|'||ApplianceClass||'|'||ClassPath from Appliance where KeyId < 3"),
+    EXPECT_EQ(Column("select KeyId||'|'||ApplianceClass||'|'||ClassPath from Appliance where KeyId < 3 order by KeyId"),
         "1|4|/50xy/;2|4|/50xy/");
     EXPECT_EQ(Keys(), ""); // category A's page again
 }

@@ -4,6 +4,8 @@
 #include "plugins/payrill/PayrillView.h"
 #include "tests/plugins/payrill/WageTest.h"
 
+#include <algorithm>
+
 namespace {
 
 class PayrillViewTest : public WageTest
@@ -18,12 +20,12 @@ protected:
         Define("d4", "扣款", "");
         Exec("create table WriteLog (Field TEXT)");
         for (const char* f : { "BaseWage", "d1", "d2", "d3", "d4" })
-            Exec(std::string("create trigger log_") + f + " after update of " + f
-                + " on WageData begin insert into WriteLog values ('" + f + "'); end");
+            LogUpdates("WageData", f, "WriteLog");
     }
     std::string Writes()
     {
-        std::string log = Column("select group_concat(Field, ',') from WriteLog");
+        std::string log = Column("select Field from WriteLog");
+        std::replace(log.begin(), log.end(), ';', ',');
         Exec("delete from WriteLog");
         return log;
     }
@@ -72,7 +74,7 @@ TEST_F(PayrillViewTest, AnEditIsStoredAndItsDependentFormulasEndConsistent)
     auto view = Open<CPayrillView>();
     CGridCtrl& grid = view->GetGrid();
     Edit(*view, grid, 1, 8, "500"); // 津贴
-    EXPECT_EQ(Column("select d3||'|'||d1||'|'||d2 from WageData"), "500.0|500.0|500.0");
+    EXPECT_EQ(Values("d3, d1, d2", "WageData"), "500|500|500");
     EXPECT_EQ(Writes(), "d3,d1,d2");
     Edit(*view, grid, 1, 5, "3000"); // 基本工资
     EXPECT_EQ(grid.GetItemText(1, 7), "3500.00");
@@ -80,8 +82,7 @@ TEST_F(PayrillViewTest, AnEditIsStoredAndItsDependentFormulasEndConsistent)
     // A negative deduction is subtracted as a number.
     Edit(*view, grid, 1, 9, "-100");
     EXPECT_EQ(grid.GetItemText(1, 6), "3600.00");
-    EXPECT_EQ(
-        Column("select BaseWage||'|'||d1||'|'||d2||'|'||d4 from WageData"), "3000.0|3500.0|3600.0|-100.0");
+    EXPECT_EQ(Values("BaseWage, d1, d2, d4", "WageData"), "3000|3500|3600|-100");
     // Only the cell edited and the results that change are written.
     Writes();
     Edit(*view, grid, 1, 2, "张三丰");
@@ -123,7 +124,7 @@ TEST_F(PayrillViewTest, CyclesAndFailuresEmptyTheirCellsAndAreReportedOncePerFor
     auto view = Open<CPayrillView>();
     CGridCtrl& grid = view->GetGrid();
     Edit(*view, grid, 1, 9, "0");
-    EXPECT_EQ(Column("select ifnull(d1,'-')||ifnull(d2,'-')||ifnull(d3,'-') from WageData"), "---");
+    EXPECT_EQ(Column("select count(*) from WageData where d1 is null and d2 is null and d3 is null"), "1");
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(m_messages[0].find("甲: 循环引用"), std::string::npos);
     EXPECT_NE(m_messages[0].find("乙: 循环引用"), std::string::npos);
@@ -202,7 +203,7 @@ TEST_F(PayrillViewTest, AddPutsTheNewRowOnTopAndDeleteRemovesTheMarkedRows)
     EXPECT_EQ(Column("select count(*) from WageData"), "3");
     view->SendMessage(WM_COMMAND, CPayrillView::ID_WAGE_DELETE, 0);
     EXPECT_EQ(m_messages.back(), "确定要删除选择的职员信息吗?");
-    EXPECT_EQ(Column("select group_concat(KeyId) from WageData"), "1");
+    EXPECT_EQ(Column("select KeyId from WageData"), "1");
     EXPECT_EQ(ColumnText(grid, 0), "1");
     EXPECT_TRUE(grid.GetItemState(1, 7) & GVIS_READONLY);
 }

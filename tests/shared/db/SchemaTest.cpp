@@ -2,6 +2,7 @@
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
 #include "tests/platform/db/DbTestUtil.h"
+#include "tests/support/PgServer.h"
 
 #include <gtest/gtest.h>
 
@@ -71,4 +72,32 @@ TEST(InitDb, CreatesTheProgramDatabaseOnceWithAHashedPassword)
     std::string before = testsupport::ReadFileBytes(target);
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(testsupport::ReadFileBytes(target), before);
+}
+
+TEST(InitDb, CreatesTheProgramDatabaseOnAServerOnce)
+{
+    PgServer* server = PgServer::Shared();
+    ASSERT_TRUE(server->IsUp()) << server->Reason();
+    const char* appDir = std::getenv("BRINDO_APP_DIR");
+    std::string tool = std::string(appDir ? appDir : "build/app") + "/../tools/brindo-initdb";
+    const std::string connect = server->ConnectionString("initdb_server");
+    std::string cmd = "BRINDO_INITIAL_PASSWORD='s3cret' '" + tool + "' '" + dbtest::SchemaPath() + "' '" + connect +
+                      "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+    CDbConnection db;
+    ASSERT_EQ(db.Open(connect), 1) << db.m_strError;
+    std::string pass;
+    ASSERT_EQ(QueryFirstColumn(&db, "select UserPass from UserData where UserName='roded'", pass), 1) << db.m_strError;
+    EXPECT_TRUE(sys::VerifyPassword(pass, "s3cret"));
+    std::string rights;
+    ASSERT_EQ(QueryFirstColumn(&db, "select Privilege from UserData where UserName='roded'", rights), 1);
+    EXPECT_EQ(rights, "发放工资");
+    ASSERT_EQ(db.Execute("insert into CustomerData(CustomerName) values ('kept')"), 1) << db.m_strError;
+
+    // A second run is refused by the server and replaces nothing.
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+    std::string names;
+    ASSERT_EQ(QueryFirstColumn(&db, "select CustomerName from CustomerData", names), 1) << db.m_strError;
+    EXPECT_EQ(names, "kept");
 }

@@ -92,8 +92,7 @@ TEST_F(ClassTreeTest, DeleteTakesTheBranchInOneTransaction)
 
     // A failing statement keeps every row and the item.
     Exec("insert into CustomerClass (KeyId, ParentId, Name) values (5, 4, 'B1')");
-    Exec("create trigger NoB1 before delete on CustomerClass when old.KeyId = 4 begin select raise(abort, "
-         "'locked'); end");
+    RefuseWrites("NoB1", "delete", "CustomerClass", "old.KeyId = 4", "locked");
     ASSERT_EQ(m_tree.BuildTree(), 1);
     HTREEITEM b = Child(m_tree.GetRootItem(), 0);
     EXPECT_EQ(m_tree.DeleteClass(b), -1);

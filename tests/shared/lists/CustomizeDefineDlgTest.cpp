@@ -5,6 +5,7 @@
 #include "platform/text/Gbk.h"
 #include "shared/lists/CustomizeDefineDlg.h"
 #include "shared/settings/IniDocument.h"
+#include "shared/db/DbRecordset.h"
 #include "shared/settings/TextHelpers.h"
 #include "tests/support/DatabaseTest.h"
 
@@ -46,9 +47,21 @@ protected:
     }
 
     // The declared type of the column in capitals, empty when the table has no such column.
+    // Read through the layer's "PRAGMA table_info", which each engine answers.
     std::string ColumnType(const std::string& column, const std::string& table = "OrderData")
     {
-        return Column("select upper(type) from pragma_table_info('" + table + "') where name='" + column + "'");
+        CDbRecordset rs(&m_db);
+        EXPECT_EQ(rs.Open("PRAGMA table_info(" + table + ")"), 1) << rs.m_strError;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            const char* name = rs.GetFieldString("name");
+            if (name && std::string(name) == column) {
+                std::string type = rs.GetFieldString("type");
+                for (char& c : type)
+                    c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+                return type;
+            }
+        }
+        return "";
     }
 
     // The open cell editor of the grid.
@@ -211,7 +224,7 @@ TEST_F(CustomizeDefineDlgTest, TypeChangesAlterTheColumnOrChangeNothing)
     EXPECT_EQ(Column("select DataType from CustomizeField order by KeyId"), "5;200");
     EXPECT_EQ(ColumnType("d1"), "DOUBLE");
     EXPECT_EQ(ColumnType("d2"), "VARCHAR(100)");
-    EXPECT_EQ(Column("select d1||','||d2 from OrderData"), "42.0,abc");
+    EXPECT_EQ(Column("select d1 from OrderData") + "," + Column("select d2 from OrderData"), "42,abc");
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0].rfind("alter table OrderData alter column d2  Integer\r\n\r\n", 0), 0u) << m_messages[0];
 

@@ -230,9 +230,15 @@ TEST_F(CustomizeFieldPanelTest, ValuesAreShownAndWrittenByType)
         Select(f, 7005, "Z");
         f.OnOK();
     });
-    EXPECT_EQ(Column("select typeof(d1)||':'||d1||','||quote(d2)||','||d3||','||typeof(d4)||':'||d4||','||d5"
-                     " from OrderData"),
-              "integer:0,'',2.25,real:0.0,Z");
+    std::string values;
+    for (const char* field : {"d1", "d2", "d3", "d4", "d5"})
+        values += Column(std::string("select ") + field + " from OrderData") + ",";
+    EXPECT_EQ(values, "0,,2.25,0,Z,");
+    EXPECT_EQ(Column("select count(*) from OrderData where d2=''"), "1") << "an empty text, not NULL";
+    // The embedded engine keeps a value's class per row: numbers must be stored as numbers.
+    if (!OnServer()) {
+        EXPECT_EQ(Column("select typeof(d1)||','||typeof(d4) from OrderData"), "integer,real");
+    }
     EXPECT_TRUE(m_messages.empty());
 
     // The record is gone: no success is claimed.

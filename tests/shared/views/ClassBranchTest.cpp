@@ -28,8 +28,7 @@ TEST_F(ClassBranchTest, RenameCarriesTheNewPathDownTheBranch)
 
 TEST_F(ClassBranchTest, AFailureChangesNothing)
 {
-    Exec("create trigger refuse before update of ClassPath on CustomerData when old.KeyId=30 "
-         "begin select raise(abort, 'refused'); end");
+    RefuseWrites("refuse", "update of ClassPath", "CustomerData", "old.KeyId=30", "refused");
     CClassBranch branch(&m_db, "CustomerClass", "CustomerData", "CustomerClass");
     EXPECT_EQ(branch.Rename(1, "Z", "/Z/"), 0);
     EXPECT_NE(branch.m_strError.find("update CustomerData set classpath='/Z/B/C/' where CustomerClass=3\r\n"),

@@ -48,8 +48,7 @@ protected:
 TEST_F(RecordListDeleteTest, DeletedRowsLeaveTheGridWithoutAReload)
 {
     Exec("insert into ContactData(KeyId, Name) values (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd')");
-    Exec("create trigger refuse before delete on ContactData when old.KeyId=2 "
-         "begin select raise(abort, 'contact 2 is locked'); end");
+    RefuseWrites("refuse", "delete", "ContactData", "old.KeyId=2", "contact 2 is locked");
     ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400), nullptr, 0));
     m_view.m_pConnection = &m_db;
     ASSERT_TRUE(m_view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), &m_frame, 0));

@@ -10,8 +10,7 @@ protected:
     {
         DatabaseTest::SetUp();
         Exec("insert into OrderData(KeyId) values (1), (2), (3)");
-        Exec("create trigger refuse before delete on OrderData when old.KeyId=2 "
-             "begin select raise(abort, 'order 2 is locked'); end");
+        RefuseWrites("refuse", "delete", "OrderData", "old.KeyId=2", "order 2 is locked");
     }
 };
 

@@ -1,11 +1,11 @@
-#include "platform/db/Statement.h"
+#include "platform/db/SqliteStatement.h"
 
 #include "platform/db/ErrorText.h"
 #include "platform/text/Gbk.h"
 
 namespace db {
 
-bool Statement::Prepare(sqlite3* db, const std::string& utf8, std::string& error)
+bool SqliteStatement::Prepare(sqlite3* db, const std::string& utf8, std::string& error)
 {
     Finalize();
     const char* tail = nullptr;
@@ -37,7 +37,7 @@ bool Statement::Prepare(sqlite3* db, const std::string& utf8, std::string& error
     return true;
 }
 
-void Statement::Finalize()
+void SqliteStatement::Finalize()
 {
     if (m_pStmt) {
         sqlite3_finalize(m_pStmt);
@@ -71,18 +71,6 @@ bool StoredTextToGbk(const unsigned char* utf8, int bytes, std::string& gbk)
         return true;
     }
     return text::Utf8ToGbk(std::string_view(reinterpret_cast<const char*>(utf8), static_cast<size_t>(bytes)), gbk);
-}
-
-std::string QuoteIdentifier(const std::string& utf8Name)
-{
-    std::string out = "\"";
-    for (char c : utf8Name) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
 }
 
 } // namespace db

@@ -2,19 +2,21 @@
 // One prepared engine statement with its release on every exit. Inside the engine layer
 // only: the system's code never sees it.
 
+#include "platform/db/Engine.h"
+
 #include <sqlite3.h>
 
 #include <string>
 
 namespace db {
 
-class Statement
+class SqliteStatement
 {
 public:
-    Statement() = default;
-    ~Statement() { Finalize(); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    SqliteStatement() = default;
+    ~SqliteStatement() { Finalize(); }
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     // Prepares exactly one statement: text after it other than blanks, ";" and comments is
     // refused, so a value pasted into SQL can never start a second statement.
@@ -33,8 +35,5 @@ std::string EngineMessage(sqlite3* db);
 
 // Text stored by the engine to the program's GBK; false when it does not convert.
 bool StoredTextToGbk(const unsigned char* utf8, int bytes, std::string& gbk);
-
-// Double quotes around an identifier for SQL the layer writes itself.
-std::string QuoteIdentifier(const std::string& utf8Name);
 
 } // namespace db

@@ -1,0 +1,151 @@
+#include "platform/db/ConnectionStringText.h"
+
+#include "platform/sys/SecretProtect.h"
+
+namespace db {
+
+namespace {
+
+std::string Trim(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+bool IsPasswordKey(const std::string& key)
+{
+    static const std::string_view kPassword = "password";
+    if (key.size() != kPassword.size())
+        return false;
+    for (size_t i = 0; i < key.size(); ++i) {
+        char c = key[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != kPassword[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ConnectionPairs SplitConnectionString(std::string_view s)
+{
+    ConnectionPairs pairs;
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n) {
+        size_t eq = s.find('=', i);
+        size_t semi = s.find(';', i);
+        if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
+            i = semi == std::string_view::npos ? n : semi + 1;
+            continue;
+        }
+        std::string key = Trim(s.substr(i, eq - i));
+        size_t v = eq + 1;
+        while (v < n && (s[v] == ' ' || s[v] == '\t'))
+            ++v;
+        std::string value;
+        if (v < n && (s[v] == '"' || s[v] == '\'')) {
+            const char q = s[v++];
+            while (v < n) {
+                if (s[v] == q) {
+                    if (v + 1 < n && s[v + 1] == q) {
+                        value += q;
+                        v += 2;
+                        continue;
+                    }
+                    ++v;
+                    break;
+                }
+                value += s[v++];
+            }
+            size_t next = s.find(';', v);
+            i = next == std::string_view::npos ? n : next + 1;
+        } else {
+            size_t end = semi == std::string_view::npos ? n : semi;
+            value = Trim(s.substr(v, end - v));
+            i = end + 1;
+        }
+        pairs.emplace_back(std::move(key), std::move(value));
+    }
+    return pairs;
+}
+
+std::string QuoteConnectionValue(const std::string& value)
+{
+    if (value.find_first_of(";\"'") == std::string::npos && value == Trim(value))
+        return value;
+    std::string out = "\"";
+    for (char c : value) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+std::string JoinConnectionString(const ConnectionPairs& pairs)
+{
+    std::string out;
+    for (const auto& [key, value] : pairs) {
+        if (!out.empty())
+            out += ';';
+        out += key + "=" + QuoteConnectionValue(value);
+    }
+    return out;
+}
+
+std::string ConnectionStringForServer(const std::string& host, const std::string& port, const std::string& database,
+                                      const std::string& user, const std::string& password)
+{
+    ConnectionPairs pairs{{"Provider", "PostgreSQL"}};
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"Host", &host}, {"Port", &port}, {"Database", &database}, {"User ID", &user}, {"Password", &password}};
+    for (const auto& [key, value] : fields)
+        if (!value->empty())
+            pairs.emplace_back(key, *value);
+    return JoinConnectionString(pairs);
+}
+
+bool ProtectConnectionPassword(const std::string& connectionString, std::string& stored, std::string* error)
+{
+    ConnectionPairs pairs = SplitConnectionString(connectionString);
+    bool changed = false;
+    for (auto& [key, value] : pairs) {
+        if (!IsPasswordKey(key) || value.empty() || sys::IsProtectedSecret(value))
+            continue;
+        std::string protectedValue;
+        if (!sys::ProtectSecret(value, protectedValue, error))
+            return false;
+        value = protectedValue;
+        changed = true;
+    }
+    stored = changed ? JoinConnectionString(pairs) : connectionString;
+    return true;
+}
+
+bool RevealConnectionPassword(const std::string& stored, std::string& connectionString, std::string& error)
+{
+    ConnectionPairs pairs = SplitConnectionString(stored);
+    bool changed = false;
+    for (auto& [key, value] : pairs) {
+        if (!IsPasswordKey(key) || !sys::IsProtectedSecret(value))
+            continue;
+        std::string clear;
+        if (!sys::UnprotectSecret(value, clear)) {
+            error = "连接字符串中的数据库密码无法解密：它是由另一个用户或在另一台电脑上保存的。请重新输入密码。";
+            return false;
+        }
+        value = clear;
+        changed = true;
+    }
+    connectionString = changed ? JoinConnectionString(pairs) : stored;
+    return true;
+}
+
+} // namespace db

@@ -1,0 +1,675 @@
+#include "platform/db/PgEngine.h"
+
+#include "platform/db/ColumnValues.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ErrorText.h"
+#include "platform/db/PgSql.h"
+#include "platform/db/SqlWords.h"
+#include "platform/text/Gbk.h"
+#include "platform/text/Numbers.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+
+namespace db {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+const char kClosedText[] = "连接无法用于执行此操作。在此上下文中它可能已被关闭或无效。";
+
+// Type numbers of the server's built-in types.
+enum : Oid { kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26,
+             kFloat4Oid = 700, kFloat8Oid = 701, kNumericOid = 1700 };
+
+// The code for a column the system's DDL did not declare (a table made otherwise): the
+// server's type name read as a declaration, bytea and boolean named for what they hold.
+int CodeOfServerType(const std::string& type)
+{
+    if (type == "bytea")
+        return 205;
+    if (type == "boolean")
+        return 3;
+    return TypeCodeFromDeclared(type);
+}
+
+
+struct ParamArrays
+{
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<Oid> types;
+
+    explicit ParamArrays(const std::vector<PgParam>& params)
+    {
+        for (const PgParam& p : params) {
+            values.push_back(p.isNull ? nullptr : p.text.data());
+            lengths.push_back(static_cast<int>(p.text.size()));
+            formats.push_back(p.binary ? 1 : 0);
+            types.push_back(p.binary ? Oid{kByteaOid} : Oid{0});
+        }
+    }
+};
+
+
+// Whether a statement only reads: a SELECT, or a WITH whose parts only read.
+bool IsReadingQuery(const std::string& sql)
+{
+    std::string first = pg::FirstWord(sql);
+    if (first == "select" || first == "values")
+        return true;
+    if (first != "with")
+        return false;
+    static const std::regex writes(R"(\b(insert|update|delete|merge)\b)", std::regex::icase);
+    return !std::regex_search(sql, writes);
+}
+
+
+// libpq's connection for the target's credentials and the named database: keys and values
+// handed over as they are, never pasted into one text libpq would parse again.
+PGconn* Connect(const ConnectionTarget& target, const std::string& gbkDatabase, std::string& error)
+{
+    std::vector<std::pair<const char*, std::string>> settings;
+    auto add = [&](const char* key, const std::string& gbk) {
+        if (gbk.empty())
+            return true;
+        std::string utf8;
+        if (!text::GbkToUtf8(gbk, utf8)) {
+            error = "连接字符串含有无法识别的字符。";
+            return false;
+        }
+        settings.emplace_back(key, utf8);
+        return true;
+    };
+    if (!add("host", target.host) || !add("port", target.port) || !add("dbname", gbkDatabase) ||
+        !add("user", target.user) || !add("password", target.password))
+        return nullptr;
+    settings.emplace_back("client_encoding", "UTF8");
+    settings.emplace_back("application_name", "brindo");
+    settings.emplace_back("connect_timeout", "10");
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : settings) {
+        keys.push_back(k);
+        values.push_back(v.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (conn && PQstatus(conn) == CONNECTION_OK)
+        return conn;
+    std::string why = conn ? PQerrorMessage(conn) : "out of memory";
+    PQfinish(conn);
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
+        why.pop_back();
+    // libpq does not quote the password; make sure no text of it reaches the user anyway.
+    std::string password;
+    text::GbkToUtf8(target.password, password);
+    if (password.size() >= 3)
+        for (size_t at; (at = why.find(password)) != std::string::npos;)
+            why.replace(at, password.size(), "***");
+    std::string where = target.host.empty() ? std::string() : " " + target.host;
+    if (why.find("password authentication failed") != std::string::npos ||
+        why.find("no password supplied") != std::string::npos)
+        error = "无法登录数据库服务器" + where + "：用户名或密码错误。 (" + text::FromUtf8Lenient(why) + ")";
+    else if (why.find("does not exist") != std::string::npos && why.find("database") != std::string::npos)
+        error = "数据库服务器" + where + "上没有数据库 " + gbkDatabase + "。 (" + text::FromUtf8Lenient(why) + ")";
+    else
+        error = "无法连接数据库服务器" + where + "。 (" + text::FromUtf8Lenient(why) + ")";
+    return nullptr;
+}
+
+} // namespace
+
+Value ReadPgCell(const PGresult* r, int row, int col, unsigned int type)
+{
+    Value v;
+    if (PQgetisnull(r, row, col))
+        return v;
+    const char* t = PQgetvalue(r, row, col);
+    const int len = PQgetlength(r, row, col);
+    switch (type) {
+    case kInt2Oid:
+    case kInt4Oid:
+    case kInt8Oid:
+    case kOidOid:
+        v.cls = ClassInteger;
+        v.i = std::strtoll(t, nullptr, 10);
+        break;
+    case kBoolOid:
+        v.cls = ClassInteger;
+        v.i = t[0] == 't' ? 1 : 0;
+        break;
+    case kFloat4Oid:
+    case kFloat8Oid:
+    case kNumericOid: {
+        // The server writes numbers in the C form whatever the desk's locale.
+        double d = 0;
+        if (text::ParseDouble(std::string(t, static_cast<size_t>(len)), d)) {
+            v.cls = ClassReal;
+            v.d = d;
+        } else {
+            v.cls = ClassText; // NaN and the infinities stay readable as text
+            v.bytes.assign(t, static_cast<size_t>(len));
+        }
+        break;
+    }
+    case kByteaOid: {
+        size_t n = 0;
+        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(t), &n);
+        v.cls = ClassBlob;
+        if (raw) {
+            v.bytes.assign(reinterpret_cast<const char*>(raw), n);
+            PQfreemem(raw);
+        }
+        break;
+    }
+    default:
+        v.cls = ClassText;
+        v.bytes.assign(t, static_cast<size_t>(len));
+    }
+    return v;
+}
+
+bool PgResultOk(const PGresult* r)
+{
+    ExecStatusType s = PQresultStatus(r);
+    return r && (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK);
+}
+
+void PgResultDeleter::operator()(PGresult* r) const
+{
+    PQclear(r);
+}
+
+PgParam ToParam(const Value& value)
+{
+    PgParam p;
+    p.isNull = value.cls == ClassNull;
+    switch (value.cls) {
+    case ClassInteger:
+        p.text = std::to_string(value.i);
+        break;
+    case ClassReal:
+        p.text = text::FormatShortest(value.d);
+        break;
+    case ClassBlob:
+        p.binary = true;
+        p.text = value.bytes;
+        break;
+    case ClassText:
+        p.text = value.bytes;
+        break;
+    default:
+        break;
+    }
+    return p;
+}
+
+PgEngine::~PgEngine()
+{
+    Close();
+}
+
+void PgEngine::Close()
+{
+    if (m_pConn)
+        PQfinish(m_pConn);
+    m_pConn = nullptr;
+    m_cursors.clear();
+    m_nLevel = 0;
+}
+
+std::string PgEngine::Describe(const PGresult* r) const
+{
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    std::string message = primary ? primary : m_pConn ? PQerrorMessage(m_pConn) : "";
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    if (!state && m_pConn && PQstatus(m_pConn) != CONNECTION_OK)
+        state = "08006"; // the connection went away
+    return DescribeServerError(state ? state : "", message);
+}
+
+template <typename Exec>
+PgResult PgEngine::Guarded(Exec exec, std::string& error, bool guarded)
+{
+    if (!m_pConn) {
+        error = kClosedText;
+        return nullptr;
+    }
+    const bool guard = guarded && InTransaction();
+    if (guard && !Simple("SAVEPOINT brindo_statement", error))
+        return nullptr;
+    PgResult r(exec());
+    if (PgResultOk(r.get())) {
+        std::string ignored;
+        if (guard)
+            Simple("RELEASE brindo_statement", ignored);
+        return r;
+    }
+    error = Describe(r.get());
+    if (guard) {
+        std::string ignored;
+        Simple("ROLLBACK TO brindo_statement", ignored);
+        Simple("RELEASE brindo_statement", ignored);
+    }
+    return nullptr;
+}
+
+PgResult PgEngine::Run(const std::string& sql, const std::vector<PgParam>& params, std::string& error, bool guard)
+{
+    ParamArrays a(params);
+    return Guarded(
+        [&] {
+            return PQexecParams(m_pConn, sql.c_str(), static_cast<int>(params.size()), a.types.data(), a.values.data(),
+                                a.lengths.data(), a.formats.data(), 0);
+        },
+        error, guard);
+}
+
+PgResult PgEngine::RunPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error)
+{
+    ParamArrays a(params);
+    return Guarded(
+        [&] {
+            return PQexecPrepared(m_pConn, name.c_str(), static_cast<int>(params.size()), a.values.data(),
+                                  a.lengths.data(), a.formats.data(), 0);
+        },
+        error);
+}
+
+bool PgEngine::Simple(const std::string& sql, std::string& error)
+{
+    if (!m_pConn) {
+        error = kClosedText;
+        return false;
+    }
+    PgResult r(PQexec(m_pConn, sql.c_str()));
+    if (PgResultOk(r.get()))
+        return true;
+    error = Describe(r.get());
+    return false;
+}
+
+bool PgEngine::RunUnit(const std::vector<std::string>& statements, std::string& error)
+{
+    const bool inner = InTransaction();
+    if (!Simple(inner ? "SAVEPOINT brindo_unit" : "BEGIN", error))
+        return false;
+    for (const std::string& sql : statements) {
+        if (!Simple(sql, error)) {
+            std::string ignored;
+            if (inner) {
+                Simple("ROLLBACK TO brindo_unit", ignored);
+                Simple("RELEASE brindo_unit", ignored);
+            } else {
+                Simple("ROLLBACK", ignored);
+            }
+            ForgetCatalog();
+            return false;
+        }
+    }
+    ForgetCatalog();
+    return Simple(inner ? "RELEASE brindo_unit" : "COMMIT", error);
+}
+
+const PgTableInfo* PgEngine::Table(unsigned int oid, int attnum, unsigned int type)
+{
+    auto it = m_tables.find(oid);
+    if (it != m_tables.end()) {
+        auto col = it->second.columns.find(attnum);
+        if (col != it->second.columns.end() && col->second.type == type)
+            return &it->second;
+    }
+    // Not known yet, or a column added or retyped since (perhaps by another desk): read it again.
+    std::string error;
+    PgParam p;
+    p.isNull = false;
+    p.text = std::to_string(oid);
+    PgResult r = Run("SELECT c.relname, a.attnum, a.attname, col_description(c.oid, a.attnum), "
+                     "format_type(a.atttypid, a.atttypmod), a.atttypid FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+                     "WHERE c.oid = $1 AND a.attnum > 0 AND NOT a.attisdropped",
+                     {p}, error);
+    if (!r || PQntuples(r.get()) == 0)
+        return nullptr;
+    PgTableInfo info;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        info.relname = PQgetvalue(r.get(), i, 0);
+        PgColumnInfo c;
+        c.attname = PQgetvalue(r.get(), i, 2);
+        c.type = static_cast<unsigned int>(std::strtoul(PQgetvalue(r.get(), i, 5), nullptr, 10));
+        if (!pg::ParseColumnComment(PQgetvalue(r.get(), i, 3), c.name, c.declared)) {
+            c.name = c.attname;
+            c.declared = PQgetvalue(r.get(), i, 4);
+            c.code = CodeOfServerType(c.declared);
+        } else {
+            c.code = TypeCodeFromDeclared(c.declared);
+        }
+        info.columns[std::atoi(PQgetvalue(r.get(), i, 1))] = std::move(c);
+    }
+    PgTableInfo& stored = m_tables[oid] = std::move(info);
+    return stored.columns.count(attnum) ? &stored : nullptr;
+}
+
+std::unique_ptr<EngineStatement> PgEngine::Prepare(const std::string& utf8, std::string& error)
+{
+    if (!m_pConn) {
+        error = kClosedText;
+        return nullptr;
+    }
+    std::string sql;
+    int parameters = 0;
+    const bool pragma = pg::FirstWord(utf8) == "pragma";
+    if (pragma) {
+        if (!pg::TranslateTableInfo(utf8, sql)) {
+            error = "数据库服务器不支持这条 PRAGMA 语句。";
+            return nullptr;
+        }
+    } else {
+        sql = pg::PlainLike(pg::NumberPlaceholders(utf8, &parameters));
+    }
+    // The server takes one statement per PREPARE: a second one is refused there.
+    return MakePgStatement(shared_from_this(), sql, parameters, IsReadingQuery(sql), !pragma, error);
+}
+
+bool PgEngine::Execute(const std::string& utf8, long long* affected, std::string& error)
+{
+    const std::string first = pg::FirstWord(utf8);
+    if (pg::IsCreateTable(utf8)) {
+        std::vector<std::string> statements;
+        if (!pg::TranslateCreateTable(utf8, statements, error))
+            return false;
+        statements.insert(statements.begin(), pg::KeyNumberingFunction());
+        return RunUnit(statements, error);
+    }
+    auto st = Prepare(utf8, error);
+    if (!st)
+        return false;
+    if (st->Step(error) == StepResult::Error)
+        return false;
+    if (affected)
+        *affected = st->Changes();
+    if (first == "create" || first == "alter" || first == "drop")
+        ForgetCatalog();
+    return true;
+}
+
+bool PgEngine::AddColumn(const std::string& table, const std::string& column, const std::string& declared,
+                         const std::string& constraints, std::string& error)
+{
+    bool noCase = false;
+    std::string rest = pg::ServerConstraints(constraints, &noCase);
+    // Text compares without regard to case, as in every column of the schema.
+    const std::string t = QuoteIdentifier(pg::ServerName(table));
+    const std::string c = QuoteIdentifier(pg::ServerName(column));
+    return RunUnit({"ALTER TABLE " + t + " ADD COLUMN " + c + " " + pg::ServerType(declared, true) +
+                        (rest.empty() ? "" : " " + rest),
+                    "COMMENT ON COLUMN " + t + "." + c + " IS " +
+                        pg::Literal(pg::ColumnComment(Unquote(column), declared))},
+                   error);
+}
+
+bool PgEngine::AlterColumn(const std::string& table, const std::string& column, const std::string& type,
+                           std::string& error)
+{
+    const std::string t = QuoteIdentifier(pg::ServerName(table));
+    const std::string c = QuoteIdentifier(pg::ServerName(column));
+    PgParam pt, pc;
+    pt.isNull = pc.isNull = false;
+    pt.text = t;
+    pc.text = pg::ServerName(column);
+    PgResult r = Run("SELECT to_regclass($1) IS NOT NULL", {pt}, error);
+    if (!r)
+        return false;
+    if (std::strcmp(PQgetvalue(r.get(), 0, 0), "t") != 0) {
+        error = "找不到表 " + text::FromUtf8Lenient(table) + "。";
+        return false;
+    }
+    r = Run("SELECT col_description(a.attrelid, a.attnum), EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid "
+            "AND i.indisprimary AND a.attnum = ANY(i.indkey)) FROM pg_attribute a WHERE a.attrelid = to_regclass($1) "
+            "AND a.attname = $2 AND a.attnum > 0 AND NOT a.attisdropped",
+            {pt, pc}, error);
+    if (!r)
+        return false;
+    if (PQntuples(r.get()) == 0) {
+        error = "表 " + text::FromUtf8Lenient(table) + " 中没有列 " + text::FromUtf8Lenient(column) + "。";
+        return false;
+    }
+    if (std::strcmp(PQgetvalue(r.get(), 0, 1), "t") == 0) {
+        error = "不能更改键列 " + text::FromUtf8Lenient(column) + " 的类型。";
+        return false;
+    }
+    std::string name, oldDeclared;
+    if (!pg::ParseColumnComment(PQgetvalue(r.get(), 0, 0), name, oldDeclared))
+        name = Unquote(column);
+
+    // Every value is checked before anything changes, with the embedded engine's rules, so
+    // a refusal leaves the table as it was and both engines refuse the same values.
+    const int code = TypeCodeFromDeclared(type);
+    r = Run("SELECT " + c + " FROM " + t, {}, error);
+    if (!r)
+        return false;
+    const Oid oldType = PQftype(r.get(), 0);
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        Value v = ReadPgCell(r.get(), i, 0, oldType);
+        const Value stored = v;
+        if (!ConvertForColumn(v, code)) {
+            error = "列 " + text::FromUtf8Lenient(column) + " 的值 \"" + DescribeStoredValue(stored) + "\" 不能转换为 " +
+                    text::FromUtf8Lenient(type) + "，类型没有更改。";
+            return false;
+        }
+    }
+    const std::string serverType = pg::ServerType(type, true);
+    std::string conversion;
+    if (IsIntegerCode(code))
+        conversion = "round(nullif(btrim(" + c + "::text), '')::numeric)::bigint";
+    else if (IsTextCode(code) || code == 0)
+        conversion = c + "::text::" + serverType;
+    else if (code == 205)
+        conversion = "convert_to(" + c + "::text, 'UTF8')";
+    else
+        conversion = "nullif(btrim(" + c + "::text), '')::double precision";
+    return RunUnit({"ALTER TABLE " + t + " ALTER COLUMN " + c + " TYPE " + serverType + " USING " + conversion,
+                    "COMMENT ON COLUMN " + t + "." + c + " IS " + pg::Literal(pg::ColumnComment(name, type))},
+                   error);
+}
+
+void PgEngine::DropCursorsFrom(int level)
+{
+    for (auto it = m_cursors.begin(); it != m_cursors.end();)
+        it = it->second >= level ? m_cursors.erase(it) : std::next(it);
+}
+
+bool PgEngine::Begin(std::string& error)
+{
+    if (!Simple("BEGIN", error))
+        return false;
+    m_nLevel = 1;
+    return true;
+}
+
+bool PgEngine::Commit(std::string& error)
+{
+    if (!Simple("COMMIT", error)) {
+        // A failed commit ends the transaction all the same (rolled back).
+        if (!InTransaction()) {
+            DropCursorsFrom(1);
+            m_nLevel = 0;
+        }
+        return false;
+    }
+    // Cursors WITH HOLD outlive the commit.
+    for (auto& [name, level] : m_cursors)
+        level = 0;
+    m_nLevel = 0;
+    return true;
+}
+
+bool PgEngine::Rollback(std::string& error)
+{
+    bool ok = Simple("ROLLBACK", error);
+    DropCursorsFrom(1);
+    m_nLevel = 0;
+    return ok;
+}
+
+bool PgEngine::Savepoint(const std::string& name, std::string& error)
+{
+    if (!Simple("SAVEPOINT " + name, error))
+        return false;
+    ++m_nLevel;
+    return true;
+}
+
+bool PgEngine::Release(const std::string& name, std::string& error)
+{
+    if (!Simple("RELEASE " + name, error))
+        return false;
+    for (auto& [cursor, level] : m_cursors)
+        if (level == m_nLevel)
+            --level;
+    --m_nLevel;
+    return true;
+}
+
+bool PgEngine::RollbackTo(const std::string& name, std::string& error)
+{
+    if (!Simple("ROLLBACK TO " + name, error))
+        return false;
+    DropCursorsFrom(m_nLevel);
+    return true;
+}
+
+bool PgEngine::InTransaction() const
+{
+    if (!m_pConn)
+        return false;
+    PGTransactionStatusType s = PQtransactionStatus(m_pConn);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+// Inserts into the table wait for this transaction; a SELECT FOR UPDATE elsewhere does not
+// (ROW EXCLUSIVE conflicts with SHARE ROW EXCLUSIVE, ROW SHARE does not).
+bool PgEngine::LockTableForKeys(const std::string& table, std::string& error)
+{
+    return Run("LOCK TABLE " + QuoteIdentifier(pg::ServerName(table)) + " IN SHARE ROW EXCLUSIVE MODE", {}, error) !=
+           nullptr;
+}
+
+bool PgEngine::LockRow(const std::string& table, long long keyId, std::string& error)
+{
+    Value k;
+    k.cls = ClassInteger;
+    k.i = keyId;
+    return Run("SELECT 1 FROM " + QuoteIdentifier(pg::ServerName(table)) + " WHERE keyid = $1 FOR UPDATE", {ToParam(k)},
+               error) != nullptr;
+}
+
+void PgEngine::SetBusyTimeout(int ms)
+{
+    std::string ignored;
+    Run("SET lock_timeout = " + std::to_string(std::max(0, ms)), {}, ignored);
+}
+
+bool PgEngine::Insert(EngineStatement& insert, long long& key, std::string& error)
+{
+    StepResult r = insert.Step(error);
+    if (r == StepResult::Error)
+        return false;
+    std::vector<Value> row;
+    if (r == StepResult::Row)
+        insert.ReadRow(row);
+    if (row.empty() || row[0].cls != ClassInteger) {
+        error = "新记录的 KeyId 无法读取。";
+        return false;
+    }
+    key = row[0].i;
+    return true;
+}
+
+std::shared_ptr<Engine> OpenPgEngine(const ConnectionTarget& target, std::string& error)
+{
+    if (target.database.empty()) {
+        error = "连接字符串没有指定数据库 (Database)。";
+        return nullptr;
+    }
+    PGconn* conn = Connect(target, target.database, error);
+    if (!conn)
+        return nullptr;
+    auto engine = std::make_shared<PgEngine>(conn);
+    if (!engine->Simple("SET lock_timeout = " + std::to_string(kBusyTimeoutMs), error))
+        return nullptr;
+    return engine;
+}
+
+bool CreatePgDatabase(const ConnectionTarget& target, const std::string& utf8Script, std::string& error)
+{
+    if (target.database.empty()) {
+        error = "连接字符串没有指定数据库 (Database)。";
+        return false;
+    }
+    std::string utf8Name;
+    if (!text::GbkToUtf8(target.database, utf8Name)) {
+        error = "数据库名含有无法识别的字符。";
+        return false;
+    }
+    PGconn* admin = Connect(target, "postgres", error);
+    if (!admin)
+        return false;
+    auto run = [&](const std::string& sql) {
+        PgResult r(PQexec(admin, sql.c_str()));
+        if (PgResultOk(r.get()))
+            return true;
+        const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+        const char* primary = PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY);
+        error = DescribeServerError(state ? state : "", primary ? primary : PQerrorMessage(admin));
+        return false;
+    };
+    // The C locale compares and orders text by its bytes, folding only Latin letters, as
+    // the embedded engine's NOCASE does; UTF-8 holds every character the desks write.
+    const std::string name = QuoteIdentifier(utf8Name);
+    if (!run("CREATE DATABASE " + name + " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")) {
+        PQfinish(admin);
+        return false;
+    }
+    bool ok = false;
+    {
+        std::shared_ptr<Engine> engine = OpenPgEngine(target, error);
+        if (engine) {
+            auto& pg = static_cast<PgEngine&>(*engine);
+            std::vector<std::string> statements{"CREATE EXTENSION IF NOT EXISTS citext", pg::KeyNumberingFunction()};
+            ok = true;
+            for (const std::string& sql : pg::SplitScript(utf8Script)) {
+                if (pg::IsCreateTable(sql)) {
+                    std::vector<std::string> translated;
+                    if (!pg::TranslateCreateTable(sql, translated, error)) {
+                        ok = false;
+                        break;
+                    }
+                    statements.insert(statements.end(), translated.begin(), translated.end());
+                } else {
+                    statements.push_back(sql);
+                }
+            }
+            ok = ok && pg.RunUnit(statements, error);
+            engine->Close();
+        }
+    }
+    if (!ok) {
+        // What failed is what the user must read, not how the cleanup went.
+        const std::string why = error;
+        run("DROP DATABASE IF EXISTS " + name);
+        error = why;
+    }
+    PQfinish(admin);
+    return ok;
+}
+
+} // namespace db

@@ -1,0 +1,142 @@
+#pragma once
+// The server engine: one database on a PostgreSQL server, through libpq.
+//
+// Rows are read through cursors (DECLARE ... NO SCROLL CURSOR WITH HOLD, FETCH in
+// batches, MOVE to pass over rows): every record set has its own cursor, so record sets
+// nest on one connection as they do on the embedded engine (libpq's single-row mode
+// would hold the connection until one result is read to its end). WITH HOLD keeps a
+// cursor readable after the transaction it was opened in commits, as an embedded
+// statement is.
+//
+// Inside a transaction every statement runs under a savepoint of its own, so a failed
+// statement is undone alone and the transaction stays usable, as on the embedded engine
+// (an import goes on after a refused row).
+
+#include "platform/db/Engine.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+namespace db {
+
+struct ConnectionTarget;
+
+// Connects to the database the target names. Null with *error set (a clear text that
+// never holds the password) when the server cannot be reached or refuses the login.
+std::shared_ptr<Engine> OpenPgEngine(const ConnectionTarget& target, std::string& error);
+
+// Creates the target's database from the delivered script (see CreateServerDatabase).
+bool CreatePgDatabase(const ConnectionTarget& target, const std::string& utf8Script, std::string& error);
+
+struct PgResultDeleter
+{
+    void operator()(PGresult* r) const;
+};
+using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
+
+// One parameter as the server receives it: text (the server infers the type from where
+// it stands, so a text value meant for a number column is parsed there and refused when
+// it is no number), or binary for blobs.
+struct PgParam
+{
+    bool isNull = true;
+    bool binary = false;
+    std::string text;
+};
+PgParam ToParam(const Value& value);
+
+// A value of a result in the text form the server sends, by the column's server type.
+Value ReadPgCell(const PGresult* result, int row, int col, unsigned int type);
+bool PgResultOk(const PGresult* result);
+
+// What the catalog says about one column of a table.
+struct PgColumnInfo
+{
+    std::string attname; // the server's name
+    std::string name; // as the DDL wrote it
+    std::string declared; // the declared type as written, or the server's type
+    int code = 0;
+    unsigned int type = 0; // the server's type, to notice a change by another desk
+};
+
+struct PgTableInfo
+{
+    std::string relname;
+    std::map<int, PgColumnInfo> columns; // by attribute number
+};
+
+class PgEngine : public Engine, public std::enable_shared_from_this<PgEngine>
+{
+public:
+    explicit PgEngine(PGconn* conn) : m_pConn(conn) {}
+    ~PgEngine() override;
+
+    void Close() override;
+    std::unique_ptr<EngineStatement> Prepare(const std::string& utf8, std::string& error) override;
+    bool Execute(const std::string& utf8, long long* affected, std::string& error) override;
+    bool AddColumn(const std::string& table, const std::string& column, const std::string& declared,
+                   const std::string& constraints, std::string& error) override;
+    bool AlterColumn(const std::string& table, const std::string& column, const std::string& type,
+                     std::string& error) override;
+
+    bool Begin(std::string& error) override;
+    bool Commit(std::string& error) override;
+    bool Rollback(std::string& error) override;
+    bool Savepoint(const std::string& name, std::string& error) override;
+    bool Release(const std::string& name, std::string& error) override;
+    bool RollbackTo(const std::string& name, std::string& error) override;
+    bool InTransaction() const override;
+    bool LockTableForKeys(const std::string& table, std::string& error) override;
+    bool LockRow(const std::string& table, long long keyId, std::string& error) override;
+    void SetBusyTimeout(int ms) override;
+
+    bool Insert(EngineStatement& insert, long long& key, std::string& error) override;
+    const char* RowKeyColumn() const override { return "keyid"; }
+    std::string InsertSuffix() const override { return " RETURNING keyid"; }
+
+    bool BackupTo(const std::string& nativePath, std::string& error) override;
+    bool RestoreFrom(const std::string& nativePath, std::string& error) override;
+
+    // For the engine's statements and helpers.
+    PGconn* Conn() const { return m_pConn; }
+    // Runs one statement; inside a transaction under a savepoint of its own (see above).
+    PgResult Run(const std::string& sql, const std::vector<PgParam>& params, std::string& error, bool guard = true);
+    PgResult RunPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error);
+    // Runs a statement of the layer's own, unguarded; false with the error described.
+    bool Simple(const std::string& sql, std::string& error);
+    // Runs statements as one unit: all or none (a transaction, or a savepoint inside one).
+    bool RunUnit(const std::vector<std::string>& statements, std::string& error);
+    // The table's catalog entry when it has the column with that server type.
+    const PgTableInfo* Table(unsigned int oid, int attnum, unsigned int type);
+    void ForgetCatalog() { m_tables.clear(); }
+    std::string NewName(const char* prefix) { return prefix + std::to_string(++m_nNames); }
+    void CursorOpened(const std::string& name) { m_cursors[name] = m_nLevel; }
+    bool CursorLive(const std::string& name) const { return m_cursors.count(name) != 0; }
+    void CursorClosed(const std::string& name) { m_cursors.erase(name); }
+    // The failure of a result (or of the connection when null), as the user reads it.
+    std::string Describe(const PGresult* result) const;
+
+private:
+    template <typename Exec>
+    PgResult Guarded(Exec exec, std::string& error, bool guard = true);
+    void DropCursorsFrom(int level);
+
+    PGconn* m_pConn;
+    int m_nLevel = 0; // 0 outside a transaction; +1 for it and for each savepoint
+    std::map<std::string, int> m_cursors; // open cursors and the level they were opened at
+    std::map<unsigned int, PgTableInfo> m_tables;
+    unsigned long long m_nNames = 0;
+};
+
+// A statement prepared and described on the server (see the top of this file); null with
+// *error set when the server refuses it. query: its rows are read through a cursor;
+// written: a query as the program wrote it, not one the layer made of a pragma.
+std::unique_ptr<EngineStatement> MakePgStatement(std::shared_ptr<PgEngine> engine, std::string sql, int parameters,
+                                                 bool query, bool written, std::string& error);
+
+} // namespace db

@@ -1,0 +1,29 @@
+#pragma once
+// The embedded engine: one SQLite database file.
+
+#include "platform/db/Engine.h"
+
+#include <memory>
+#include <string>
+
+struct sqlite3_stmt;
+
+namespace db {
+
+// Opens the database file at the native path read-write, never creating it. Null with
+// *error set when it is missing or not a database of this format.
+std::shared_ptr<Engine> OpenSqliteEngine(const std::string& nativePath, std::string& error);
+
+// A path of a new empty file beside the target, private to its owner; empty text on failure.
+std::string MakeTempBeside(const std::string& nativePath, std::string& error);
+// When ok, links the finished file tmp to its target (never over an existing file); removes
+// tmp either way. False with error set (failure + the path) when the link fails or !ok.
+bool LinkIntoPlace(const std::string& tmp, const std::string& nativePath, bool ok, const char* failure,
+                   std::string& error);
+
+// The schema's rule for a number column (see resources/schema.sql); empty for others.
+std::string NumberCheck(const std::string& utf8Column, int code);
+Value ReadSqliteValue(sqlite3_stmt* st, int col);
+void BindSqliteValue(sqlite3_stmt* st, int pos, const Value& v);
+
+} // namespace db

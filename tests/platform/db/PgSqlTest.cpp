@@ -1,0 +1,73 @@
+// The server's spelling of the system's SQL, as text.
+
+#include "platform/db/PgSql.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace pg = db::pg;
+
+TEST(PgSql, PlaceholdersAndLikePatternsOutsideQuotesAndComments)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+        int count;
+    } cases[] = {
+        {"insert into T(a,b) values (?,?)", "insert into T(a,b) values ($1,$2)", 2},
+        {"select '?', \"a?\" from T where x=? -- why?\n and y=? /* ? */", "select '?', \"a?\" from T where x=$1 -- why?\n and y=$2 /* ? */", 2},
+        {"select 'it''s ?' where a = ?", "select 'it''s ?' where a = $1", 1},
+    };
+    for (const Case& c : cases) {
+        int count = -1;
+        EXPECT_EQ(pg::NumberPlaceholders(c.in, &count), c.out);
+        EXPECT_EQ(count, c.count) << c.in;
+    }
+    const std::pair<const char*, const char*> likes[] = {
+        {"where Name like '%a\\b%'", "where Name like '%a\\b%' ESCAPE ''"},
+        {"where Name LIKE 'it''s' and x=1", "where Name LIKE 'it''s' ESCAPE '' and x=1"},
+        {"where classpath like '1\\_%' escape '\\' ", "where classpath like '1\\_%' escape '\\' "},
+        {"where a like $1", "where a like $1 ESCAPE ''"},
+        {"where a like b || '%'", "where a like b || '%'"},
+        {"select 'like ''x''' as unlike", "select 'like ''x''' as unlike"},
+    };
+    for (const auto& [in, out] : likes)
+        EXPECT_EQ(pg::PlainLike(in), out);
+}
+
+TEST(PgSql, ScriptsSplitIntoStatementsWithoutTheirComments)
+{
+    auto parts = pg::SplitScript("-- head; note\nCREATE TABLE A (x TEXT DEFAULT ';');\n\n/* b; */ CREATE INDEX i ON A(x);\n-- tail\n");
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0], "CREATE TABLE A (x TEXT DEFAULT ';')");
+    EXPECT_EQ(parts[1], "CREATE INDEX i ON A(x)");
+}
+
+TEST(PgSql, CreateTableTakesServerTypesAndKeepsTheDdlSpelling)
+{
+    std::vector<std::string> out;
+    std::string error;
+    ASSERT_TRUE(pg::TranslateCreateTable(
+        "CREATE TABLE OrderData (\n  KeyId INTEGER PRIMARY KEY,\n  CustomerName VARCHAR(100) COLLATE NOCASE,\n"
+        "  Price DOUBLE CHECK (typeof(Price) IN ('integer','real','null')),\n  IsReseller INTEGER DEFAULT 0 CHECK "
+        "(typeof(IsReseller) IN ('integer','null')),\n  Comment LONGTEXT COLLATE NOCASE,\n  RegTime VARCHAR(19),\n"
+        "  Amount DECIMAL(10,2) NOT NULL\n)",
+        out, error))
+        << error;
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out[0], "CREATE TABLE \"orderdata\" (\n  \"keyid\" bigint PRIMARY KEY,\n  \"customername\" citext,\n"
+                      "  \"price\" double precision,\n  \"isreseller\" bigint DEFAULT 0,\n  \"comment\" citext,\n"
+                      "  \"regtime\" text,\n  \"amount\" double precision NOT NULL\n)");
+    EXPECT_NE(std::find(out.begin(), out.end(), "COMMENT ON COLUMN \"orderdata\".\"comment\" IS 'brindo:Comment\tLONGTEXT'"),
+              out.end());
+    EXPECT_NE(out.back().find("brindo_number_key('\"orderdata_keyid_seq\"', 'keyid')"), std::string::npos) << out.back();
+
+    std::string name, declared;
+    EXPECT_TRUE(pg::ParseColumnComment("brindo:ZIPCode\tVARCHAR(20)", name, declared));
+    EXPECT_EQ(name, "ZIPCode");
+    EXPECT_EQ(declared, "VARCHAR(20)");
+    EXPECT_FALSE(pg::ParseColumnComment("written by someone", name, declared));
+    EXPECT_FALSE(pg::TranslateCreateTable("CREATE TABLE", out, error));
+}
