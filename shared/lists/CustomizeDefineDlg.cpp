@@ -148,6 +148,9 @@ void CCustomizeDefineDlg::BuildForm()
     for (const GridField& f : kFields)
         m_Query.AddField(f.name, f.caption);
     m_Query.AddCondition(" TableName=" + QuoteSqlText(m_strTable));
+    // The fields in the order they were defined: a database server returns an unordered
+    // query's rows in whatever order its storage holds them, changed by every edit.
+    m_Query.SetOrderBy(" order by KeyId");
     m_Query.SetupColumns();
     LoadColumnWidths(&m_Grid, kWidthKey);
 }
