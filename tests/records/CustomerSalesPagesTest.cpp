@@ -175,7 +175,7 @@ TEST_F(CustomerSalesPagesTest, ChangingOrdersTakesTheRightFirstAndRemovalLeavesT
     Command(Purchases(), CRecordListView::ID_LIST_DELETE);
     EXPECT_EQ(m_messages, std::vector<std::string> { "确定要删除选择的信息吗?" });
     EXPECT_EQ(GridKeys(Purchases().GetGrid()), "");
-    EXPECT_EQ(Column("select group_concat(KeyId) from PurchaseData"), "2,3");
+    EXPECT_EQ(Column("select KeyId from PurchaseData order by KeyId"), "2;3");
 
     // With the right: the rows go from the grid and the table, the other customer's stay.
     SetPrivilegeText("添加订单");
@@ -186,6 +186,6 @@ TEST_F(CustomerSalesPagesTest, ChangingOrdersTakesTheRightFirstAndRemovalLeavesT
     EXPECT_EQ(GridKeys(Orders().GetGrid()), "2;1") << "Cancel keeps them";
     Command(Orders(), CRecordListView::ID_LIST_DELETE);
     EXPECT_EQ(GridKeys(Orders().GetGrid()), "");
-    EXPECT_EQ(Column("select group_concat(KeyId) from OrderData"), "3");
+    EXPECT_EQ(Column("select KeyId from OrderData order by KeyId"), "3");
     EXPECT_EQ(m_messages, std::vector<std::string>(2, "确定要删除选择的信息吗?"));
 }

@@ -162,9 +162,7 @@ protected:
 TEST_F(RecordDialogMessagesTest, AFailedSaveHoldsNoOtherDeskWhileItsMessageIsRead)
 {
     Exec("insert into CustomerData(KeyId, CustomerName) values (5, '华东贸易')");
-    Exec(
-        "create trigger refuse before update on CustomerData when new.Address='坏' begin select raise(abort, "
-        "'refused'); end");
+    RefuseWrites("refuse", "update", "CustomerData", "new.Address='坏'", "refused");
     int otherDeskWrote = -1;
     m_hooks->messageBox = [&](const win::MessageBoxRequest& r) {
         m_messages.push_back(r.text);

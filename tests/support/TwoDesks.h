@@ -1,5 +1,5 @@
 #pragma once
-// Two desks on one database file: the test's connection is desk A, m_other desk B. A record
+// Two desks on one database (the file, or the server database of the test): the test's connection is desk A, m_other desk B. A record
 // dialog's test runs A's dialog, lets B save the same record through its own dialog while
 // A's is open, and watches what A's save does.
 
@@ -43,8 +43,7 @@ public:
     // After the test's own SetUp made the database.
     void Open()
     {
-        ASSERT_EQ(m_other.Open("Provider=SQLite;Data Source=" + m_test.m_dir.File("brindo.mdb")), 1)
-            << m_other.m_strError;
+        ASSERT_EQ(m_other.Open(m_test.m_strConnect), 1) << m_other.m_strError;
     }
 
     static void Type(CDialog& d, const Edit& edit) { d.GetDlgItem(edit.box)->SetWindowText(edit.text); }

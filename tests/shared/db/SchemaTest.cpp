@@ -92,7 +92,7 @@ TEST(InitDb, CreatesTheProgramDatabaseOnAServerOnce)
     EXPECT_TRUE(sys::VerifyPassword(pass, "s3cret"));
     std::string rights;
     ASSERT_EQ(QueryFirstColumn(&db, "select Privilege from UserData where UserName='roded'", rights), 1);
-    EXPECT_EQ(rights, "发放工资");
+    EXPECT_EQ(rights, "添加订单,发放工资");
     ASSERT_EQ(db.Execute("insert into CustomerData(CustomerName) values ('kept')"), 1) << db.m_strError;
 
     // A second run is refused by the server and replaces nothing.
