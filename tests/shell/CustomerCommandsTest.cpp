@@ -11,6 +11,7 @@
 #include "platform/win/Hooks.h"
 #include "platform/win/Styles.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/support/FrameLogin.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,20 +31,9 @@ TEST(CustomerCommands, ShowTheCustomerListOrSearchWithTheirCondition)
         messages.push_back(r.text);
         return IDOK;
     };
-    hooks->modalDialog = [](CDialog& dialog) {
-        dialog.SetDlgItemText(CLoginDlg::kUserEdit, "roded");
-        dialog.SetDlgItemText(CLoginDlg::kPassEdit, "roded");
-        dialog.OnOK();
-        return IDCANCEL;
-    };
-    hooks->startProcess = [](const std::string&, const std::vector<std::string>&) { return true; };
 
-    auto frame = std::make_unique<CMainFrame>();
-    frame->m_bAutoDelete = false;
-    frame->m_bQuitOnDestroy = false;
-    ASSERT_TRUE(frame->LoadFrame(128, WS_OVERLAPPEDWINDOW));
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    auto frame = testsupport::StartFrameAs(hooks, "roded", "roded");
+    ASSERT_TRUE(frame);
     ASSERT_EQ(frame->m_strUserName, "roded");
     ASSERT_EQ(frame->m_Connection.Execute("insert into CustomerClass values (1, 0, 'A', '/A')"), 1);
     ASSERT_EQ(frame->m_Connection.Execute(

@@ -7,6 +7,7 @@
 #include "shell/PluginLoader.h"
 #include "shared/views/RecordListView.h"
 #include "tests/plugins/appliance/CatalogueTest.h"
+#include "tests/support/FrameLogin.h"
 #include "tests/support/ModuleExports.h"
 
 #include <dlfcn.h>
@@ -83,19 +84,8 @@ TEST_F(ApplianceModuleTest, TheOfficeSuppliesCommandShowsTheCatalogueFromTheModu
     Exec("insert into Appliance(Name, ApplianceClass, ClassPath) values ('打印机', 1, '/办公设备/')");
     m_db.Close();
     std::filesystem::copy_file(BRINDO_APPLIANCE_MODULE, m_dir.File("Appliance.so"));
-    m_hooks->modalDialog = [](CDialog& dlg) {
-        dlg.SetDlgItemText(CLoginDlg::kUserEdit, "zhang");
-        dlg.SetDlgItemText(CLoginDlg::kPassEdit, "Pw1");
-        dlg.OnOK();
-        return IDCANCEL;
-    };
-    m_hooks->startProcess = [](const std::string&, const std::vector<std::string>&) { return true; };
-    auto frame = std::make_unique<CMainFrame>();
-    frame->m_bAutoDelete = false;
-    frame->m_bQuitOnDestroy = false;
-    ASSERT_TRUE(frame->LoadFrame(128, WS_OVERLAPPEDWINDOW));
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    auto frame = testsupport::StartFrameAs(m_hooks, "zhang", "Pw1");
+    ASSERT_TRUE(frame);
     ASSERT_EQ(frame->m_strUserName, "zhang");
     m_messages.clear();
 

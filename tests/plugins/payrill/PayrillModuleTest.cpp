@@ -9,6 +9,7 @@
 #include "shell/MainFrame.h"
 #include "shell/PluginLoader.h"
 #include "tests/plugins/payrill/WageTest.h"
+#include "tests/support/FrameLogin.h"
 #include "tests/support/ModuleExports.h"
 
 #include <dlfcn.h>
@@ -74,19 +75,8 @@ TEST_F(PayrillModuleTest, TheWageCommandsOpenTheSheetWithTheRightAndTheSearchFor
         + m_month + "', 'li', 2000)");
     m_db.Close();
     std::filesystem::copy_file(BRINDO_PAYRILL_MODULE, m_dir.File("Payrill.so"));
-    m_hooks->modalDialog = [](CDialog& dlg) {
-        dlg.SetDlgItemText(CLoginDlg::kUserEdit, "zhang");
-        dlg.SetDlgItemText(CLoginDlg::kPassEdit, "Pw1");
-        dlg.OnOK();
-        return IDCANCEL;
-    };
-    m_hooks->startProcess = [](const std::string&, const std::vector<std::string>&) { return true; };
-    auto frame = std::make_unique<CMainFrame>();
-    frame->m_bAutoDelete = false;
-    frame->m_bQuitOnDestroy = false;
-    ASSERT_TRUE(frame->LoadFrame(128, WS_OVERLAPPEDWINDOW));
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    auto frame = testsupport::StartFrameAs(m_hooks, "zhang", "Pw1");
+    ASSERT_TRUE(frame);
     ASSERT_EQ(frame->m_strUserName, "zhang");
     m_messages.clear();
 
