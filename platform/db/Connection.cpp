@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionStringText.h"
 
 #include "platform/db/Engine.h"
 #include "platform/db/PgEngine.h"
@@ -194,56 +195,22 @@ bool Connection::RestoreFrom(const std::string& path)
 bool ParseConnectionString(std::string_view connectionString, ConnectionTarget& target, std::string* error)
 {
     target = ConnectionTarget();
-    size_t i = 0;
-    const size_t n = connectionString.size();
-    while (i < n) {
-        size_t eq = connectionString.find('=', i);
-        size_t semi = connectionString.find(';', i);
-        if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) {
-            i = semi == std::string_view::npos ? n : semi + 1;
-            continue;
-        }
-        std::string key = LowerAscii(TrimBlanks(connectionString.substr(i, eq - i)));
-        size_t v = eq + 1;
-        while (v < n && (connectionString[v] == ' ' || connectionString[v] == '\t'))
-            ++v;
-        std::string value;
-        if (v < n && (connectionString[v] == '"' || connectionString[v] == '\'')) {
-            // A quoted value may hold ";"; a doubled quote stands for one.
-            char q = connectionString[v++];
-            while (v < n) {
-                if (connectionString[v] == q) {
-                    if (v + 1 < n && connectionString[v + 1] == q) {
-                        value += q;
-                        v += 2;
-                        continue;
-                    }
-                    ++v;
-                    break;
-                }
-                value += connectionString[v++];
-            }
-            size_t next = connectionString.find(';', v);
-            i = next == std::string_view::npos ? n : next + 1;
-        } else {
-            size_t end = semi == std::string_view::npos ? n : semi;
-            value = TrimBlanks(connectionString.substr(v, end - v));
-            i = end + 1;
-        }
+    for (auto& [written, value] : SplitConnectionString(connectionString)) {
+        const std::string key = LowerAscii(written);
         if (key == "provider")
-            target.provider = value;
+            target.provider = std::move(value);
         else if (key == "data source")
-            target.dataSource = value;
+            target.dataSource = std::move(value);
         else if (key == "host")
-            target.host = value;
+            target.host = std::move(value);
         else if (key == "port")
-            target.port = value;
+            target.port = std::move(value);
         else if (key == "database")
-            target.database = value;
+            target.database = std::move(value);
         else if (key == "user id")
-            target.user = value;
+            target.user = std::move(value);
         else if (key == "password")
-            target.password = value;
+            target.password = std::move(value);
     }
     std::string provider = LowerAscii(TrimBlanks(target.provider));
     target.server = provider == "postgresql";
@@ -259,17 +226,7 @@ bool ParseConnectionString(std::string_view connectionString, ConnectionTarget& 
 
 std::string ConnectionStringForFile(const std::string& gbkPath)
 {
-    std::string value = gbkPath;
-    if (gbkPath.find_first_of(";\"'") != std::string::npos || gbkPath != TrimBlanks(gbkPath)) {
-        value = "\"";
-        for (char c : gbkPath) {
-            if (c == '"')
-                value += '"';
-            value += c;
-        }
-        value += '"';
-    }
-    return "Provider=SQLite;Data Source=" + value;
+    return "Provider=SQLite;Data Source=" + QuoteConnectionValue(gbkPath);
 }
 
 bool CreateServerDatabase(const std::string& connectionString, const std::string& utf8Script, std::string& error)

@@ -1,35 +1,13 @@
 #include "platform/db/ConnectionStringText.h"
 
+#include "platform/db/SqlWords.h"
 #include "platform/sys/SecretProtect.h"
 
 namespace db {
 
 namespace {
 
-std::string Trim(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        --e;
-    return std::string(s.substr(b, e - b));
-}
-
-bool IsPasswordKey(const std::string& key)
-{
-    static const std::string_view kPassword = "password";
-    if (key.size() != kPassword.size())
-        return false;
-    for (size_t i = 0; i < key.size(); ++i) {
-        char c = key[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != kPassword[i])
-            return false;
-    }
-    return true;
-}
+bool IsPasswordKey(const std::string& key) { return LowerAscii(key) == "password"; }
 
 } // namespace
 
@@ -45,7 +23,7 @@ ConnectionPairs SplitConnectionString(std::string_view s)
             i = semi == std::string_view::npos ? n : semi + 1;
             continue;
         }
-        std::string key = Trim(s.substr(i, eq - i));
+        std::string key = TrimBlanks(s.substr(i, eq - i));
         size_t v = eq + 1;
         while (v < n && (s[v] == ' ' || s[v] == '\t'))
             ++v;
@@ -68,7 +46,7 @@ ConnectionPairs SplitConnectionString(std::string_view s)
             i = next == std::string_view::npos ? n : next + 1;
         } else {
             size_t end = semi == std::string_view::npos ? n : semi;
-            value = Trim(s.substr(v, end - v));
+            value = TrimBlanks(s.substr(v, end - v));
             i = end + 1;
         }
         pairs.emplace_back(std::move(key), std::move(value));
@@ -78,7 +56,7 @@ ConnectionPairs SplitConnectionString(std::string_view s)
 
 std::string QuoteConnectionValue(const std::string& value)
 {
-    if (value.find_first_of(";\"'") == std::string::npos && value == Trim(value))
+    if (value.find_first_of(";\"'") == std::string::npos && value == TrimBlanks(value))
         return value;
     std::string out = "\"";
     for (char c : value) {
