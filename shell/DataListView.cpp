@@ -7,6 +7,7 @@
 #include "platform/win/FileDialog.h"
 #include "platform/win/MessageBox.h"
 #include "shared/db/CsvExporter.h"
+#include "shared/db/CsvImporter.h"
 #include "shared/db/CsvReader.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
@@ -368,17 +369,23 @@ void CDataListView::OnImportCsv()
             break;
         engine->BeginTrans();
         bool ok = rs.AddNew() == 1;
+        std::string failure;
         for (size_t m = 0; ok && m < mapped.size(); ++m) {
             const std::string value = mapped[m].column < fields.size() ? fields[mapped[m].column] : std::string();
             // An empty numeric key is numbered by the table, never written as 0.
             if (value.empty() && !datadef::IsTextType(mapped[m].type) && text::EqualsNoCase(mapped[m].name, m_strKeyName))
                 continue;
+            CsvNumber number;
+            const char* why = nullptr;
             if (datadef::IsTextType(mapped[m].type))
                 ok = rs.SetFieldString(mapped[m].name, value) == 1;
+            else if (!value.empty() && (why = ReadCsvNumber(value, !datadef::IsFloatType(mapped[m].type), number)))
+                failure = "字段 " + mapped[m].name + " 的值 \"" + value + "\" " + why + "。";
             else if (datadef::IsFloatType(mapped[m].type))
-                ok = rs.SetFieldDouble(mapped[m].name, text::AtofPrefix(value)) == 1;
+                ok = rs.SetFieldDouble(mapped[m].name, number.real) == 1;
             else
-                ok = rs.SetFieldLong(mapped[m].name, text::AtoiPrefix(value)) == 1;
+                ok = rs.SetFieldLong(mapped[m].name, static_cast<int>(number.integer)) == 1;
+            ok = ok && failure.empty();
         }
         ok = ok && rs.Update() == 1;
         if (ok) {
@@ -387,7 +394,7 @@ void CDataListView::OnImportCsv()
             continue;
         }
         engine->RollbackTrans();
-        if (MessageBox(rs.m_strError + "\r\n" + "\r\n继续?", "出现异常", MB_YESNO) != IDYES)
+        if (MessageBox((failure.empty() ? rs.m_strError : failure) + "\r\n" + "\r\n继续?", "出现异常", MB_YESNO) != IDYES)
             break;
         if (alive.expired() || !GetSafeHwnd())
             break;

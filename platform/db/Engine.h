@@ -27,6 +27,7 @@ struct ResultColumn
     std::string table; // the engine's name of the source table; empty for an expression
     std::string origin; // the engine's name of the source column
     int declaredCode = 0; // 0 when the column has no declared type
+    int textLength = 0; // DeclaredTextLength of the declaration
 };
 
 // Double quotes around an identifier for SQL the layer writes itself.

@@ -71,6 +71,7 @@ public:
                     c.table = info->relname;
                     c.origin = col.attname;
                     c.declaredCode = col.code;
+                    c.textLength = DeclaredTextLength(col.declared);
                     // A column named as the table names it shows the DDL's spelling.
                     if (c.name == col.attname)
                         c.name = col.name;

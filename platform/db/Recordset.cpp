@@ -125,6 +125,7 @@ bool Recordset::Start(std::unique_ptr<EngineStatement> stmt, const EngineStateme
         c.table = std::move(rc.table);
         c.origin = std::move(rc.origin);
         c.declaredCode = rc.declaredCode;
+        c.textLength = rc.textLength;
     }
     m_pStmt = std::move(stmt);
     m_bOpen = true;
@@ -211,6 +212,13 @@ const std::string* Recordset::FieldName(int index) const
     if (index < 0 || index >= FieldCount())
         return nullptr;
     return &m_columns[static_cast<size_t>(index)].name;
+}
+
+int Recordset::FieldTextLength(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        return 0;
+    return m_columns[static_cast<size_t>(index)].textLength;
 }
 
 int Recordset::FieldType(int index) const
@@ -438,6 +446,11 @@ bool Recordset::SetCell(int index, Value cell)
         } else if (cell.cls == ClassReal) {
             cell.bytes = text::FormatShortest(cell.d);
             cell.cls = ClassText;
+        }
+        if (cell.cls == ClassText) {
+            std::string tooLong = TextTooLong(col.name, col.textLength, cell.bytes);
+            if (!tooLong.empty())
+                return Fail(tooLong);
         }
     }
     m_edits[static_cast<size_t>(index)] = std::move(cell);

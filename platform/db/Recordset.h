@@ -48,6 +48,8 @@ public:
     int FindField(std::string_view name) const; // without regard to case; -1 when none
     const std::string* FieldName(int index) const; // null when out of range
     int FieldType(int index) const; // ADO code; -1 when out of range
+    // Characters the field's declared type allows (VARCHAR(100): 100); 0 for no limit.
+    int FieldTextLength(int index) const;
 
     // The current row's value: false with LastError() set on an error (no row, bad index,
     // stored text that does not convert). *isNull tells a NULL apart from an empty text.
@@ -72,6 +74,7 @@ private:
         std::string table; // the engine's name of the source table; empty for an expression
         std::string origin; // the engine's name of the column in that table
         int declaredCode = 0; // 0 when the column has no declared type
+        int textLength = 0; // characters the column may hold; 0 for no limit
     };
     enum class Mode { None, Adding, Editing };
 

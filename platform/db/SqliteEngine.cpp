@@ -233,6 +233,7 @@ public:
         }
         const char* decl = sqlite3_column_decltype(st, i);
         c.declaredCode = decl ? TypeCodeFromDeclared(decl) : 0;
+        c.textLength = decl ? DeclaredTextLength(decl) : 0;
         return c;
     }
 

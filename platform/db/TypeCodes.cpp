@@ -1,5 +1,6 @@
 #include "platform/db/TypeCodes.h"
 
+#include <cctype>
 #include <string>
 
 namespace db {
@@ -66,5 +67,42 @@ int TypeCodeFromValue(int valueClass)
 bool IsIntegerCode(int code) { return code == 2 || code == 3 || code == 17 || code == 20; }
 bool IsRealCode(int code) { return code == 4 || code == 5; }
 bool IsTextCode(int code) { return code == 202 || code == 203 || code == 200 || code == 201; }
+
+int DeclaredTextLength(std::string_view declared)
+{
+    if (TypeCodeFromDeclared(declared) != 202)
+        return 0;
+    size_t open = declared.find('(');
+    if (open == std::string_view::npos)
+        return 0;
+    long long n = 0;
+    size_t i = open + 1;
+    while (i < declared.size() && declared[i] == ' ')
+        ++i;
+    size_t digits = i;
+    for (; i < declared.size() && std::isdigit(static_cast<unsigned char>(declared[i])) && n < 1000000000; ++i)
+        n = n * 10 + (declared[i] - '0');
+    return i > digits ? static_cast<int>(n) : 0;
+}
+
+size_t Utf8Length(std::string_view utf8)
+{
+    size_t n = 0;
+    for (char c : utf8)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+std::string TextTooLong(std::string_view field, int length, std::string_view utf8)
+{
+    // Bytes are never fewer than characters: most texts fit without counting.
+    if (length <= 0 || utf8.size() <= static_cast<size_t>(length))
+        return std::string();
+    size_t chars = Utf8Length(utf8);
+    if (chars <= static_cast<size_t>(length))
+        return std::string();
+    return "字段 " + std::string(field) + " 最多 " + std::to_string(length) + " 个字符，现有 " + std::to_string(chars)
+        + " 个。";
+}
 
 } // namespace db

@@ -3,6 +3,7 @@
 // double 5 ...), derived from the declared type of an SQLite column or, for an expression
 // column without one, from the class of its value.
 
+#include <string>
 #include <string_view>
 
 namespace db {
@@ -20,5 +21,17 @@ int TypeCodeFromValue(int valueClass);
 bool IsIntegerCode(int code);
 bool IsRealCode(int code);
 bool IsTextCode(int code);
+
+// The most characters a text column declared so may hold ("VARCHAR(100)", "TEXT(50)",
+// "CHAR(2)"); 0 when the declaration sets no length (memo, a number, no declaration).
+// Neither engine enforces it, so the layer does on every write.
+int DeclaredTextLength(std::string_view declared);
+
+// Characters, not bytes, of a UTF-8 text.
+size_t Utf8Length(std::string_view utf8);
+
+// The refusal of a text longer than its column, naming the field and its length; empty
+// when the text fits (length 0: unbounded).
+std::string TextTooLong(std::string_view field, int length, std::string_view utf8);
 
 } // namespace db

@@ -13,6 +13,7 @@
 #include "shared/db/FieldDefList.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 namespace {
@@ -26,6 +27,7 @@ struct TableColumn
     Kind kind = Kind::Text; // from the declared type: the table, not the caller, decides
     int intDefault = 0; // the column's default for an empty number field (0 without one)
     double realDefault = 0;
+    int textLength = 0; // characters a text column may hold; 0 for no limit
 };
 
 // One value of the INSERT: the CSV column it comes from and how it is written.
@@ -65,6 +67,7 @@ bool ReadColumns(CDbConnection* pDb, const std::string& table, std::vector<Table
             return false;
         }
         c.kind = KindOfCode(db::TypeCodeFromDeclared(type));
+        c.textLength = db::DeclaredTextLength(type);
         long long l = 0;
         double d = 0;
         if (text::ParseLong(dflt, l)) {
@@ -84,6 +87,33 @@ bool ReadColumns(CDbConnection* pDb, const std::string& table, std::vector<Table
 }
 
 } // namespace
+
+const char* ReadCsvNumber(std::string_view field, bool integer, CsvNumber& number)
+{
+    while (!field.empty() && (field.front() == ' ' || field.front() == '\t'))
+        field.remove_prefix(1);
+    while (!field.empty() && (field.back() == ' ' || field.back() == '\t'))
+        field.remove_suffix(1);
+    double d = 0;
+    if (!text::ParseDouble(field, d))
+        return std::isfinite(text::AtofPrefix(field)) ? "不是数字" : "超出范围"; // "1e999"
+    if (!integer) {
+        number.real = d;
+        return nullptr;
+    }
+    long long l = 0;
+    if (!text::ParseLong(field, l)) {
+        if (std::nearbyint(d) != d)
+            return "不是整数";
+        if (std::fabs(d) > 4e9)
+            return "超出范围";
+        l = static_cast<long long>(d);
+    }
+    if (l < INT32_MIN || l > INT32_MAX)
+        return "超出范围";
+    number.integer = l;
+    return nullptr;
+}
 
 bool CCsvImporter::HasKeyColumn() const
 {
@@ -231,27 +261,30 @@ int CCsvImporter::Import(std::string_view path, std::string_view table, const st
                     value = def;
             }
             const char* why = nullptr;
+            CsvNumber number;
             if (t.kind == Kind::Text) {
                 if (!insert.BindText(pos, value))
                     why = "含有无法识别的字符";
-            } else if (t.kind == Kind::Integer) {
-                // A text column asked to take a number keeps the reader's rule (0 when the
-                // field holds none); a number column refuses a field without a number.
-                int n = t.column->kind == Kind::Text ? 0 : t.column->intDefault;
-                if (!value.empty() && !text::ReadLongPrefix(value, n) && t.column->kind != Kind::Text)
-                    why = "不是数字";
-                insert.BindLong(pos, n);
-            } else {
-                double d = t.column->kind == Kind::Text ? 0 : t.column->realDefault;
-                if (!value.empty()) {
-                    d = text::AtofPrefix(value);
-                    if (!std::isfinite(d)) // "1e999": SQL has no such number
-                        why = "超出范围";
-                    else if (!text::ReadDoublePrefix(value, d) && t.column->kind != Kind::Text)
-                        why = "不是数字";
+                else if (value.size() > static_cast<size_t>(t.column->textLength) && t.column->textLength > 0) {
+                    std::string utf8, tooLong;
+                    if (text::GbkToUtf8(value, utf8))
+                        tooLong = db::TextTooLong(t.name, t.column->textLength, utf8);
+                    if (!tooLong.empty()) {
+                        failure = tooLong;
+                        break;
+                    }
                 }
-                if (!why)
-                    insert.BindDouble(pos, d);
+            } else if (value.empty()) {
+                // An empty field takes the column's default (0 in a text column asked for a number).
+                if (t.kind == Kind::Integer)
+                    insert.BindLong(pos, t.column->kind == Kind::Text ? 0 : t.column->intDefault);
+                else
+                    insert.BindDouble(pos, t.column->kind == Kind::Text ? 0 : t.column->realDefault);
+            } else if (!(why = ReadCsvNumber(value, t.kind == Kind::Integer, number))) {
+                if (t.kind == Kind::Integer)
+                    insert.BindLong(pos, number.integer);
+                else
+                    insert.BindDouble(pos, number.real);
             }
             if (why) {
                 failure = "字段 " + t.name + " 的值 \"" + value + "\" " + why + "。";

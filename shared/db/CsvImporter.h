@@ -12,6 +12,17 @@
 class CDbConnection;
 class CFieldDefList;
 
+// A CSV field read for a number column: its whole text, blanks around it aside, must be one
+// finite decimal number, and for an integer column a whole one within 32 bits ("1e3" is
+// 1000; "2.9", "1,234" and "1abc" are refused, never read as a prefix). Null when read,
+// else why not, for the message that fails the record.
+struct CsvNumber
+{
+    long long integer = 0;
+    double real = 0;
+};
+const char* ReadCsvNumber(std::string_view field, bool integer, CsvNumber& number);
+
 class CCsvImporter
 {
 public:

@@ -365,6 +365,36 @@ TEST_F(DataListViewTest, ExportThenImportUnderTheProgressWindow)
     EXPECT_EQ(GridColumn(0), keys);
 }
 
+TEST_F(DataListViewTest, ImportRefusesRecordsWhoseFieldsTheColumnsCannotHoldWhole)
+{
+    OpenPayMode();
+    std::string fifty;
+    for (int i = 0; i < 50; ++i)
+        fifty += "汇";
+    testsupport::WriteFileBytes(m_dir.File("in.csv"), "Id,名称\r\n1abc,甲\r\n2.9,乙\r\n1e1," + fifty + "x\r\n8," + fifty
+                                                          + "\r\n");
+    Exec("delete from PayMode");
+    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
+        return m_dir.File("in.csv");
+    };
+    m_hooks->modalDialog = [&](CDialog& d) {
+        auto& map = dynamic_cast<CImportCSVDlg&>(d);
+        map.m_Grid.SetItemText(1, 1, "KeyId");
+        map.m_Grid.SetItemText(2, 1, "Name");
+        map.OnOK();
+        return IDCANCEL;
+    };
+    m_answers = {IDYES, IDYES, IDYES};
+    m_messages.clear();
+    Command(6006);
+    ASSERT_EQ(m_messages.size(), 4u);
+    EXPECT_NE(m_messages[0].find("\"1abc\" 不是数字"), std::string::npos) << m_messages[0];
+    EXPECT_NE(m_messages[1].find("\"2.9\" 不是整数"), std::string::npos) << m_messages[1];
+    EXPECT_NE(m_messages[2].find("Name 最多 50 个字符"), std::string::npos) << m_messages[2];
+    EXPECT_EQ(m_messages[3], "1条记录成功导入");
+    EXPECT_EQ(Column("select KeyId from PayMode"), "8");
+}
+
 namespace {
 
 // Imports many records and, after some pumps of the progress window, does `act`.

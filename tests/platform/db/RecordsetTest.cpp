@@ -26,6 +26,21 @@ TEST(TypeCodes, FromDeclaredTypesAndValues)
     EXPECT_EQ(db::TypeCodeFromValue(db::ClassNull), 202);
 }
 
+TEST(TypeCodes, DeclaredTextLengthsCountCharacters)
+{
+    struct Case
+    {
+        const char* declared;
+        int length;
+    } cases[] = {{"VARCHAR(100)", 100}, {" TEXT(50)", 50}, {"CHAR( 2 )", 2}, {"varchar(19)", 19}, {"VARCHAR", 0},
+                 {"LONGTEXT", 0},       {"MEMO", 0},       {"DOUBLE", 0},    {"NUMERIC(10)", 0}, {"", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(db::DeclaredTextLength(c.declared), c.length) << c.declared;
+    EXPECT_EQ(db::TextTooLong("Name", 2, "\xe4\xb8\x99\xe5\x85\xac"), ""); // two characters in six bytes
+    EXPECT_NE(db::TextTooLong("Name", 2, "abc").find("Name"), std::string::npos);
+    EXPECT_EQ(db::TextTooLong("Name", 0, std::string(5000, 'x')), "");
+}
+
 // Every case runs on both engines: a database file and a database on the test server.
 class RecordsetTest : public ::testing::TestWithParam<dbtest::Engine>
 {
@@ -129,6 +144,35 @@ TEST_P(RecordsetTest, NumberColumnsRefuseText)
     EXPECT_EQ(v, "12.5");
     rs.GetText(rs.FindField("CustomerName"), v, isNull);
     EXPECT_EQ(v, "42");
+}
+
+TEST_P(RecordsetTest, TextLongerThanItsColumnIsRefusedOnAddAndUpdate)
+{
+    ASSERT_TRUE(m_conn->Execute("alter table CustomerData add d1 VARCHAR(3)"));
+    db::Recordset rs(m_conn);
+    ASSERT_TRUE(rs.Open("select * from CustomerData"));
+    ASSERT_TRUE(rs.AddNew());
+    const int name = rs.FindField("CustomerName");
+    const std::string hundred = [] {
+        std::string s;
+        for (int i = 0; i < 100; ++i)
+            s += "丙";
+        return s;
+    }();
+    EXPECT_FALSE(rs.SetText(name, hundred + "x"));
+    EXPECT_NE(rs.LastError().find("CustomerName"), std::string::npos);
+    EXPECT_NE(rs.LastError().find("100"), std::string::npos);
+    EXPECT_FALSE(rs.SetLong(rs.FindField("d1"), 1234)); // a number written as text counts too
+    EXPECT_TRUE(rs.SetText(name, hundred)); // 100 characters, 200 bytes of GBK
+    EXPECT_TRUE(rs.SetText(rs.FindField("d1"), "甲乙丙"));
+    EXPECT_TRUE(rs.SetText(rs.FindField("Comment"), std::string(5007, 'x'))); // a memo has no limit
+    ASSERT_TRUE(rs.Update()) << rs.LastError();
+    EXPECT_FALSE(rs.SetText(rs.FindField("Phone"), std::string(101, '1')));
+    EXPECT_FALSE(rs.SetText(rs.FindField("d1"), "甲乙丙丁"));
+    std::string v;
+    bool isNull = false;
+    ASSERT_TRUE(rs.GetText(name, v, isNull));
+    EXPECT_EQ(v, hundred);
 }
 
 TEST_P(RecordsetTest, UpdateChangesTheCurrentRowByKey)

@@ -57,14 +57,15 @@ TEST_F(CsvImportTest, NumbersNewKeysInFileOrderSkippingFailedRecords)
     defs.GetAt(0)->m_strDefault = "无名";
     m_importer.m_pFieldDefs = &defs;
     std::vector<std::string> columns = {"Name", "N", "P", "#"};
-    EXPECT_EQ(m_importer.Import(m_dir.File("in.csv"), "Checked", &columns), 3);
+    EXPECT_EQ(m_importer.Import(m_dir.File("in.csv"), "Checked", &columns), 2);
     EXPECT_TRUE(m_importer.HasKeyColumn());
-    EXPECT_NE(m_importer.m_strError.find("'bad'"), std::string::npos) << m_importer.m_strError;
+    EXPECT_EQ(m_importer.m_nFailed, 2);
+    EXPECT_NE(m_importer.m_strError.find("42abc"), std::string::npos) << m_importer.m_strError; // the last failure
     EXPECT_EQ(m_importer.m_strError.find("insert into Checked("), 0u);
-    // Key 7 belonged to the failed record; the empty line became a record of defaults.
+    // Keys 7 and 9 belonged to the failed records; the empty line became a record of defaults.
     EXPECT_EQ(Column("select KeyId || ':' || Name || ':' || ifnull(N,'-') from Checked order by KeyId"),
-              "5:old:-;6:甲:1;8:无名:0;9:丁:42");
-    EXPECT_EQ(Column("select P from Checked order by KeyId"), ";1.5;0;30");
+              "5:old:-;6:甲:1;8:无名:0");
+    EXPECT_EQ(Column("select P from Checked order by KeyId"), ";1.5;0");
     EXPECT_FALSE(m_db.m_pConnection->InTransaction());
 }
 

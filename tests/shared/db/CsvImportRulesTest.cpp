@@ -1,0 +1,68 @@
+// What an import stores is what the file says, on both engines: a field a column cannot
+// hold whole fails its record, counted and reported, never stored as a part of itself.
+
+#include "shared/db/CsvImporter.h"
+#include "tests/support/DatabaseTest.h"
+
+class CsvImportRulesTest : public DatabaseTest
+{
+protected:
+    // Imports one record "row,\"field\"" into CustomerName and column; true when it was stored.
+    bool ImportOne(const std::string& column, const std::string& field)
+    {
+        testsupport::WriteFileBytes(m_dir.File("in.csv"), "name,value\r\nrow,\"" + field + "\"\r\n");
+        m_db.Execute("delete from OrderData");
+        CCsvImporter importer;
+        importer.SetConnection(&m_db);
+        std::vector<std::string> columns = {"CustomerName", column};
+        const int stored = importer.Import(m_dir.File("in.csv"), "OrderData", &columns);
+        m_strError = importer.m_strError;
+        EXPECT_EQ(stored + importer.m_nFailed, 1) << field;
+        return stored == 1;
+    }
+    std::string m_strError;
+};
+
+TEST_F(CsvImportRulesTest, ANumberFieldIsStoredWholeOrFailsItsRecord)
+{
+    struct Case
+    {
+        const char* column;
+        const char* field;
+        const char* stored; // null: the record fails, naming the field
+    } cases[] = {
+        {"Quantity", "12", "12"},       {"Quantity", " 7 ", "7"},      {"Quantity", "1e3", "1000"},
+        {"Quantity", "-4", "-4"},       {"Quantity", "2.9", nullptr},  {"Quantity", "1,234", nullptr},
+        {"Quantity", "1abc", nullptr},  {"Quantity", "abc", nullptr},  {"Quantity", "99999999999", nullptr},
+        {"Price", "2.5", "2.5"},        {"Price", "1e3", "1000"},      {"Price", "1,5", nullptr},
+        {"Price", "3e1x", nullptr},     {"Price", "1e999", nullptr},   {"Price", "0x10", nullptr},
+    };
+    for (const Case& c : cases) {
+        const bool stored = ImportOne(c.column, c.field);
+        EXPECT_EQ(stored, c.stored != nullptr) << c.column << " " << c.field << ": " << m_strError;
+        if (c.stored)
+            EXPECT_EQ(Values(c.column, "OrderData"), c.stored) << c.field;
+        else
+            EXPECT_NE(m_strError.find(std::string("字段 ") + c.column + " 的值 \"" + c.field + "\""), std::string::npos)
+                << m_strError;
+    }
+    ImportOne("Price", "1e999");
+    EXPECT_NE(m_strError.find("超出范围"), std::string::npos) << m_strError;
+}
+
+TEST_F(CsvImportRulesTest, TextLongerThanItsColumnFailsItsRecordCountingCharacters)
+{
+    std::string hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred += "丙";
+    EXPECT_TRUE(ImportOne("SerialCode", "x")) << m_strError;
+    testsupport::WriteFileBytes(m_dir.File("long.csv"), "name\r\n" + hundred + "\r\n" + hundred + "x\r\n");
+    CCsvImporter importer;
+    importer.SetConnection(&m_db);
+    std::vector<std::string> columns = {"CustomerName"};
+    EXPECT_EQ(importer.Import(m_dir.File("long.csv"), "CustomerData", &columns), 1);
+    EXPECT_EQ(importer.m_nFailed, 1);
+    EXPECT_NE(importer.m_strError.find("第 2 条记录"), std::string::npos) << importer.m_strError;
+    EXPECT_NE(importer.m_strError.find("CustomerName 最多 100 个字符"), std::string::npos) << importer.m_strError;
+    EXPECT_EQ(Values("count(*)", "CustomerData"), "1");
+}
