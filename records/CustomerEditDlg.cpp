@@ -206,13 +206,17 @@ void CCustomerEditDlg::Insert()
     // The key is taken and the record inserted in one transaction: a failed key query
     // numbers nothing (0 or a clash), and another desk cannot take the same key meanwhile.
     std::string sql;
+    const char* built = nullptr;
     int newKey = InsertNumbered(m_pConnection, "CustomerData", [&](int key) {
         insert.SetLong("KeyId", key);
-        sql = insert.Build();
-        return m_pConnection->Execute(sql) == 1;
+        built = insert.Build(m_pConnection);
+        sql = built ? built : "";
+        return built && m_pConnection->Execute(sql) == 1;
     });
     if (newKey == 0) {
-        std::string error = m_pConnection ? m_pConnection->m_strError : std::string();
+        std::string error = !insert.m_strError.empty() ? insert.m_strError
+            : m_pConnection                            ? m_pConnection->m_strError
+                                                       : std::string();
         MessageBox(sql.empty() ? error : sql + "\r\n" + error);
         return;
     }

@@ -254,7 +254,8 @@ int CCustomerSearchView::FileImportedRecords(int nKeyAbove)
     update.SetString("RegTime", now);
     update.SetString("LastTime", now);
     update.AddCondition("KeyId>" + std::to_string(nKeyAbove));
-    return m_pConnection->Execute(update.Build());
+    const char* built = update.Build(m_pConnection);
+    return built ? m_pConnection->Execute(built) : 0;
 }
 
 void CCustomerSearchView::OnExportAddresses(UINT nCommand)

@@ -39,7 +39,7 @@ int Complete(CDbConnection* pConnection, int nPlanId, std::string& error)
     insert.SetString("FDText", field("Comment"));
     insert.SetString("FDTime", timetext::Now());
     rs.Close();
-    const char* built = insert.Build();
+    const char* built = insert.Build(pConnection);
     std::string sql = built ? built : "";
     if (sql.empty() || pConnection->Execute(sql) != 1) {
         error = sql + "\r\n" + (sql.empty() ? insert.m_strError : pConnection->m_strError);

@@ -44,7 +44,12 @@ int SendToCustomer(
     insert.SetString("Title", "短信:" + dlg.m_strText);
     insert.SetString("FDTime", timetext::Now());
     insert.SetString("FDText", "");
-    std::string statement = insert.Build();
+    const char* built = insert.Build(pDb);
+    if (!built) {
+        win::ShowMessageBox(pOwner, insert.m_strError, nullptr, 0);
+        return 0;
+    }
+    std::string statement = built;
     if (!pDb->Execute(statement)) {
         win::ShowMessageBox(pOwner, statement + "\r\n" + pDb->m_strError, nullptr, 0);
         return 0;

@@ -196,7 +196,7 @@ void CStockChanceEditDlg::Insert()
     std::string sql, buildError;
     int newKey = InsertNumbered(m_pConnection, "StockChance", [&](int key) {
         insert.SetLong("KeyId", key);
-        const char* built = insert.Build();
+        const char* built = insert.Build(m_pConnection);
         if (!built) {
             buildError = insert.m_strError;
             return false;

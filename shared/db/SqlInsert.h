@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class CDbConnection;
+
 class CSqlInsert
 {
 public:
@@ -15,11 +17,13 @@ public:
     void SetLong(std::string_view field, int value);
     void SetDouble(std::string_view field, double value);
     // The statement, valid until the next Build; null when no value is set or a value was
-    // refused (an infinite or NaN double: m_strError names the field).
-    const char* Build();
+    // refused (an infinite or NaN double, or with pDb a text longer than the table's column
+    // declares: m_strError names the field).
+    const char* Build(CDbConnection* pDb = nullptr);
 
     std::string m_strTable;
     std::map<std::string, std::string> m_values; // field name (case counts) to SQL text
+    std::map<std::string, std::string> m_texts; // the values set as text, unquoted
     std::string m_strSql;
     std::string m_strError; // why Build gives null although values are set
 };

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+class CDbConnection;
+
 class CSqlUpdate
 {
 public:
@@ -17,12 +19,14 @@ public:
     void SetDouble(std::string_view field, double value);
     void AddCondition(std::string_view condition) { m_arrConditions.emplace_back(condition); }
     // The statement, valid until the next Build; null when no value is set or a value was
-    // refused (an infinite or NaN double: m_strError names the field). Without a
+    // refused (an infinite or NaN double, or with pDb a text longer than the table's column
+    // declares: m_strError names the field). Without a
     // condition the statement has no where clause.
-    const char* Build();
+    const char* Build(CDbConnection* pDb = nullptr);
 
     std::string m_strTable;
     std::map<std::string, std::string> m_values;
+    std::map<std::string, std::string> m_texts; // the values set as text, unquoted
     std::vector<std::string> m_arrConditions;
     std::string m_strSql;
     std::string m_strError; // why Build gives null although values are set

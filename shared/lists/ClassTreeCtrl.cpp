@@ -81,11 +81,15 @@ HTREEITEM CClassTreeCtrl::AddClass(HTREEITEM hParent, std::string_view name)
     std::string sql;
     int key = InsertNumbered(m_pConnection, m_strTable, [&](int newKey) {
         insert.SetLong("KeyId", newKey);
-        sql = insert.Build();
-        return m_pConnection->Execute(sql) == 1;
+        const char* built = insert.Build(m_pConnection);
+        sql = built ? built : "";
+        return built && m_pConnection->Execute(sql) == 1;
     });
     if (key == 0) {
-        MessageBox(sql.empty() ? m_pConnection->m_strError : sql + "\r\n" + m_pConnection->m_strError);
+        if (!insert.m_strError.empty())
+            MessageBox(insert.m_strError);
+        else
+            MessageBox(sql.empty() ? m_pConnection->m_strError : sql + "\r\n" + m_pConnection->m_strError);
         return nullptr;
     }
     HTREEITEM item = InsertItem(name, 0, 0, hParent, TVI_LAST);

@@ -7,6 +7,7 @@
 #include "shared/db/DbRecordset.h"
 #include "shared/db/DbTransaction.h"
 #include "shared/db/SqlText.h"
+#include "shared/db/TextLimits.h"
 #include "shared/lists/ColumnWidths.h"
 #include "shared/lists/UserFieldNames.h"
 #include "shared/ui/ImageButton.h"
@@ -339,10 +340,10 @@ bool CCustomizeDefineDlg::SaveCell(int nRow, int nCol)
 {
     const char* column = nullptr;
     switch (nCol) {
-    case COL_CAPTION: column = " caption "; break;
-    case COL_DEFAULT: column = " DefaultValue "; break;
-    case COL_FOREIGNKEY: column = " ForeignKey "; break;
-    case COL_DESCRIPTION: column = " Description "; break;
+    case COL_CAPTION: column = "Caption"; break;
+    case COL_DEFAULT: column = "DefaultValue"; break;
+    case COL_FOREIGNKEY: column = "ForeignKey"; break;
+    case COL_DESCRIPTION: column = "Description"; break;
     default: return false;
     }
     int key = RowKey(nRow);
@@ -350,8 +351,13 @@ bool CCustomizeDefineDlg::SaveCell(int nRow, int nCol)
         MessageBox(kNotFound);
         return false;
     }
-    std::string sql = std::string("update customizefield set ") + column + "=" +
-        QuoteSqlText(m_Grid.GetItemText(nRow, nCol)) + " where keyid= " + std::to_string(key);
+    const std::string value = m_Grid.GetItemText(nRow, nCol);
+    if (std::string tooLong = CheckTextLengths(m_pConnection, "CustomizeField", { { column, value } }); !tooLong.empty()) {
+        MessageBox(tooLong);
+        return false;
+    }
+    std::string sql = std::string("update customizefield set ") + column + " =" + QuoteSqlText(value)
+        + " where keyid= " + std::to_string(key);
     return UpdateDefinition(sql);
 }
 

@@ -275,7 +275,12 @@ int CCustomizeFieldPanel::SaveValues(std::string_view table)
         else
             update.SetString(f.fieldName, text);
     }
-    std::string sql = update.Build();
+    const char* built = update.Build(m_pConnection);
+    if (!built) {
+        MessageBox(update.m_strError);
+        return 0;
+    }
+    std::string sql = built;
     int affected = 0;
     if (!m_pConnection->Execute(sql, &affected)) {
         MessageBox(sql + "\r\n" + m_pConnection->m_strError);

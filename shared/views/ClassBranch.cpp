@@ -4,6 +4,7 @@
 #include "shared/db/DbRecordset.h"
 #include "shared/db/DbTransaction.h"
 #include "shared/db/SqlText.h"
+#include "shared/db/TextLimits.h"
 
 #include <set>
 #include <utility>
@@ -38,6 +39,10 @@ int CClassBranch::Rename(int nKeyId, std::string_view strName, std::string_view 
         m_strError = m_pConnection->m_strError;
         return 0;
     }
+    // The names and paths are checked against their columns as they are written.
+    m_strError = CheckTextLengths(m_pConnection, m_strClassTable, { { "Name", std::string(strName) }, { "ClassPath", std::string(strPath) } });
+    if (!m_strError.empty())
+        return 0;
     if (!Run("update " + m_strClassTable + " set name=" + QuoteSqlText(strName) + ",classpath="
              + QuoteSqlText(strPath) + " where keyid=" + std::to_string(nKeyId)))
         return 0;
@@ -67,6 +72,9 @@ int CClassBranch::Rename(int nKeyId, std::string_view strName, std::string_view 
             }
         }
         for (auto& [child, childPath] : children) {
+            m_strError = CheckTextLengths(m_pConnection, m_strClassTable, { { "ClassPath", childPath } });
+            if (!m_strError.empty())
+                return 0;
             if (!Run("update " + m_strClassTable + " set classpath=" + QuoteSqlText(childPath)
                      + " where keyid=" + std::to_string(child)))
                 return 0;

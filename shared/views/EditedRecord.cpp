@@ -106,7 +106,7 @@ int CEditedRecord::Update(CWnd* pOwner, CDbConnection* pDb, CSqlUpdate& update, 
 {
     update.SetTable(m_strTable);
     update.AddCondition(m_key.Condition());
-    const char* built = update.Build();
+    const char* built = update.Build(pDb);
     if (!built) {
         Tell(pOwner, update.m_strError);
         return 0;

@@ -95,11 +95,15 @@ TEST_F(CustomerEditDlgTest, RefusalsKeepTheDialogOpenAndWriteNothing)
     {
         const char* what;
         std::function<void(DatabaseTest&)> prepare;
-        const char* name;
+        std::string name;
         std::string message; // start of the message shown
     };
+    std::string longName;
+    for (int i = 0; i < 101; ++i)
+        longName += "丙";
     std::vector<Case> cases = {
         { "empty name", [](DatabaseTest&) {}, "", "客户名称不能为空" },
+        { "name longer than its column", [](DatabaseTest&) {}, longName, "字段 CustomerName 最多 100 个字符" },
         { "largest-key query fails", [](DatabaseTest& t) { t.m_db.Execute("alter table CustomerData rename to Gone"); },
           "x", "" },
     };
@@ -150,6 +154,25 @@ TEST_F(CustomerEditDlgTest, UpdateChangesTheShownFieldsAndLastTimeOnly)
     EXPECT_STREQ(dlg.m_Params.GetString(".", "KeyId"), "7");
     EXPECT_STREQ(dlg.m_Params.GetString(".", "IsProvider"), "1");
     EXPECT_STREQ(dlg.m_Params.GetString(".", "CustomerName"), "新名");
+}
+
+TEST_F(CustomerEditDlgTest, AnUpdateWithTextLongerThanItsColumnKeepsTheDialogOpenAndTheRecordAsItWas)
+{
+    Exec("insert into CustomerData(KeyId, CustomerName, Phone) values (7, '旧名', '1')");
+    CCustomerEditDlg dlg;
+    dlg.m_Params.SetString(".", "KeyId", "7");
+    bool openAfterOk = false;
+    int result = Run(dlg, [&](CCustomerEditDlg& d) {
+        Type(d, 1012, "新名");
+        Type(d, 1126, std::string(101, '9'));
+        Click(d, IDOK);
+        openAfterOk = d.GetSafeHwnd() && d.IsWindowVisible();
+    });
+    EXPECT_EQ(result, kStillOpen);
+    EXPECT_TRUE(openAfterOk);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "字段 Phone 最多 100 个字符，现有 101 个。");
+    EXPECT_EQ(Column("select CustomerName||'|'||Phone from CustomerData"), "旧名|1");
 }
 
 TEST_F(CustomerEditDlgTest, ARecordThatCannotBeLoadedIsNeverSavedOver)

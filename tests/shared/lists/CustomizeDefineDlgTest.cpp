@@ -194,12 +194,18 @@ TEST_F(CustomizeDefineDlgTest, CellEditsAndTheNullableToggleAreWrittenAtOnce)
         }
         EXPECT_EQ(states, (std::vector<std::string> { "/0", "√/1" }));
 
+        // A caption longer than its column is refused and undone.
+        EditText(grid, 1, Dlg::COL_CAPTION, std::string(101, 'x'));
+        EXPECT_EQ(grid.GetItemText(1, Dlg::COL_CAPTION), "客户's 等级");
+        EXPECT_EQ(Column("select Caption from CustomizeField"), "客户's 等级");
+
         // The definition vanished behind the editor: the edit is refused and undone.
         Exec("delete from CustomizeField");
         EditText(grid, 1, Dlg::COL_CAPTION, "新的");
         EXPECT_EQ(grid.GetItemText(1, Dlg::COL_CAPTION), "客户's 等级");
     });
-    EXPECT_EQ(m_messages, (std::vector<std::string> { "指定的数据不存在!" }));
+    EXPECT_EQ(m_messages,
+              (std::vector<std::string> { "字段 Caption 最多 100 个字符，现有 101 个。", "指定的数据不存在!" }));
 }
 
 TEST_F(CustomizeDefineDlgTest, TypeChangesAlterTheColumnOrChangeNothing)

@@ -39,6 +39,20 @@ TEST_F(ClassBranchTest, AFailureChangesNothing)
     EXPECT_EQ(Column("select ClassPath from CustomerData order by KeyId"), "/A/;/A/B/;/A/B/C/;/D/;未分类/");
 }
 
+TEST_F(ClassBranchTest, ANameOrAPathLongerThanItsColumnChangesNothing)
+{
+    CClassBranch branch(&m_db, "CustomerClass", "CustomerData", "CustomerClass");
+    EXPECT_EQ(branch.Rename(2, std::string(101, 'n'), "/A/" + std::string(101, 'n') + "/"), 0);
+    EXPECT_NE(branch.m_strError.find("Name 最多 100 个字符"), std::string::npos) << branch.m_strError;
+    // The new name fits, but a descendant's path grows past its column.
+    Exec("update CustomerClass set Name='" + std::string(100, 'c') + "' where KeyId=3");
+    const std::string name(100, 'b');
+    EXPECT_EQ(branch.Rename(2, name, "/" + std::string(60, 'a') + "/" + name + "/"), 0); // C's: 263 characters
+    EXPECT_NE(branch.m_strError.find("ClassPath 最多 255 个字符"), std::string::npos) << branch.m_strError;
+    EXPECT_EQ(Column("select Name from CustomerClass where KeyId=2"), "B");
+    EXPECT_EQ(Column("select ClassPath from CustomerData order by KeyId"), "/A/;/A/B/;/A/B/C/;/D/;未分类/");
+}
+
 TEST_F(ClassBranchTest, AParentCycleIsWalkedOnce)
 {
     Exec("update CustomerClass set ParentId=3 where KeyId=1"); // A under its own grandchild

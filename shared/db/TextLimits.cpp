@@ -1,0 +1,26 @@
+#include "shared/db/TextLimits.h"
+
+#include "platform/db/Recordset.h"
+#include "platform/db/TypeCodes.h"
+#include "platform/text/Gbk.h"
+#include "shared/db/DbConnection.h"
+
+std::string CheckTextLengths(CDbConnection* pDb, std::string_view table,
+                             const std::map<std::string, std::string>& texts)
+{
+    if (texts.empty() || !pDb || !pDb->m_pConnection)
+        return std::string();
+    db::Recordset rs(pDb->m_pConnection);
+    if (!rs.Open("select * from " + std::string(table) + " where 1=0"))
+        return std::string(); // the statement itself will say what is wrong with the table
+    for (const auto& [field, value] : texts) {
+        const int length = rs.FieldTextLength(rs.FindField(field));
+        if (length <= 0 || value.size() <= static_cast<size_t>(length))
+            continue;
+        std::string utf8 = text::ToUtf8Lenient(value);
+        std::string tooLong = db::TextTooLong(field, length, utf8);
+        if (!tooLong.empty())
+            return tooLong;
+    }
+    return std::string();
+}

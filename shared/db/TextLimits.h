@@ -1,0 +1,17 @@
+#pragma once
+// The text lengths a table's columns declare (VARCHAR(100)), which neither engine enforces:
+// statements the program writes as text are checked here before they run, as record sets
+// and the importer check their values, so a longer text is refused on every write path,
+// on old database files too.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+class CDbConnection;
+
+// Empty when every text (field name to GBK value) fits its column of the table; else the
+// message naming the first field that does not and its length. A field the table does not
+// have is left to the statement to fail.
+std::string CheckTextLengths(CDbConnection* pDb, std::string_view table,
+                             const std::map<std::string, std::string>& texts);
