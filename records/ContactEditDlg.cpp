@@ -4,6 +4,7 @@
 #include "records/ContactFields.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/ParentRow.h"
 #include "shared/db/RecordInsert.h"
 #include "shared/db/SqlUpdate.h"
 #include "shared/views/EditedRecord.h"
@@ -97,12 +98,12 @@ void CContactEditDlg::OnOK()
 void CContactEditDlg::InsertContact()
 {
     CDbRecordset rs(m_pConnection);
-    std::string newKey = InsertRecord(rs, "ContactData", [this](RecordsetFields& fields) {
+    std::string newKey = InsertChildRecord(m_pConnection, rs, "ContactData", "CustomerData", m_nCustomerId, [this](RecordsetFields& fields) {
         fields.SetLong("CustomerId", m_nCustomerId);
         CollectFields(fields);
     });
     if (newKey.empty()) {
-        MessageBox("insert into ContactData\r\n" + rs.m_strError);
+        MessageBox(rs.m_strError == kParentGone ? rs.m_strError : "insert into ContactData\r\n" + rs.m_strError);
         return;
     }
     m_Params.SetString(".", "KeyId", newKey);

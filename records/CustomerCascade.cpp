@@ -14,6 +14,10 @@ int DeleteWithRelated(CDbConnection* pDb, int nKeyId)
     CDbTransaction trans(pDb);
     if (!trans.IsActive())
         return 0;
+    // Held first: a desk adding a record for this customer either finished before (and its
+    // record goes with the customer) or finds the customer gone.
+    if (pDb->LockRow("CustomerData", nKeyId) != 1)
+        return 0;
     static const char* const kStatements[] = {
         "delete from ContactData where customerid=", "delete from TrackPlan where customerid=",
         "delete from TraceData where customerid=",   "delete from OrderData where customerid=",

@@ -3,6 +3,7 @@
 #include "platform/win/Cursor.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/ParentRow.h"
 #include "shared/db/RecordInsert.h"
 #include "shared/db/SqlInsert.h"
 #include "shared/db/SqlText.h"
@@ -207,14 +208,21 @@ void CCustomerEditDlg::Insert()
     // numbers nothing (0 or a clash), and another desk cannot take the same key meanwhile.
     std::string sql;
     const char* built = nullptr;
+    bool classGone = false;
     int newKey = InsertNumbered(m_pConnection, "CustomerData", [&](int key) {
+        // Filed under a category another desk may have removed meanwhile (0: none).
+        int found = m_nClassId ? HoldParentRow(m_pConnection, "CustomerClass", m_nClassId) : 1;
+        classGone = found == 0;
+        if (found != 1)
+            return false;
         insert.SetLong("KeyId", key);
         built = insert.Build(m_pConnection);
         sql = built ? built : "";
         return built && m_pConnection->Execute(sql) == 1;
     });
     if (newKey == 0) {
-        std::string error = !insert.m_strError.empty() ? insert.m_strError
+        std::string error = classGone                  ? std::string(kParentGone)
+            : !insert.m_strError.empty()               ? insert.m_strError
             : m_pConnection                            ? m_pConnection->m_strError
                                                        : std::string();
         MessageBox(sql.empty() ? error : sql + "\r\n" + error);

@@ -67,7 +67,15 @@ BOOL CCustomerListView::OnCommand(WPARAM wParam, LPARAM lParam)
     return CRecordListView::OnCommand(wParam, lParam);
 }
 
-int CCustomerListView::DeleteRecord(int nKeyId) { return customerdb::DeleteWithRelated(m_pConnection, nKeyId); }
+int CCustomerListView::DeleteRecord(int nKeyId)
+{
+    if (customerdb::DeleteWithRelated(m_pConnection, nKeyId) != 1)
+        return 0;
+    // The detail tabs let go of a customer that is gone: nothing more is added to it there.
+    if (GetTabView().m_nCustomerId == nKeyId)
+        GetTabView().SetCustomer(0);
+    return 1;
+}
 
 void CCustomerListView::OnAddCustomer()
 {

@@ -20,7 +20,7 @@ void ShowCustomerOfRecord(CWnd* pOwner, CDbConnection* pConnection, const std::s
     }
     int customerId = rs.GetFieldLong("CustomerId");
     rs.Close();
-    CCustomerDetailDlg dlg;
+    CCustomerDetailDlg dlg(pOwner);
     dlg.m_nCustomerId = customerId;
     dlg.m_pConnection = pConnection;
     dlg.DoModal();

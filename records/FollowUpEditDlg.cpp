@@ -3,6 +3,7 @@
 #include "platform/win/DialogTemplate.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/ParentRow.h"
 #include "shared/db/RecordInsert.h"
 #include "shared/db/SqlUpdate.h"
 #include "shared/db/TimeText.h"
@@ -140,12 +141,13 @@ void CFollowUpEditDlg::OnOK()
 void CFollowUpEditDlg::Insert()
 {
     CDbRecordset rs(m_pConnection);
-    std::string newKey = InsertRecord(rs, m_form.table, [this](RecordsetFields& fields) {
+    std::string newKey = InsertChildRecord(m_pConnection, rs, m_form.table, "CustomerData", m_nCustomerId, [this](RecordsetFields& fields) {
         fields.SetLong("CustomerId", m_nCustomerId);
         CollectFields(fields);
     });
     if (newKey.empty()) {
-        MessageBox(std::string("insert into ") + m_form.table + "\r\n" + rs.m_strError);
+        MessageBox(rs.m_strError == kParentGone ? rs.m_strError
+                                                 : std::string("insert into ") + m_form.table + "\r\n" + rs.m_strError);
         return;
     }
     m_Params.SetString(".", "KeyId", newKey);

@@ -310,7 +310,7 @@ template <class Builder> void COrderEditDlg::CollectFields(Builder& builder)
 int COrderEditDlg::InsertOrder()
 {
     CDbRecordset rs(m_pConnection);
-    std::string newKey = InsertRecord(rs, kTable, [this](RecordsetFields& fields) {
+    std::string newKey = InsertChildRecord(m_pConnection, rs, kTable, "CustomerData", m_nCustomerId, [this](RecordsetFields& fields) {
         fields.SetLong("CustomerId", m_nCustomerId);
         CollectFields(fields);
     });

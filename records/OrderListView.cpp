@@ -4,7 +4,7 @@
 #include "records/AccountNotice.h"
 #include "records/OrderEditDlg.h"
 #include "records/OrderSearchDlg.h"
-#include "records/RecordCustomer.h"
+#include "records/CustomerOfRecord.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/SqlText.h"
 #include "shared/lists/CustomizeDefineDlg.h"
@@ -133,7 +133,7 @@ void COrderListView::ShowCustomer()
         MessageBox("请选择要查看的客户!");
         return;
     }
-    ShowRecordCustomer(this, m_pConnection, "OrderData", key);
+    ShowCustomerOfRecord(this, m_pConnection, "OrderData", key);
 }
 
 void COrderListView::SumTotal()

@@ -187,7 +187,7 @@ void CPurchaseEditDlg::InsertPurchase()
     // The key of the row just stored, never the largest key read before: another desk's
     // purchase in between would be reported as this one.
     CDbRecordset rs(m_pConnection);
-    std::string newKey = InsertRecord(rs, "PurchaseData", [this](RecordsetFields& fields) {
+    std::string newKey = InsertChildRecord(m_pConnection, rs, "PurchaseData", "CustomerData", m_nCustomerId, [this](RecordsetFields& fields) {
         fields.SetLong("CustomerId", m_nCustomerId);
         CollectFields(fields);
     });

@@ -2,7 +2,7 @@
 
 #include "records/PurchaseEditDlg.h"
 #include "records/PurchaseSearchDlg.h"
-#include "records/RecordCustomer.h"
+#include "records/CustomerOfRecord.h"
 
 CPurchaseListView::CPurchaseListView()
 {
@@ -99,7 +99,7 @@ void CPurchaseListView::ShowCustomer()
         MessageBox("请选择要查看的客户!");
         return;
     }
-    ShowRecordCustomer(this, m_pConnection, "PurchaseData", key);
+    ShowCustomerOfRecord(this, m_pConnection, "PurchaseData", key);
 }
 
 void CPurchaseListView::SumTotal()

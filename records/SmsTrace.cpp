@@ -4,6 +4,8 @@
 #include "records/SendSmsDlg.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/DbTransaction.h"
+#include "shared/db/ParentRow.h"
 #include "shared/db/SqlInsert.h"
 #include "shared/db/TimeText.h"
 
@@ -50,7 +52,14 @@ int SendToCustomer(
         return 0;
     }
     std::string statement = built;
-    if (!pDb->Execute(statement)) {
+    // The message is sent: its trace is kept only while the customer is there.
+    CDbTransaction transaction(pDb);
+    int customer = transaction.IsActive() ? HoldParentRow(pDb, "CustomerData", nCustomerId) : -1;
+    if (customer == 0) {
+        win::ShowMessageBox(pOwner, kParentGone, nullptr, 0);
+        return 0;
+    }
+    if (customer < 0 || !pDb->Execute(statement) || !transaction.Commit()) {
         win::ShowMessageBox(pOwner, statement + "\r\n" + pDb->m_strError, nullptr, 0);
         return 0;
     }

@@ -5,6 +5,7 @@
 #include "records/SelectCustomerDlg.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/ParentRow.h"
 #include "shared/db/RecordInsert.h"
 #include "shared/db/SqlInsert.h"
 #include "shared/db/SqlUpdate.h"
@@ -195,6 +196,8 @@ void CStockChanceEditDlg::Insert()
     // numbers nothing, and another desk's chance cannot take the same key meanwhile.
     std::string sql, buildError;
     int newKey = InsertNumbered(m_pConnection, "StockChance", [&](int key) {
+        if (!HoldParents(m_Params.GetInt(".", "CustomerId"), m_Params.GetInt(".", "StockClass"), buildError))
+            return false;
         insert.SetLong("KeyId", key);
         const char* built = insert.Build(m_pConnection);
         if (!built) {
@@ -228,6 +231,21 @@ int CStockChanceEditDlg::Update()
     if (m_bClassChosen) {
         update.SetLong("StockClass", m_Params.GetInt(".", "StockClass"));
         update.SetString("ClassPath", Text(m_Params.GetString(".", "ClassPath")));
+        // A category gone refuses the update; its message waits until the save rolled back.
+        HoldParents(0, m_Params.GetInt(".", "StockClass"), update.m_strError);
     }
     return m_record.Update(this, m_pConnection, update);
+}
+
+bool CStockChanceEditDlg::HoldParents(int nProviderId, int nClassId, std::string& error)
+{
+    // 0 names no provider and the root category.
+    for (auto [table, key] : { std::pair { "CustomerData", nProviderId }, std::pair { "StockClass", nClassId } }) {
+        int found = key ? HoldParentRow(m_pConnection, table, key) : 1;
+        if (found != 1) {
+            error = found == 0 ? kParentGone : m_pConnection->m_strError;
+            return false;
+        }
+    }
+    return true;
 }

@@ -39,6 +39,9 @@ private:
     int Load(int nKeyId);
     void Insert();
     int Update();
+    // Holds the provider and the category named (0: none) in the saving transaction; false
+    // with error set when one is gone or cannot be read.
+    bool HoldParents(int nProviderId, int nClassId, std::string& error);
     // Name, price and comment from the boxes, into m_Params as well.
     void CollectFields(std::string& name, double& price, std::string& comment);
 

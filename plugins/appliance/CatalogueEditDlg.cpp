@@ -3,6 +3,8 @@
 #include "platform/text/Numbers.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/DbTransaction.h"
+#include "shared/db/ParentRow.h"
 #include "shared/db/RecordInsert.h"
 #include "shared/db/SqlUpdate.h"
 #include "shared/db/TimeText.h"
@@ -116,7 +118,13 @@ void CCatalogueEditDlg::InsertRecord()
     // transaction, so another desk's item cannot take the same one.
     CDbRecordset rs(m_pConnection);
     std::string stored;
+    bool classGone = false;
     auto insert = [&](int key) {
+        // Filed under a category another desk may have removed meanwhile (0: the root).
+        const int found = m_nClassId ? HoldParentRow(m_pConnection, m_record.classField, m_nClassId) : 1;
+        classGone = found == 0;
+        if (found != 1)
+            return false;
         stored = ::InsertRecord(rs, m_record.table, [&](RecordsetFields& fields) {
             if (key > 0)
                 fields.SetLong("KeyId", key);
@@ -134,10 +142,16 @@ void CCatalogueEditDlg::InsertRecord()
         });
         return !stored.empty();
     };
-    bool ok
-        = m_record.databaseNumbers ? insert(0) : InsertNumbered(m_pConnection, m_record.table, insert) != 0;
+    bool ok = false;
+    if (m_record.databaseNumbers) {
+        CDbTransaction trans(m_pConnection);
+        ok = trans.IsActive() && insert(0) && trans.Commit();
+    } else {
+        ok = InsertNumbered(m_pConnection, m_record.table, insert) != 0;
+    }
     if (!ok) {
-        std::string error = !rs.m_strError.empty() ? rs.m_strError
+        std::string error = classGone ? std::string(kParentGone)
+            : !rs.m_strError.empty()   ? rs.m_strError
             : m_pConnection                        ? m_pConnection->m_strError
                                                    : "";
         MessageBox(error.empty() ? std::string(kMissingRecord) : error);

@@ -5,6 +5,7 @@
 #include "shared/db/DbFunctions.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/DbTransaction.h"
+#include "shared/db/ParentRow.h"
 
 void RecordsetFields::SetString(const char* field, const std::string& value)
 {
@@ -35,6 +36,29 @@ std::string InsertRecord(
     if (!stored || !text::ParseLong(stored, key) || key < 1)
         return std::string();
     return stored;
+}
+
+std::string InsertChildRecord(CDbConnection* pDb, CDbRecordset& rs, std::string_view table,
+    std::string_view parentTable, int parentKey, const std::function<void(RecordsetFields&)>& fill)
+{
+    CDbTransaction transaction(pDb);
+    if (!transaction.IsActive()) {
+        rs.m_strError = pDb ? pDb->m_strError : std::string();
+        return std::string();
+    }
+    int parent = HoldParentRow(pDb, parentTable, parentKey);
+    if (parent != 1) {
+        rs.m_strError = parent == 0 ? std::string(kParentGone) : pDb->m_strError;
+        return std::string();
+    }
+    std::string key = InsertRecord(rs, table, fill);
+    if (key.empty())
+        return key;
+    if (!transaction.Commit()) {
+        rs.m_strError = pDb->m_strError;
+        return std::string();
+    }
+    return key;
 }
 
 int InsertNumbered(CDbConnection* pDb, std::string_view table, const std::function<bool(int key)>& insert)

@@ -28,6 +28,12 @@ struct RecordsetFields
 std::string InsertRecord(
     CDbRecordset& rs, std::string_view table, const std::function<void(RecordsetFields&)>& fill);
 
+// InsertRecord for a row that names its parent row (an order's customer): in one
+// transaction, with the parent held and found first (ParentRow.h). When the parent is gone
+// nothing is written and rs.m_strError is kParentGone.
+std::string InsertChildRecord(CDbConnection* pDb, CDbRecordset& rs, std::string_view table,
+    std::string_view parentTable, int parentKey, const std::function<void(RecordsetFields&)>& fill);
+
 // Inserts a row of a program-numbered table in one transaction: takes the largest KeyId + 1
 // and runs insert(key), which returns true when its statement succeeded. The new key, or 0
 // with nothing kept and pDb->m_strError saying why.

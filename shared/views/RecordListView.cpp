@@ -6,6 +6,8 @@
 #include "platform/win/MessageBox.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/DbTransaction.h"
+#include "shared/db/ParentRow.h"
 #include "shared/lists/ClassNameDlg.h"
 #include "shared/lists/ClassSelectDlg.h"
 #include "shared/lists/ColumnWidths.h"
@@ -434,9 +436,17 @@ void CRecordListView::MoveSelected()
     size_t i = 0;
     rowcmd::ForEachKey(this, m_pConnection, keys, [&](int key) {
         int row = rows[i++];
+        // The category chosen may have been removed by another desk while the dialog was
+        // open: a record moved there would show under no branch of the tree.
+        CDbTransaction trans(m_pConnection);
+        const int found = !trans.IsActive() ? -1 : dlg.m_nKeyId ? HoldParentRow(m_pConnection, dlg.m_strTable, dlg.m_nKeyId) : 1;
+        if (found == 0) {
+            MessageBox(kParentGone);
+            return -1;
+        }
         std::string sql = "update " + m_desc.table + " set " + m_desc.classField + "=" + std::to_string(dlg.m_nKeyId)
             + ",classpath=" + QuoteSqlText(dlg.m_strPath) + " where keyid=" + std::to_string(key);
-        if (m_pConnection->Execute(sql) != 1)
+        if (found < 0 || m_pConnection->Execute(sql) != 1 || !trans.Commit())
             return 0;
         m_query.SetCellText(row, "ClassPath", dlg.m_strPath.c_str());
         return 1;

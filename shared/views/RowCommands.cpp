@@ -11,10 +11,13 @@ int ForEachKey(CWnd* pOwner, CDbConnection* pDb, const std::vector<int>& keys,
 {
     int done = 0;
     for (int key : keys) {
-        if (action(key) == 1) {
+        const int result = action(key);
+        if (result == 1) {
             ++done;
             continue;
         }
+        if (result < 0)
+            break;
         std::string error = pDb ? pDb->m_strError : std::string();
         if (win::ShowMessageBox(pOwner, error + "\r\n\r\n是否继续?", nullptr, MB_YESNO) != IDYES)
             break;

@@ -14,7 +14,8 @@ namespace rowcmd {
 
 // Runs action(key) for each key in order; action returns 1 on success and leaves the
 // failure's text in pDb->m_strError. A failure shows that text and "\r\n\r\n是否继续?"
-// (Yes/No, owner pOwner); No stops. Returns the number of keys handled successfully.
+// (Yes/No, owner pOwner); No stops. An action returning -1 stops at once, having said why
+// itself. Returns the number of keys handled successfully.
 int ForEachKey(CWnd* pOwner, CDbConnection* pDb, const std::vector<int>& keys,
                const std::function<int(int key)>& action);
 

@@ -52,6 +52,7 @@ protected:
 
 TEST_F(CustomerEditDlgTest, InsertNumbersFromOneStampsBothTimesAndFilesTheCategory)
 {
+    Exec("insert into CustomerClass values (3, 1, '上海', '/华东/上海')");
     CCustomerEditDlg dlg;
     dlg.m_nClassId = 3;
     dlg.m_strClassPath = "/华东/上海/";
@@ -97,6 +98,7 @@ TEST_F(CustomerEditDlgTest, RefusalsKeepTheDialogOpenAndWriteNothing)
         std::function<void(DatabaseTest&)> prepare;
         std::string name;
         std::string message; // start of the message shown
+        int classId = 0; // the category the new customer is filed under
     };
     std::string longName;
     for (int i = 0; i < 101; ++i)
@@ -104,6 +106,7 @@ TEST_F(CustomerEditDlgTest, RefusalsKeepTheDialogOpenAndWriteNothing)
     std::vector<Case> cases = {
         { "empty name", [](DatabaseTest&) {}, "", "客户名称不能为空" },
         { "name longer than its column", [](DatabaseTest&) {}, longName, "字段 CustomerName 最多 100 个字符" },
+        { "category removed by another desk", [](DatabaseTest&) {}, "x", "指定的数据不存在!", 9 },
         { "largest-key query fails", [](DatabaseTest& t) { t.m_db.Execute("alter table CustomerData rename to Gone"); },
           "x", "" },
     };
@@ -111,6 +114,7 @@ TEST_F(CustomerEditDlgTest, RefusalsKeepTheDialogOpenAndWriteNothing)
         m_messages.clear();
         c.prepare(*this);
         CCustomerEditDlg dlg;
+        dlg.m_nClassId = c.classId;
         bool openAfterOk = false;
         int result = Run(dlg, [&](CCustomerEditDlg& d) {
             Type(d, 1012, c.name);

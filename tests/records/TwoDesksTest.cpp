@@ -145,6 +145,78 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, RecordDialogsOnTwoDesksTest, ::testing::Values
         return name;
     });
 
+// A new record for customer 1, whom desk B removes while desk A's dialog is open: A's OK
+// writes nothing and says so, on every dialog that adds a record for a customer.
+class NewRecordOfARemovedCustomerTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        m_desks.Open();
+        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 600), nullptr, 0));
+        Exec("insert into CustomerData(KeyId, CustomerName, Category) values (1, '丙公司', '供应商')");
+    }
+    void TearDown() override
+    {
+        m_frame.DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DatabaseTest::TearDown();
+    }
+    template <class Dlg> std::unique_ptr<CDialog> ForCustomer()
+    {
+        auto dlg = std::make_unique<Dlg>();
+        dlg->m_pConnection = &m_db;
+        dlg->m_nCustomerId = 1;
+        return dlg;
+    }
+    CWnd m_frame;
+    TwoDesks m_desks { *this };
+};
+
+TEST_F(NewRecordOfARemovedCustomerTest, NothingIsWrittenAndTheDialogSaysTheCustomerIsGone)
+{
+    struct Case
+    {
+        const char* table;
+        std::function<std::unique_ptr<CDialog>()> make;
+        TwoDesks::Edit typed;
+    };
+    auto stockChance = [this] {
+        auto dlg = std::make_unique<CStockChanceEditDlg>();
+        dlg->m_pConnection = &m_db;
+        dlg->m_Params.SetInt(".", "CustomerId", 1);
+        dlg->m_Params.SetString(".", "CustomerName", "丙公司");
+        return std::unique_ptr<CDialog>(std::move(dlg));
+    };
+    const Case cases[] = {
+        { "ContactData", [this] { return ForCustomer<CContactEditDlg>(); }, { 1126, "021-6666" } },
+        { "OrderData", [this] { return ForCustomer<COrderEditDlg>(); }, { COrderEditDlg::IDC_SERIALCODE, "SN-1" } },
+        { "PurchaseData", [this] { return ForCustomer<CPurchaseEditDlg>(); },
+            { CPurchaseEditDlg::IDC_SERIALCODE, "SN-9" } },
+        { "TraceData", [this] { return ForCustomer<CTraceEditDlg>(); }, { 1024, "回访" } },
+        { "TrackPlan", [this] { return ForCustomer<CTrackPlanEditDlg>(); }, { 1024, "上门" } },
+        { "StockChance", stockChance, { 1007, "含运费" } },
+    };
+    for (const Case& c : cases) {
+        Exec("insert into CustomerData(KeyId, CustomerName, Category) select 1, '丙公司', '供应商' where not exists "
+             "(select 1 from CustomerData where KeyId=1)");
+        m_messages.clear();
+        bool openAfterOk = false;
+        m_hooks->modalDialog = [&](CDialog& d) {
+            EXPECT_EQ(m_desks.m_other.Execute("delete from CustomerData where KeyId=1"), 1) << m_desks.m_other.m_strError;
+            TwoDesks::Type(d, c.typed);
+            TwoDesks::Ok(d);
+            openAfterOk = d.GetSafeHwnd() && d.IsWindowVisible();
+            return TwoDesks::kStillOpen;
+        };
+        EXPECT_EQ(c.make()->DoModal(), TwoDesks::kStillOpen) << c.table;
+        EXPECT_TRUE(openAfterOk) << c.table;
+        EXPECT_EQ(m_messages, std::vector<std::string> { "指定的数据不存在!" }) << c.table;
+        EXPECT_EQ(Column(std::string("select count(*) from ") + c.table), "0") << c.table;
+    }
+}
+
 class RecordDialogMessagesTest : public DatabaseTest
 {
 protected:

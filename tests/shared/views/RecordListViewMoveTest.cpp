@@ -77,6 +77,25 @@ TEST_F(RecordListViewMoveTest, AListWithoutTreeMovesToTheNamedCategoryTable)
     EXPECT_EQ(Column("select KeyId||'|'||CustomerClass||'|'||ClassPath from CustomerData"), "1|0|未分类/;2|1|/A/");
 }
 
+TEST_F(RecordListViewMoveTest, ACategoryAnotherDeskRemovedWhileChoosingTakesNoRecord)
+{
+    Open("CustomerClass");
+    CDbConnection other;
+    ASSERT_EQ(other.Open(m_strConnect), 1) << other.m_strError;
+    m_hooks->modalDialog = [&](CDialog& dlg) {
+        auto& chooser = dynamic_cast<CClassSelectDlg&>(dlg);
+        chooser.m_Tree.SelectItem(chooser.m_Tree.GetChildItem(chooser.m_Tree.GetRootItem()));
+        EXPECT_EQ(other.Execute("delete from CustomerClass where KeyId=1"), 1) << other.m_strError;
+        chooser.OnOK();
+        return IDCANCEL;
+    };
+    m_view->GetGrid().SetSelectedRange(1, 1, 2, 1);
+    Move();
+    // Said once, not once per record, and no record is filed under the missing category.
+    EXPECT_EQ(m_messages, std::vector<std::string> { "指定的数据不存在!" });
+    EXPECT_EQ(Column("select KeyId||'|'||CustomerClass||'|'||ClassPath from CustomerData"), "1|0|未分类/;2|0|未分类/");
+}
+
 TEST_F(RecordListViewMoveTest, WithoutTreeOrMoveTableTheCommandIsNotTheList)
 {
     Open("");
