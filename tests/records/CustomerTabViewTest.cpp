@@ -197,6 +197,35 @@ TEST_F(CustomerTabViewTest, TheCustomerListShowsTheSelectedCustomerBelowItsGrid)
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(CustomerTabViewTest, DeletingTheShownCustomerLetsGoOfItInEveryTab)
+{
+    m_list = std::make_unique<CCustomerListView>();
+    m_list->m_pConnection = &m_db;
+    m_list->m_strFilter = " IsProvider<1 ";
+    ASSERT_TRUE(m_list->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 960, 640), &m_frame, 100));
+    m_frame.ShowWindow(SW_SHOW);
+    CGridCtrl& grid = m_list->GetGrid();
+    ASSERT_EQ(Keys(grid), "17;18");
+    CCustomerTabView& view = m_list->GetTabView();
+    ClickRow(grid, 1);
+    ASSERT_EQ(Keys(view.GetContactPage().GetGrid()), "2;1");
+
+    m_answers = { IDOK };
+    m_list->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_DELETE, 0);
+    ASSERT_EQ(Column("select count(*) from CustomerData where KeyId=17"), "0");
+    EXPECT_EQ(Card(view.GetAbstractPage()).find("华东贸易"), std::string::npos);
+    EXPECT_EQ(Keys(view.GetContactPage().GetGrid()), "");
+    // The contact page adds nothing for the customer that is gone.
+    int opened = 0;
+    m_hooks->modalDialog = [&](CDialog&) {
+        ++opened;
+        return IDCANCEL;
+    };
+    view.GetContactPage().SendMessage(WM_COMMAND, CRecordListView::ID_LIST_ADD, 0);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(Column("select count(*) from ContactData where CustomerId=17"), "0");
+}
+
 TEST_F(CustomerTabViewTest, TheCustomerSearchShowsTheSelectedCustomerBelowItsGrid)
 {
     m_search = std::make_unique<CCustomerSearchView>();

@@ -307,6 +307,25 @@ TEST_F(OrdersTest, DeleteRemovesTheRowsWhoseDeleteSucceededAndTotalFollowsTheSea
     EXPECT_EQ(m_messages, (std::vector<std::string> { "合计总额: 90.50", "合计总额: 0.00" }));
 }
 
+TEST_F(OrdersTest, TheCustomerOfAnOrderWhoseCustomerIsGoneIsNotOpened)
+{
+    FillOrders();
+    Open("roded");
+    Exec("delete from CustomerData where KeyId=13"); // orders 3 and 4 stay behind, as an older file may hold them
+    int opened = 0;
+    m_hooks->modalDialog = [&](CDialog&) {
+        ++opened;
+        return IDCANCEL;
+    };
+    SelectRows(m_view->GetGrid(), 1, 1); // order 4, of the customer that is gone
+    Command(COrderListView::ID_ORDER_CUSTOMER);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "资料不存在" });
+    EXPECT_EQ(opened, 0);
+    SelectRows(m_view->GetGrid(), 3, 3); // order 2, of a customer still there
+    Command(COrderListView::ID_ORDER_CUSTOMER);
+    EXPECT_EQ(opened, 1);
+}
+
 TEST_F(OrdersTest, EditWritesTheSavedValuesIntoTheRowAndDefinitionsAreForRodedAlone)
 {
     FillOrders();
