@@ -531,20 +531,31 @@ void CRecordListView::DeleteCategory()
         { "Select * from " + m_desc.table + " where " + m_desc.classField + "=" + std::to_string(key),
           m_desc.classHasRecords },
     };
-    for (const Check& check : checks) {
-        CDbRecordset rs(m_pConnection);
-        if (!rs.Open(check.sql)) {
-            MessageBox(check.sql + "\r\n" + rs.m_strError);
-            return;
+    auto empty = [&] {
+        for (const Check& check : checks) {
+            CDbRecordset rs(m_pConnection);
+            if (!rs.Open(check.sql)) {
+                MessageBox(check.sql + "\r\n" + rs.m_strError);
+                return false;
+            }
+            if (!rs.IsEOF()) {
+                MessageBox(check.refusal);
+                return false;
+            }
         }
-        if (!rs.IsEOF()) {
-            MessageBox(check.refusal);
-            return;
-        }
-    }
-    if (MessageBox("确定要删除选择的分类信息吗?", nullptr, MB_OKCANCEL) != IDOK)
+        return true;
+    };
+    if (!empty() || MessageBox("确定要删除选择的分类信息吗?", nullptr, MB_OKCANCEL) != IDOK)
         return;
-    m_wndTree.DeleteClass(hItem);
+    // Asked again in the removal's transaction with the category held: a record another
+    // desk filed under it while the question was open keeps it.
+    CDbTransaction trans(m_pConnection);
+    if (!trans.IsActive() || m_pConnection->LockRow(m_desc.treeTable, key) != 1) {
+        MessageBox(m_pConnection->m_strError);
+        return;
+    }
+    if (empty() && m_wndTree.DeleteClass(hItem) == 1 && !trans.Commit())
+        MessageBox(m_pConnection->m_strError);
 }
 
 void CRecordListView::WriteDocumentIntoRow(int nRow, CIniDocument& doc)

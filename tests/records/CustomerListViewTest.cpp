@@ -244,6 +244,26 @@ TEST_F(CustomerListViewTest, CategoryDeleteRefusesInOrder)
     EXPECT_EQ(Column("select count(*) from CustomerClass where KeyId=9"), "0");
 }
 
+TEST_F(CustomerListViewTest, ACustomerFiledUnderACategoryWhileItsRemovalIsAskedKeepsIt)
+{
+    FillCategories();
+    Exec("insert into CustomerClass values (9, 0, '空', '/空')");
+    Open();
+    CDbConnection other;
+    ASSERT_EQ(other.Open(m_strConnect), 1) << other.m_strError;
+    m_hooks->messageBox = [&](const win::MessageBoxRequest& r) {
+        m_messages.push_back(r.text);
+        if (m_messages.size() == 1) // another desk files customer 7 under it meanwhile
+            EXPECT_EQ(other.Execute("update CustomerData set CustomerClass=9, ClassPath='/空/' where KeyId=7"), 1);
+        return IDOK;
+    };
+    Select("空");
+    Command(CRecordListView::ID_CLASS_DELETE);
+    EXPECT_EQ(m_messages, (std::vector<std::string> { "确定要删除选择的分类信息吗?", "目录非空，请先删除客户资料" }));
+    EXPECT_NE(FindItem("空"), nullptr);
+    EXPECT_EQ(Column("select count(*) from CustomerClass where KeyId=9"), "1");
+}
+
 TEST_F(CustomerListViewTest, RenameCarriesTheNameDownTheBranch)
 {
     FillCategories();
