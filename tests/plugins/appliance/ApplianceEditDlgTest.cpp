@@ -35,6 +35,7 @@ protected:
 TEST_F(ApplianceEditDlgTest, AddStoresEveryFieldInOneInsertAndReturnsTheKey)
 {
     Exec("insert into Appliance(KeyId, Name) values (41, 'old')");
+    Exec("insert into ApplianceClass values (3, 1, 'B', '/A/B')");
     D dlg;
     dlg.m_nClassId = 3;
     dlg.m_strClassPath = "/A/B/";
@@ -77,14 +78,17 @@ TEST_F(ApplianceEditDlgTest, AddStoresEveryFieldInOneInsertAndReturnsTheKey)
 TEST_F(ApplianceEditDlgTest, ANewItemNeedsANameAndAFailedInsertKeepsNothing)
 {
     RefuseWrites("refuse", "insert", "Appliance", "new.Name='坏'", "refused");
+    Exec("insert into ApplianceClass values (1, 0, 'A', '/A')");
     struct Case
     {
         const char* name;
         std::string message;
-    } cases[] = { { "", "用品名称不能为空!" }, { "''", "用品名称不能为空!" }, { "坏", "refused" } };
+        int classId = 1;
+    } cases[] = { { "", "用品名称不能为空!" }, { "''", "用品名称不能为空!" }, { "坏", "refused" },
+                  { "纸", "指定的数据不存在!", 2 } }; // a category another desk removed
     for (const Case& c : cases) {
         D dlg;
-        dlg.m_nClassId = 1;
+        dlg.m_nClassId = c.classId;
         dlg.m_strClassPath = "/A/";
         bool stillOpen = false;
         m_messages.clear();
