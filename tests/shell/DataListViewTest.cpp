@@ -168,6 +168,28 @@ TEST_F(DataListViewTest, EditingChangesOnlyTheRecordItWasOpenedOn)
     EXPECT_EQ(Column("select count(*) from PayMode"), "2");
 }
 
+TEST_F(DataListViewTest, AFormWithTextLongerThanItsColumnStaysOpenAndWritesNothing)
+{
+    OpenPayMode();
+    std::string fiftyOne;
+    for (int i = 0; i < 51; ++i)
+        fiftyOne += "汇";
+    for (UINT command : { 6001u, 6002u }) { // add, then edit the selected record
+        SelectRows(2, 2);
+        m_messages.clear();
+        bool ended = true;
+        OnEditForm([&](CDataEditDlg& form) {
+            form.SetDlgItemText(6003, fiftyOne);
+            form.OnOK();
+            ended = form.GetModalResult() != -1;
+        });
+        Command(command);
+        EXPECT_FALSE(ended) << command;
+        EXPECT_EQ(m_messages, std::vector<std::string> { "字段 Name 最多 50 个字符，现有 51 个。" }) << command;
+    }
+    EXPECT_EQ(Column("select Name from PayMode order by KeyId"), "现金;转帐;支票");
+}
+
 TEST_F(DataListViewTest, AddingWithAnEmptyKeyLetsTheTableNumberIt)
 {
     OpenPayMode();
