@@ -2,6 +2,7 @@
 
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/ParentRow.h"
 #include "shared/db/RecordInsert.h"
 #include "shared/db/SqlInsert.h"
 
@@ -79,14 +80,22 @@ HTREEITEM CClassTreeCtrl::AddClass(HTREEITEM hParent, std::string_view name)
     // The key is taken and the category inserted in one transaction: without the largest
     // key the new one would be 0, the root's, and another desk must not take it meanwhile.
     std::string sql;
+    bool parentGone = false;
     int key = InsertNumbered(m_pConnection, m_strTable, [&](int newKey) {
+        // Under a category another desk may have removed meanwhile (0: the root).
+        const int found = parentId ? HoldParentRow(m_pConnection, m_strTable, parentId) : 1;
+        parentGone = found == 0;
+        if (found != 1)
+            return false;
         insert.SetLong("KeyId", newKey);
         const char* built = insert.Build(m_pConnection);
         sql = built ? built : "";
         return built && m_pConnection->Execute(sql) == 1;
     });
     if (key == 0) {
-        if (!insert.m_strError.empty())
+        if (parentGone)
+            MessageBox(kParentGone);
+        else if (!insert.m_strError.empty())
             MessageBox(insert.m_strError);
         else
             MessageBox(sql.empty() ? m_pConnection->m_strError : sql + "\r\n" + m_pConnection->m_strError);

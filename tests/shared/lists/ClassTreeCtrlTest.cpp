@@ -113,6 +113,20 @@ TEST_F(ClassTreeTest, AFailedKeyQueryAddsNothing)
     EXPECT_EQ(m_messages.size(), 2u);
 }
 
+TEST_F(ClassTreeTest, ASubCategoryOfACategoryAnotherDeskRemovedIsNotAdded)
+{
+    Exec("insert into CustomerClass values (1, 0, 'A', '/A')");
+    ASSERT_EQ(m_tree.BuildTree(), 1);
+    HTREEITEM a = Child(m_tree.GetRootItem(), 0);
+    ASSERT_NE(a, nullptr);
+    CDbConnection other;
+    ASSERT_EQ(other.Open(m_strConnect), 1) << other.m_strError;
+    ASSERT_EQ(other.Execute("delete from CustomerClass where KeyId=1"), 1);
+    EXPECT_EQ(m_tree.AddClass(a, "B"), nullptr);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "指定的数据不存在!" });
+    EXPECT_EQ(Column("select count(*) from CustomerClass"), "0");
+}
+
 TEST_F(ClassTreeTest, ADamagedTableWithALoopStillBuilds)
 {
     // A row keyed 0 under the root would be the root again, without end; rows that are
