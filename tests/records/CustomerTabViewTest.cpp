@@ -51,6 +51,15 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DatabaseTest::TearDown();
     }
+    // The customer list of the customers (not the providers), shown.
+    void OpenList()
+    {
+        m_list = std::make_unique<CCustomerListView>();
+        m_list->m_pConnection = &m_db;
+        m_list->m_strFilter = " IsProvider<1 ";
+        ASSERT_TRUE(m_list->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 960, 640), &m_frame, 100));
+        m_frame.ShowWindow(SW_SHOW);
+    }
     CCustomerTabView& Tabs()
     {
         m_tabs = std::make_unique<CCustomerTabView>();
@@ -173,11 +182,7 @@ TEST_F(CustomerTabViewTest, APageThatFailsSaysSoWhileTheOthersLoad)
 
 TEST_F(CustomerTabViewTest, TheCustomerListShowsTheSelectedCustomerBelowItsGrid)
 {
-    m_list = std::make_unique<CCustomerListView>();
-    m_list->m_pConnection = &m_db;
-    m_list->m_strFilter = " IsProvider<1 ";
-    ASSERT_TRUE(m_list->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 960, 640), &m_frame, 100));
-    m_frame.ShowWindow(SW_SHOW);
+    ASSERT_NO_FATAL_FAILURE(OpenList());
     CGridCtrl& grid = m_list->GetGrid();
     ASSERT_EQ(Keys(grid), "17;18");
     CCustomerTabView& view = m_list->GetTabView();
@@ -199,11 +204,7 @@ TEST_F(CustomerTabViewTest, TheCustomerListShowsTheSelectedCustomerBelowItsGrid)
 
 TEST_F(CustomerTabViewTest, DeletingTheShownCustomerLetsGoOfItInEveryTab)
 {
-    m_list = std::make_unique<CCustomerListView>();
-    m_list->m_pConnection = &m_db;
-    m_list->m_strFilter = " IsProvider<1 ";
-    ASSERT_TRUE(m_list->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 960, 640), &m_frame, 100));
-    m_frame.ShowWindow(SW_SHOW);
+    ASSERT_NO_FATAL_FAILURE(OpenList());
     CGridCtrl& grid = m_list->GetGrid();
     ASSERT_EQ(Keys(grid), "17;18");
     CCustomerTabView& view = m_list->GetTabView();
