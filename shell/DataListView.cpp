@@ -367,7 +367,8 @@ void CDataListView::OnImportCsv()
         if (alive.expired() || !GetSafeHwnd() || progress.m_bCancelled)
             break;
         engine->BeginTrans();
-        bool ok = rs.AddNew() == 1;
+        const bool tooWide = reader.IsTooWide();
+        bool ok = !tooWide && rs.AddNew() == 1;
         for (size_t m = 0; ok && m < mapped.size(); ++m) {
             const std::string value = mapped[m].column < fields.size() ? fields[mapped[m].column] : std::string();
             // An empty numeric key is numbered by the table, never written as 0.
@@ -387,7 +388,9 @@ void CDataListView::OnImportCsv()
             continue;
         }
         engine->RollbackTrans();
-        if (MessageBox(rs.m_strError + "\r\n" + "\r\n继续?", "出现异常", MB_YESNO) != IDYES)
+        const std::string why =
+            tooWide ? "字段多于 " + std::to_string(CCsvReader::kMaxFields) + " 个。" : rs.m_strError;
+        if (MessageBox(why + "\r\n" + "\r\n继续?", "出现异常", MB_YESNO) != IDYES)
             break;
         if (alive.expired() || !GetSafeHwnd())
             break;

@@ -141,3 +141,30 @@ TEST_F(SmsApiTest, ASilentGatewayEndsWithinTheTimeout)
     EXPECT_EQ(error.rfind("无法连接短信服务器: ", 0), 0u) << error;
     EXPECT_LT(took, std::chrono::milliseconds(2000));
 }
+
+// The password travels in a header: plain http is refused for any gateway not on this
+// machine's loopback, and https checks the gateway's certificate.
+TEST_F(SmsApiTest, ThePasswordNeverCrossesANetworkInTheClear)
+{
+    const std::string port = std::to_string(FreePort());
+    for (const std::string& url : { "http://0.0.0.0:" + port + "/cgi-bin/sendsms", "HTTP://[::]:" + port + "/x" })
+        EXPECT_EQ(Send(url, "p", "139", "text"), "短信服务器不在本机时，地址须以 https:// 开头（http 会明文传送密码）")
+            << url;
+
+    // A gateway whose certificate nobody vouches for is not sent the password.
+    const std::string cert = m_dir.File("cert.pem"), key = m_dir.File("key.pem");
+    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + key +
+                           "' -out '" + cert + "' 2>/dev/null")
+                              .c_str()),
+              0);
+    const int tlsPort = FreePort();
+    PeerProcess server;
+    ASSERT_EQ(server.Start({ FindProgram("openssl"), "s_server", "-accept", "127.0.0.1:" + std::to_string(tlsPort),
+                             "-cert", cert, "-key", key, "-www", "-quiet" },
+                           tlsPort, m_dir.File("s_server.log")),
+              "");
+    const std::string error =
+        Send("https://127.0.0.1:" + std::to_string(tlsPort) + "/cgi-bin/sendsms", "p", "139", "text");
+    EXPECT_EQ(error.rfind("无法连接短信服务器: ", 0), 0u) << error;
+    EXPECT_NE(error.find("certificate"), std::string::npos) << error;
+}
