@@ -28,18 +28,6 @@ std::string SystemError(const std::string& nativePath)
     return text::FromNativePath(nativePath) + " (" + text::FromUtf8Lenient(std::strerror(errno)) + ")";
 }
 
-// The names of the schema's tables, as the schema writes them.
-bool ListTables(sqlite3* db, std::vector<std::string>& tables, std::string& error)
-{
-    SqliteStatement st;
-    if (!st.Prepare(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid",
-                    error))
-        return false;
-    while (sqlite3_step(st.Get()) == SQLITE_ROW)
-        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.Get(), 0)));
-    return true;
-}
-
 // The columns of a table with their type codes; the file's own declarations are read only
 // to pick one of the program's types.
 bool ReadColumns(sqlite3* db, const std::string& table, std::vector<SourceColumn>& columns, std::string& error)
@@ -140,6 +128,17 @@ SqliteHandle OpenSchemaDatabase(std::string& error)
         return nullptr;
     }
     return db;
+}
+
+bool ListTables(sqlite3* db, std::vector<std::string>& tables, std::string& error)
+{
+    SqliteStatement st;
+    if (!st.Prepare(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid",
+                    error))
+        return false;
+    while (sqlite3_step(st.Get()) == SQLITE_ROW)
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.Get(), 0)));
+    return true;
 }
 
 bool IsUserColumnName(std::string_view name)

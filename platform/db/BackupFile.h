@@ -29,6 +29,9 @@ const std::string& SchemaScript();
 SqliteHandle OpenMemoryDatabase(std::string& error);
 SqliteHandle OpenSchemaDatabase(std::string& error);
 
+// The tables of a database of the schema, in the schema's order and spelling.
+bool ListTables(sqlite3* db, std::vector<std::string>& tables, std::string& error);
+
 // "d1" .. "d64" (either case, no leading zero): the user-defined columns.
 bool IsUserColumnName(std::string_view name);
 // Adds a user-defined column with the program's declaration for the type code (integer,

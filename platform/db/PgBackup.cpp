@@ -34,14 +34,8 @@ int CodeForServerType(const std::string& type)
 bool CopyToFile(PgEngine& pg, sqlite3* file, std::string& error)
 {
     std::vector<std::string> tables;
-    {
-        SqliteStatement st;
-        if (!st.Prepare(file, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid",
-                        error))
-            return false;
-        while (sqlite3_step(st.Get()) == SQLITE_ROW)
-            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.Get(), 0)));
-    }
+    if (!ListTables(file, tables, error))
+        return false;
     if (sqlite3_exec(file, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
         error = EngineMessage(file);
         return false;

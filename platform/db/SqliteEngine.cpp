@@ -631,9 +631,9 @@ bool SqliteEngine::RestoreFrom(const std::string& native, std::string& error)
         error = "事务进行中，不能恢复数据库。";
         return false;
     }
-    // The new database is built from the program's schema beside the live one; the live
-    // file changes only in the last step, one transaction of the engine, so a kill or a
-    // failure leaves it whole, and every desk sees the restored data.
+    // The new database is built in memory from the program's schema; the live file changes
+    // only in the last step, one transaction of the engine, so a kill or a failure leaves
+    // it whole, and the other desks, which keep the same file open, see the restored data.
     SqliteHandle restored = ReadBackupFile(native, error);
     if (!restored) {
         error = "恢复失败: " + error;
