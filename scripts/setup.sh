@@ -13,6 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   kannel
   kannel-extras
+  openssl ca-certificates
   xvfb
   xdotool
   xclip

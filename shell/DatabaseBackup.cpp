@@ -1,5 +1,6 @@
 #include "shell/DatabaseBackup.h"
 
+#include "platform/db/BackupFile.h"
 #include "platform/db/Connection.h"
 #include "platform/text/Gbk.h"
 #include "platform/win/Cursor.h"
@@ -41,8 +42,7 @@ std::string AskFile(CWnd* pOwner, BOOL open)
 
 bool IsSystemDatabase(const std::string& path, std::string& error)
 {
-    const std::string native = text::NativePath(path);
-    return db::CheckDatabaseFile(native, error) && db::HasTables(native, { "CustomerData", "UserData" }, error);
+    return db::CheckBackupFile(text::NativePath(path), error);
 }
 
 void Backup(CWnd* pOwner, CDbConnection& connection, const std::string& userName)
@@ -67,8 +67,15 @@ void Restore(CWnd* pOwner, CDbConnection& connection, const std::string& userNam
     const std::string path = AskFile(pOwner, TRUE);
     if (path.empty())
         return;
-    // Any database file would pass a mere open; only one of this system may replace the
-    // business data.
+    // The open database itself: restoring from it would only wait on its own lock.
+    db::ConnectionTarget target;
+    if (db::ParseConnectionString(connection.m_strConnect, target, nullptr) && !target.server &&
+        db::IsSameFile(text::NativePath(path), text::NativePath(target.dataSource))) {
+        pOwner->MessageBox("不能从正在使用的数据库恢复");
+        return;
+    }
+    // Any database file would pass a mere open; only a whole backup of this system may
+    // replace the business data.
     std::string error;
     if (!IsSystemDatabase(path, error)) {
         pOwner->MessageBox("打开备份文件失败");

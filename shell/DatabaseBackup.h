@@ -18,8 +18,8 @@ void Backup(CWnd* pOwner, CDbConnection& connection, const std::string& userName
 // Asks for a backup file of this system and replaces the database with it.
 void Restore(CWnd* pOwner, CDbConnection& connection, const std::string& userName);
 
-// Whether the file (GBK path) is a database of this system: a database file of the
-// engine's format holding the customer and user tables.
+// Whether the file (GBK path) is a whole backup of this system: an intact database file of
+// the engine's format holding every table of the program's schema.
 bool IsSystemDatabase(const std::string& path, std::string& error);
 
 } // namespace backup

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 
 #include <memory>
@@ -55,6 +56,36 @@ std::string FirstLine(const std::string& text)
     return line;
 }
 
+// The host part of an address as libcurl reads it; empty when it has none.
+std::string HostOf(const std::string& url)
+{
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    char* host = nullptr;
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK
+        || curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK)
+        return {};
+    std::string out = host;
+    curl_free(host);
+    return out;
+}
+
+// Whether the host is this machine's loopback: "localhost", 127.0.0.0/8 or ::1.
+bool IsLoopbackHost(std::string host)
+{
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    std::string lower = host;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "localhost")
+        return true;
+    in_addr v4 {};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6 {};
+    return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
 int SettingOf(CIniDocument& ini, const char* key, int fallback)
 {
     const char* value = ini.GetString("HttpClient", key);
@@ -98,6 +129,14 @@ bool PostMessage(const Transport& transport, const std::string& url, const std::
     }
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    // The password travels in a header: in the clear only to a gateway on this machine,
+    // and then never through a proxy on another one.
+    const bool clear = StartsWithNoCase(url, "http://");
+    if (clear && !IsLoopbackHost(HostOf(url))) {
+        error = "短信服务器不在本机时，地址须以 https:// 开头（http 会明文传送密码）";
+        return false;
+    }
+    const std::string proxy = clear && !IsLoopbackHost(HostOf(transport.proxy)) ? std::string() : transport.proxy;
 
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) {
@@ -127,7 +166,9 @@ bool PostMessage(const Transport& transport, const std::string& url, const std::
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     // Only the program's own proxy setting, never one from the environment.
-    curl_easy_setopt(c, CURLOPT_PROXY, transport.proxy.c_str());
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, transport.timeoutMs);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, transport.timeoutMs);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get());

@@ -19,7 +19,8 @@ Transport ReadTransport();
 // Whether the address names an http or https sendsms interface.
 bool IsGatewayUrl(const std::string& url);
 
-// Sends; true when the gateway accepted the message. Otherwise `error` holds the gateway's
+// Sends; true when the gateway accepted the message. Plain http only to a gateway on this
+// machine's loopback; any other gateway must be https, its certificate checked. Otherwise `error` holds the gateway's
 // answer (its first line) or why it could not be reached.
 bool PostMessage(const Transport& transport, const std::string& url, const std::string& user,
     const std::string& password, const std::string& mobile, const std::string& message, std::string& error);

@@ -9,6 +9,7 @@ CUpdateInfoReader::~CUpdateInfoReader() = default;
 void CUpdateInfoReader::SetText(const std::string& text)
 {
     m_strText = text;
+    Reset(); // forgets what was remembered of the previous text
     m_nPos = 0;
 }
 

@@ -101,10 +101,6 @@ std::string ConnectionStringForFile(const std::string& gbkPath);
 // with a clear text when it is missing, empty, an Access file or anything else.
 bool CheckDatabaseFile(const std::string& nativePath, std::string& error);
 
-// Whether the database file at the native path holds every one of the tables (names
-// without regard to case), read without changing the file. False with a clear text when not.
-bool HasTables(const std::string& nativePath, const std::vector<std::string>& tables, std::string& error);
-
 // Creates a new database file from a UTF-8 SQL script (the delivered schema). Fails when
 // the file exists; a failed creation leaves no file behind.
 bool CreateDatabaseFile(const std::string& nativePath, const std::string& utf8Script,

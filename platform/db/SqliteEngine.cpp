@@ -1,5 +1,6 @@
 #include "platform/db/SqliteEngine.h"
 
+#include "platform/db/BackupFile.h"
 #include "platform/db/ColumnValues.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlWords.h"
@@ -606,52 +607,44 @@ bool SqliteEngine::AlterColumn(const std::string& table, const std::string& colu
 
 bool SqliteEngine::BackupTo(const std::string& native, std::string& error)
 {
-    // A backup holds password hashes and whatever else the tables keep: private to its owner.
-    std::string tmp = MakeTempBeside(native, error);
-    if (tmp.empty())
+    // A consistent copy taken in memory, then written as a file that appears whole or not at all.
+    SqliteHandle copy = OpenMemoryDatabase(error);
+    if (!copy)
         return false;
-    sqlite3* dest = nullptr;
-    bool ok = sqlite3_open_v2(tmp.c_str(), &dest, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    if (ok) {
-        sqlite3_backup* b = sqlite3_backup_init(dest, "main", m_pDb, "main");
-        ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
-        sqlite3_backup_finish(b);
-        if (!ok)
-            error = "备份失败: " + EngineMessage(dest);
-    } else {
-        error = "备份失败: " + EngineMessage(dest);
+    sqlite3_backup* b = sqlite3_backup_init(copy.get(), "main", m_pDb, "main");
+    const bool ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+    sqlite3_backup_finish(b);
+    if (!ok || !WriteDatabaseFile(copy.get(), native, error)) {
+        error = "备份失败: " + (ok ? error : EngineMessage(copy.get()));
+        return false;
     }
-    sqlite3_close(dest);
-    return LinkIntoPlace(tmp, native, ok, "备份失败: ", error);
+    return true;
 }
 
 bool SqliteEngine::RestoreFrom(const std::string& native, std::string& error)
 {
-    if (!CheckDatabaseFile(native, error))
+    const char* live = sqlite3_db_filename(m_pDb, "main");
+    if (live && IsSameFile(native, live)) {
+        error = "不能从正在使用的数据库恢复。";
         return false;
+    }
     if (!sqlite3_get_autocommit(m_pDb)) {
         error = "事务进行中，不能恢复数据库。";
         return false;
     }
-    sqlite3* src = nullptr;
-    bool ok = sqlite3_open_v2(native.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-    if (!ok) {
-        error = "恢复失败: " + EngineMessage(src);
-    } else {
-        sqlite3_busy_timeout(src, kBusyTimeoutMs);
-        sqlite3_backup* b = sqlite3_backup_init(m_pDb, "main", src, "main");
-        if (!b) {
-            ok = false;
-            error = "恢复失败: " + EngineMessage(m_pDb);
-        } else {
-            int rc = sqlite3_backup_step(b, -1);
-            ok = rc == SQLITE_DONE;
-            sqlite3_backup_finish(b);
-            if (!ok)
-                error = "恢复失败: " + EngineMessage(m_pDb);
-        }
+    // The new database is built in memory from the program's schema; the live file changes
+    // only in the last step, one transaction of the engine, so a kill or a failure leaves
+    // it whole, and the other desks, which keep the same file open, see the restored data.
+    SqliteHandle restored = ReadBackupFile(native, error);
+    if (!restored) {
+        error = "恢复失败: " + error;
+        return false;
     }
-    sqlite3_close(src);
+    sqlite3_backup* b = sqlite3_backup_init(m_pDb, "main", restored.get(), "main");
+    const bool ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+    sqlite3_backup_finish(b);
+    if (!ok)
+        error = "恢复失败: " + EngineMessage(m_pDb);
     return ok;
 }
 
@@ -683,38 +676,6 @@ bool CheckDatabaseFile(const std::string& nativePath, std::string& error)
         return false;
     }
     return true;
-}
-
-bool HasTables(const std::string& nativePath, const std::vector<std::string>& tables, std::string& error)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(nativePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        error = EngineMessage(db);
-        sqlite3_close(db);
-        return false;
-    }
-    bool ok = true;
-    for (const std::string& table : tables) {
-        sqlite3_stmt* stmt = nullptr;
-        const char* sql = "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE";
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            error = EngineMessage(db);
-            ok = false;
-            break;
-        }
-        const std::string utf8 = text::ToUtf8Lenient(table);
-        sqlite3_bind_text(stmt, 1, utf8.c_str(), int(utf8.size()), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(stmt);
-        if (rc != SQLITE_ROW) {
-            error = rc == SQLITE_DONE ? "缺少数据表: " + table : EngineMessage(db);
-            ok = false;
-        }
-        sqlite3_finalize(stmt);
-        if (!ok)
-            break;
-    }
-    sqlite3_close(db);
-    return ok;
 }
 
 bool CreateDatabaseFile(const std::string& nativePath, const std::string& utf8Script, std::string& error)

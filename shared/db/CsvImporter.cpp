@@ -250,8 +250,12 @@ int CCsvImporter::Import(std::string_view path, std::string_view table, const st
     while (reader.ReadRecord(fields) > 0) {
         ++record;
         std::string failure;
+        if (reader.IsTooWide())
+            failure = "字段多于 " + std::to_string(CCsvReader::kMaxFields) + " 个。";
         int pos = 1;
         for (const Target& t : targets) {
+            if (!failure.empty())
+                break;
             value.clear();
             if (t.csvIndex < fields.size())
                 value = fields[t.csvIndex];

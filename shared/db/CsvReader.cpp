@@ -52,10 +52,18 @@ bool CCsvReader::ReadLine(std::string& line)
 int CCsvReader::ReadRecord(std::vector<std::string>& fields)
 {
     fields.clear();
+    m_bTooWide = false;
     bool inQuote = false;
     bool atFieldStart = true;
     std::string field;
     std::string line;
+    auto keep = [&] {
+        if (fields.size() < kMaxFields)
+            fields.push_back(std::move(field));
+        else
+            m_bTooWide = true;
+        field.clear();
+    };
     while (ReadLine(line)) {
         const size_t n = line.size();
         for (size_t i = 0; i < n; ++i) {
@@ -65,8 +73,7 @@ int CCsvReader::ReadRecord(std::vector<std::string>& fields)
                     inQuote = true;
                     atFieldStart = false;
                 } else if (c == m_chSeparator) {
-                    fields.push_back(std::move(field));
-                    field.clear();
+                    keep();
                     atFieldStart = true;
                 } else {
                     field += c;
@@ -76,12 +83,11 @@ int CCsvReader::ReadRecord(std::vector<std::string>& fields)
             }
             if (c == m_chQuote) {
                 if (i + 1 == n) {
-                    fields.push_back(std::move(field));
+                    keep();
                     return static_cast<int>(fields.size());
                 }
                 if (line[i + 1] == m_chSeparator) {
-                    fields.push_back(std::move(field));
-                    field.clear();
+                    keep();
                     ++i;
                     inQuote = false;
                     atFieldStart = true;
@@ -98,7 +104,7 @@ int CCsvReader::ReadRecord(std::vector<std::string>& fields)
             field += c;
         }
         if (!inQuote) {
-            fields.push_back(std::move(field));
+            keep();
             return static_cast<int>(fields.size());
         }
         field += "\r\n"; // the quoted field goes on in the next line

@@ -1,7 +1,9 @@
 #pragma once
 // Reads a CSV file (GBK text, "," separated, '"' quoted, first line the column names) one
 // record at a time. A quoted field may span lines; its line breaks read as "\r\n". It also
-// tells how far into the file it has read, for progress display.
+// tells how far into the file it has read, for progress display. A record keeps at most
+// kMaxFields fields, far more than any table has columns, so one very wide line cannot
+// take the memory: the rest of such a record is read past and the record is marked.
 
 #include <cstdio>
 #include <string>
@@ -18,8 +20,13 @@ public:
 
     int Open(std::string_view path); // path in the system's form; nonzero when opened
     void Close();
+    static constexpr size_t kMaxFields = 1024;
+
     // The fields of the next record; their number, 0 at the end of the file.
     int ReadRecord(std::vector<std::string>& fields);
+    // Whether the record just read had more than kMaxFields fields (only the first ones
+    // were kept): importers refuse it and go on with the next.
+    bool IsTooWide() const { return m_bTooWide; }
 
     long long GetPosition() const { return m_nPosition; } // bytes consumed so far
     long long GetLength() const { return m_nLength; } // file size when opened
@@ -33,4 +40,5 @@ private:
     std::FILE* m_pFile = nullptr;
     long long m_nPosition = 0;
     long long m_nLength = 0;
+    bool m_bTooWide = false;
 };

@@ -1,5 +1,6 @@
 #include "shared/lists/UserFieldNames.h"
 
+#include "platform/db/BackupFile.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
 #include "shared/db/DbConnection.h"
@@ -9,15 +10,7 @@ namespace userfields {
 
 bool IsUserFieldName(std::string_view name)
 {
-    if (name.size() < 2 || name.size() > 3 || (name[0] != 'd' && name[0] != 'D') || name[1] == '0')
-        return false;
-    int n = 0;
-    for (char c : name.substr(1)) {
-        if (c < '0' || c > '9')
-            return false;
-        n = n * 10 + (c - '0');
-    }
-    return n >= 1 && n <= kMaxFields;
+    return db::IsUserColumnName(name);
 }
 
 bool IsTableName(std::string_view name)

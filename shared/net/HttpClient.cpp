@@ -505,8 +505,14 @@ int CHttpClient::Request(const char* method, const char* url)
     m_strUrl = url;
     SetDeadline(m_nDeadline);
     int result = RequestWithinDeadline();
-    if (WasCutByDeadline())
+    if (WasCutByDeadline()) {
+        // Part of an answer is no answer: callers that read the text or save the body
+        // never see what came before the cut.
         m_strLastError = "CHttpClient request deadline exceeded\r\n";
+        m_strResponseText.clear();
+        CloseBodyFile(true);
+        result = 0;
+    }
     SetDeadline(0);
     return result;
 }

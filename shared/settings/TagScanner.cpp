@@ -1,6 +1,8 @@
 #include "shared/settings/TagScanner.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -29,10 +31,63 @@ bool IsBlank(char c)
 
 } // namespace
 
+struct CTagScanner::Memory
+{
+    // The text this was built for.
+    const char* data = nullptr;
+    size_t size = 0;
+    size_t length = 0; // up to the first zero byte: the C string the scan reads
+    // Offsets of "</name" followed by ">" or a blank, by lower-cased name; built on first use.
+    bool endsRead = false;
+    std::unordered_map<std::string, std::vector<size_t>> ends;
+    // The last ">" search: no ">" lies in [gtFrom, gtAt).
+    size_t gtFrom = std::string::npos;
+    size_t gtAt = std::string::npos;
+    // The last search for each attribute name: from, the tag's end, the first match in
+    // [from, end) (npos for none) and the value read there.
+    struct Attribute
+    {
+        size_t from = 0;
+        size_t end = 0;
+        size_t match = std::string::npos;
+        bool read = false;
+        bool found = false;
+        std::string value;
+    };
+    std::unordered_map<std::string, Attribute> attributes;
+};
+
+CTagScanner::CTagScanner() = default;
 CTagScanner::~CTagScanner() = default;
+
+CTagScanner::Memory& CTagScanner::Remembered()
+{
+    if (!m_pMemory || m_pMemory->data != m_strText.data() || m_pMemory->size != m_strText.size()) {
+        m_pMemory = std::make_unique<Memory>();
+        m_pMemory->data = m_strText.data();
+        m_pMemory->size = m_strText.size();
+        m_pMemory->length = std::strlen(m_strText.c_str());
+    }
+    return *m_pMemory;
+}
+
+size_t CTagScanner::FindGt(size_t from)
+{
+    Memory& m = Remembered();
+    if (from >= m.length)
+        return std::string::npos;
+    if (m.gtFrom <= from && (m.gtAt == std::string::npos || from <= m.gtAt))
+        return m.gtAt;
+    const char* base = m_strText.c_str();
+    const void* gt = std::memchr(base + from, '>', m.length - from);
+    m.gtFrom = from;
+    m.gtAt = gt ? static_cast<size_t>(static_cast<const char*>(gt) - base) : std::string::npos;
+    return m.gtAt;
+}
 
 const char* CTagScanner::Reset()
 {
+    m_pMemory.reset();
     m_nPos = 0;
     const char* base = m_strText.c_str();
     const char* lt = std::strchr(base, '<');
@@ -45,7 +100,7 @@ const char* CTagScanner::Reset()
 const char* CTagScanner::Next()
 {
     const char* base = m_strText.c_str();
-    size_t length = std::strlen(base);
+    const size_t length = Remembered().length;
     if (m_nPos < 0 || static_cast<size_t>(m_nPos) >= length)
         return nullptr;
     const char* lt = std::strchr(base + m_nPos, '<');
@@ -76,44 +131,76 @@ const char* CTagScanner::GetInnerText(const char* tag)
     const char* n = GetTagName(tag);
     if (!n || !*n)
         return nullptr;
-    std::string name = n;
-    const char* gt = std::strchr(tag + 1, '>');
-    if (!gt || gt[-1] == '/')
+    const std::string name = n;
+    const char* base = m_strText.c_str();
+    const size_t gt = FindGt(static_cast<size_t>(tag - base) + 1);
+    if (gt == std::string::npos || base[gt - 1] == '/')
         return nullptr;
-    for (const char* lt = std::strchr(gt, '<'); lt; lt = std::strchr(lt + 1, '<')) {
-        if (lt[1] != '/' || !StartsWithNoCase(lt + 2, name.c_str(), name.size()))
-            continue;
-        char after = lt[2 + name.size()];
-        if (after == '>' || after == ' ') {
-            size_t length = static_cast<size_t>(lt - (gt + 1));
-            m_strResult.assign(gt + 1, length < kMaxValue ? length : kMaxValue);
-            return m_strResult.c_str();
+    // The first end tag of the name after the ">": every end tag of the text is listed once.
+    Memory& m = Remembered();
+    if (!m.endsRead) {
+        m.endsRead = true;
+        for (const char* lt = std::strstr(base, "</"); lt; lt = std::strstr(lt + 1, "</")) {
+            size_t k = 2;
+            while (k - 2 <= kMaxName && lt[k] && lt[k] != '>' && lt[k] != ' ')
+                ++k;
+            if (k - 2 <= kMaxName && (lt[k] == '>' || lt[k] == ' ')) {
+                std::string key(lt + 2, k - 2);
+                for (char& c : key)
+                    c = LowerAscii(c);
+                m.ends[key].push_back(static_cast<size_t>(lt - base));
+            }
         }
     }
-    return nullptr;
+    auto found = m.ends.find(name);
+    if (found == m.ends.end())
+        return nullptr;
+    auto at = std::upper_bound(found->second.begin(), found->second.end(), gt);
+    if (at == found->second.end())
+        return nullptr;
+    const size_t length = *at - (gt + 1);
+    m_strResult.assign(base + gt + 1, length < kMaxValue ? length : kMaxValue);
+    return m_strResult.c_str();
 }
 
 const char* CTagScanner::GetAttribute(const char* tag, const char* name)
 {
     if (!tag || !name || !*name)
         return nullptr;
-    const char* end = std::strchr(tag, '>');
-    if (!end)
+    const char* base = m_strText.c_str();
+    const size_t from = static_cast<size_t>(tag - base);
+    const size_t end = FindGt(from);
+    if (end == std::string::npos)
         return nullptr;
-    size_t length = std::strlen(name);
-    for (const char* p = tag; p < end; ++p) {
-        if (!IsBlank(*p) || !StartsWithNoCase(p + 1, name, length))
-            continue;
-        const char* q = p + 1 + length;
-        if (*q == '=')
-            return ParseValue(q + 1);
-        if (*q == ' ') {
-            if (q[1] != '=')
-                return nullptr;
-            return ParseValue(q + 2);
+    const size_t length = std::strlen(name);
+    // The first blank followed by the name and "=" or a blank; tags that share an end and
+    // lie before that match share the answer, so it is searched for and read once.
+    Memory::Attribute& a = Remembered().attributes[name];
+    if (!(a.end == end && a.from <= from && (a.match == std::string::npos || from <= a.match))) {
+        a = Memory::Attribute();
+        a.from = from;
+        a.end = end;
+        for (size_t p = from; p < end; ++p) {
+            const char* q = base + p + 1 + length;
+            if (IsBlank(base[p]) && StartsWithNoCase(base + p + 1, name, length) && (*q == '=' || *q == ' ')) {
+                a.match = p;
+                break;
+            }
         }
     }
-    return nullptr;
+    if (a.match == std::string::npos)
+        return nullptr;
+    if (!a.read) {
+        a.read = true;
+        const char* q = base + a.match + 1 + length;
+        const char* value = *q == '=' ? ParseValue(q + 1) : q[1] == '=' ? ParseValue(q + 2) : nullptr;
+        a.found = value != nullptr;
+        a.value = value ? value : "";
+    }
+    if (!a.found)
+        return nullptr;
+    m_strResult = a.value;
+    return m_strResult.c_str();
 }
 
 const char* CTagScanner::ParseValue(const char* p)

@@ -3,14 +3,18 @@
 // reads a tag's name, one attribute, an element's inner text and a select's options. It
 // builds no tree and is not a parser: every answer comes from searching the text from a
 // tag's position, with fixed limits (names 31 bytes, values and inner texts 1023).
+// Outside text (a web answer) is read in linear time: the end tags and the searches that
+// many tags repeat are remembered for the text being scanned, so no question reads the
+// rest of the text again and again.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CTagScanner
 {
 public:
-    CTagScanner() = default;
+    CTagScanner();
     virtual ~CTagScanner();
     CTagScanner(const CTagScanner&) = delete;
     CTagScanner& operator=(const CTagScanner&) = delete;
@@ -25,11 +29,18 @@ public:
     const char* ParseValue(const char* p);
     int GetOptions(const char* tag, std::vector<std::string>& list);
 
-    std::string m_strText; // assign before scanning
+    std::string m_strText; // assign before scanning; a new text starts with Reset or pos 0
     int m_nPos = 0;
 
 private:
+    struct Memory;
+    // What is remembered of the current text; built anew when the text changes.
+    Memory& Remembered();
+    // Offset of the first ">" at or after the offset; npos when none.
+    size_t FindGt(size_t from);
+
     std::string m_strResult;
+    std::unique_ptr<Memory> m_pMemory;
 };
 
 // The HTML-described form dialog's scanner; it adds nothing.

@@ -7,7 +7,14 @@
 #include "shared/db/DbRecordset.h"
 #include "tests/support/DatabaseTest.h"
 
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +39,39 @@ protected:
         std::string out;
         EXPECT_GE(QueryFirstColumn(&db, "select count(*) from " + table, out), 0) << db.m_strError;
         return out;
+    }
+
+    // Runs statements on a backup file itself, past the program's checks: a crafted backup.
+    void Craft(const std::string& path, const std::vector<std::string>& statements)
+    {
+        CDbConnection file;
+        ASSERT_EQ(file.Open("Provider=SQLite;Data Source=" + path), 1) << file.m_strError;
+        for (const std::string& sql : statements)
+            ASSERT_EQ(file.Execute(sql), 1) << sql << ": " << file.m_strError;
+    }
+    // The restore of each file is refused and the live data stay as they were.
+    void ExpectRefused(const std::vector<std::string>& names, const std::string& message)
+    {
+        for (const std::string& name : names) {
+            m_chosen = m_dir.File(name);
+            m_messages.clear();
+            backup::Restore(&m_owner, m_db, "roded");
+            EXPECT_EQ(m_messages, std::vector<std::string> { message }) << name;
+            EXPECT_EQ(Count(m_db, "CustomerData"), "3") << name;
+            EXPECT_EQ(Count(m_db, "OrderData"), "1") << name;
+        }
+    }
+    // Entries of the test folder.
+    std::set<std::string> Entries()
+    {
+        std::set<std::string> names;
+        DIR* dir = opendir(m_dir.Path().c_str());
+        while (dirent* e = dir ? readdir(dir) : nullptr)
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.insert(e->d_name);
+        if (dir)
+            closedir(dir);
+        return names;
     }
 
     CWnd m_owner;
@@ -135,4 +175,140 @@ TEST_F(DatabaseBackupTest, RestoreTakesOnlyASystemDatabaseAndTheDataFollows)
     EXPECT_EQ(Column("select CustomerName from CustomerData order by KeyId"), "A;B;C");
     ASSERT_FALSE(m_dialogs.empty());
     EXPECT_TRUE(m_dialogs.back().open);
+}
+
+TEST_F(DatabaseBackupTest, RestoreTakesOnlyAWholeBackup)
+{
+    Exec("insert into OrderData (KeyId, CustomerName) values (1, 'A')");
+    for (int i = 10; i < 400; ++i)
+        Exec("insert into TraceData (KeyId, FDText) values (" + std::to_string(i) + ", '" + std::string(200, 'x') + "')");
+    m_chosen = m_dir.File("good.bak");
+    backup::Backup(&m_owner, m_db, "roded");
+    ASSERT_EQ(m_messages, std::vector<std::string> { "备份成功\r\n" + m_chosen });
+
+    // A database with only the customer and user tables would take every other table with it.
+    std::string error;
+    ASSERT_TRUE(db::CreateDatabaseFile(m_dir.File("two.bak"),
+                                       "create table CustomerData (KeyId integer primary key, CustomerName text);"
+                                       "create table UserData (KeyId integer primary key, UserName text);",
+                                       error))
+        << error;
+    // A third of the pages overwritten: the header still reads as a database.
+    std::string bytes = testsupport::ReadFileBytes(m_chosen);
+    ASSERT_GT(bytes.size(), 30000u);
+    for (size_t i = bytes.size() / 3; i < bytes.size() * 2 / 3; ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    testsupport::WriteFileBytes(m_dir.File("damaged.bak"), bytes);
+    ExpectRefused({ "two.bak", "damaged.bak" }, "打开备份文件失败");
+}
+
+TEST_F(DatabaseBackupTest, RestoreTakesRowsAndNeverCodeFromTheFile)
+{
+    Exec("insert into OrderData (KeyId, CustomerName) values (1, 'A')");
+    Exec("update UserData set UserPass = 'old' where KeyId = 1");
+    Exec("alter table CustomerData add d3 Integer");
+    Exec("update CustomerData set d3 = 7 where KeyId = 2");
+    m_chosen = m_dir.File("crafted.bak");
+    backup::Backup(&m_owner, m_db, "roded");
+    ASSERT_EQ(m_messages, std::vector<std::string> { "备份成功\r\n" + m_chosen });
+    // A trigger that sets the password back after every change, an index whose text
+    // carries a second statement, a table and a column the program does not know.
+    Craft(m_chosen, { "create trigger keep after update on UserData begin update UserData set UserPass = 'planted'; end",
+                      "create index evil on CustomerData(CustomerName)",
+                      "pragma writable_schema = on",
+                      "update sqlite_master set sql = 'CREATE INDEX evil ON CustomerData(CustomerName); "
+                      "CREATE TABLE planted (x INTEGER)' where name = 'evil'",
+                      "pragma writable_schema = off",
+                      "create table Extra (x)",
+                      "insert into Extra values (1)",
+                      "alter table CustomerData add Hidden text",
+                      "create view Everyone as select * from UserData" });
+
+    m_messages.clear();
+    backup::Restore(&m_owner, m_db, "roded");
+    ASSERT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + m_chosen });
+    EXPECT_EQ(Values("CustomerName, d3", "CustomerData where KeyId = 2"), "B|7");
+    EXPECT_EQ(Count(m_db, "OrderData"), "1");
+    Exec("update UserData set UserPass = 'new' where KeyId = 1");
+    EXPECT_EQ(Column("select UserPass from UserData"), "new");
+    for (const char* sql : { "select * from planted", "select * from Extra", "select * from Everyone",
+                             "select Hidden from CustomerData" }) {
+        CDbRecordset rs(&m_db);
+        EXPECT_NE(rs.Open(sql), 1) << sql;
+    }
+}
+
+TEST_F(DatabaseBackupTest, RestoreFromTheOpenDatabaseIsRefusedAtOnce)
+{
+    if (OnServer())
+        GTEST_SKIP() << "a server database is no file";
+    m_chosen = m_dir.File("brindo.mdb");
+    const auto start = std::chrono::steady_clock::now();
+    backup::Restore(&m_owner, m_db, "roded");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(m_messages, std::vector<std::string> { "不能从正在使用的数据库恢复" });
+    EXPECT_EQ(Count(m_db, "CustomerData"), "3");
+}
+
+TEST_F(DatabaseBackupTest, ServerBackupIsWrittenFromTheProgramsSchema)
+{
+    if (!OnServer())
+        GTEST_SKIP() << "the file engine copies its own file";
+    // Any desk's role may change a comment; the one that names the column's type must not
+    // reach the backup's table definition.
+    std::string error;
+    ASSERT_TRUE(PgServer::Shared()->ExecIn(
+        m_strServerDb,
+        "comment on column customerdata.comment is E'brindo:Comment\\tLONGTEXT); "
+        "CREATE TRIGGER planted AFTER INSERT ON CustomerData BEGIN DELETE FROM CustomerData; END; "
+        "CREATE TABLE x (y'",
+        error))
+        << error;
+    m_chosen = m_dir.File("server.bak");
+    backup::Backup(&m_owner, m_db, "roded");
+    ASSERT_EQ(m_messages, std::vector<std::string> { "备份成功\r\n" + m_chosen });
+    CDbConnection file;
+    ASSERT_EQ(file.Open("Provider=SQLite;Data Source=" + m_chosen), 1) << file.m_strError;
+    std::string out;
+    EXPECT_GE(QueryFirstColumn(&file, "select count(*) from sqlite_master where type not in ('table', 'index')", out), 0);
+    EXPECT_EQ(out, "0");
+    EXPECT_EQ(Count(file, "CustomerData"), "3");
+}
+
+TEST_F(DatabaseBackupTest, ABackupKilledMidwayLeavesNothingBehind)
+{
+    // Enough rows that the copy takes a while.
+    const std::string fill = OnServer()
+        ? "insert into tracedata (keyid, fdtext) select g, repeat('x', 400) from generate_series(10, 30000) g"
+        : "with recursive n(i) as (select 10 union all select i + 1 from n where i < 30000) "
+          "insert into TraceData (KeyId, FDText) select i, substr(hex(zeroblob(200)), 1, 400) from n";
+    std::string error;
+    if (OnServer())
+        ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb, fill, error)) << error;
+    else
+        Exec(fill);
+    const std::set<std::string> before = Entries();
+    const std::string target = m_dir.File("killed.bak");
+    bool finished = false;
+    for (int delayMs = 0; delayMs < 20000 && !finished; delayMs = delayMs * 3 / 2 + 2) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CDbConnection own;
+            _exit(own.Open(m_strConnect) == 1 && own.BackupTo(target) == 1 ? 0 : 1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        finished = WIFEXITED(status);
+        std::set<std::string> after = Entries();
+        if (after.erase("killed.bak")) {
+            // Only ever the whole file.
+            EXPECT_TRUE(backup::IsSystemDatabase(target, error)) << delayMs << ": " << error;
+            ::unlink(target.c_str());
+        }
+        ASSERT_EQ(after, before) << "killed after " << delayMs << " ms";
+    }
+    EXPECT_TRUE(finished);
 }

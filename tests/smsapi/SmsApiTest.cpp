@@ -13,6 +13,9 @@
 #include <cstdlib>
 
 #include <dlfcn.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using netpeers::FindProgram;
@@ -140,4 +143,59 @@ TEST_F(SmsApiTest, ASilentGatewayEndsWithinTheTimeout)
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(error.rfind("无法连接短信服务器: ", 0), 0u) << error;
     EXPECT_LT(took, std::chrono::milliseconds(2000));
+}
+
+// The password travels in a header: plain http is refused for any gateway not on this
+// machine's loopback, before anything is sent.
+TEST_F(SmsApiTest, PlainHttpGoesOnlyToALoopbackGateway)
+{
+    const std::string port = std::to_string(FreePort());
+    for (const std::string& url : { "http://0.0.0.0:" + port + "/cgi-bin/sendsms", "HTTP://[::]:" + port + "/x" })
+        EXPECT_EQ(Send(url, "p", "139", "text"), "短信服务器不在本机时，地址须以 https:// 开头（http 会明文传送密码）")
+            << url;
+}
+
+// Over https the gateway's certificate is checked: one the system does not trust is refused
+// before the password goes out; one it trusts carries the message. The trusted case runs in
+// a child process whose private mount namespace puts the test's certificate in place of the
+// system's bundle, so the library runs as shipped.
+TEST_F(SmsApiTest, HttpsChecksTheGatewaysCertificate)
+{
+    const std::string cert = m_dir.File("cert.pem"), key = m_dir.File("key.pem");
+    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                           "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + cert + "' 2>/dev/null")
+                              .c_str()),
+              0);
+    KannelGateway tls;
+    ASSERT_EQ(tls.Start(cert, key), "");
+    ASSERT_EQ(tls.SendSmsUrl().rfind("https://", 0), 0u);
+
+    const std::string error = Send(tls.SendSmsUrl(), KannelGateway::kPassword, "13900007777", "untrusted");
+    EXPECT_EQ(error.rfind("无法连接短信服务器: ", 0), 0u) << error;
+    EXPECT_NE(error.find("certificate"), std::string::npos) << error;
+    EXPECT_TRUE(tls.WaitForMessages("13900007777", 300).empty());
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string out = "skip";
+        if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount(cert.c_str(), "/etc/ssl/certs/ca-certificates.crt", nullptr, MS_BIND, nullptr) == 0)
+            out = "sent:" + Send(tls.SendSmsUrl(), KannelGateway::kPassword, "13900008888", "trusted");
+        _exit(::write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (out == "skip")
+        GTEST_SKIP() << "no private mount namespace to trust the test's certificate in";
+    EXPECT_EQ(out, "sent:");
+    EXPECT_EQ(tls.WaitForMessages("13900008888").size(), 1u);
 }

@@ -60,8 +60,12 @@ std::string Ucs2ToUtf8(const std::string& ucs2)
 
 } // namespace
 
-std::string KannelGateway::Start()
+std::string KannelGateway::Start(const std::string& certFile, const std::string& keyFile)
 {
+    m_bTls = !certFile.empty();
+    const std::string tlsCore = m_bTls ? "ssl-server-cert-file = \"" + certFile + "\"\nssl-server-key-file = \"" +
+                                             keyFile + "\"\n"
+                                       : std::string();
     using netpeers::FindProgram;
     using netpeers::FreePort;
     const int adminPort = FreePort();
@@ -84,7 +88,8 @@ std::string KannelGateway::Start()
             + m_dir.File("bearerbox.log")
             + "\"\n"
               "log-level = 1\n"
-              "\n"
+            + tlsCore
+            + "\n"
               "group = smsc\n"
               "smsc = fake\n"
               "smsc-id = fake\n"
@@ -102,7 +107,8 @@ std::string KannelGateway::Start()
             + std::to_string(m_nSendSmsPort)
             + "\n"
               "global-sender = 10086\n"
-              "log-file = \""
+            + (m_bTls ? "sendsms-port-ssl = true\n" : "")
+            + "log-file = \""
             + m_dir.File("smsbox.log")
             + "\"\n"
               "log-level = 1\n"
@@ -145,7 +151,7 @@ void KannelGateway::Stop()
 
 std::string KannelGateway::SendSmsUrl() const
 {
-    return "http://127.0.0.1:" + std::to_string(m_nSendSmsPort) + "/cgi-bin/sendsms";
+    return (m_bTls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_nSendSmsPort) + "/cgi-bin/sendsms";
 }
 
 std::vector<KannelGateway::Message> KannelGateway::ReadMessages(const std::string& to)

@@ -21,11 +21,12 @@ public:
     KannelGateway(const KannelGateway&) = delete;
     KannelGateway& operator=(const KannelGateway&) = delete;
 
-    // Empty when the gateway is up and the fake SMSC is connected, else why not.
-    std::string Start();
+    // Empty when the gateway is up and the fake SMSC is connected, else why not. With a
+    // certificate and its key (PEM files) the sendsms interface speaks https.
+    std::string Start(const std::string& certFile = {}, const std::string& keyFile = {});
     void Stop();
 
-    // "http://127.0.0.1:<port>/cgi-bin/sendsms"
+    // "http://127.0.0.1:<port>/cgi-bin/sendsms" (https with a certificate)
     std::string SendSmsUrl() const;
 
     struct Message
@@ -45,4 +46,5 @@ private:
     netpeers::PeerProcess m_smsbox;
     netpeers::PeerProcess m_fakesmsc;
     int m_nSendSmsPort = 0;
+    bool m_bTls = false;
 };

@@ -334,14 +334,11 @@ TEST_P(EngineTest, BackupRestoresWholeAndForeignSourcesAreRefused)
     ASSERT_TRUE(m_conn->Execute("insert into PayMode(Name) values ('next')"));
     EXPECT_EQ(Count(m_conn, "select KeyId from PayMode where Name = 'next'"), 8);
 
-    // A database file of something else replaces nothing on the server (the program checks
-    // a file source itself before a file restore).
-    if (!Server())
-        return;
+    // A database file of something else replaces nothing, on either engine.
     std::string error;
     ASSERT_TRUE(db::CreateDatabaseFile(m_dir.File("other.mdb"), "CREATE TABLE Notes (KeyId INTEGER PRIMARY KEY);", error));
     EXPECT_FALSE(m_conn->RestoreFrom(m_dir.File("other.mdb")));
-    EXPECT_NE(m_conn->LastError().find("不是本系统的数据库"), std::string::npos) << m_conn->LastError();
+    EXPECT_NE(m_conn->LastError().find("缺少数据表"), std::string::npos) << m_conn->LastError();
     EXPECT_EQ(Count(m_conn, "select count(*) from PayMode"), 2);
 }
 

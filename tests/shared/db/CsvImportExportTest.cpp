@@ -307,3 +307,49 @@ TEST(FieldDefList, LooksUpByNameOrCaption)
     EXPECT_STREQ(defs.DefaultOf("Price"), "");
     EXPECT_EQ(defs.DefaultOf("Nothing"), nullptr);
 }
+
+// One very wide line once took about 55 times its size in memory (a mebibyte of commas
+// some 55 MiB). Now it fails its own record, the records around it are imported, and the
+// import's peak memory stays a small multiple of the line. Measured in a child process,
+// whose peak is reset before the import.
+TEST_F(CsvImportTest, AVeryWideLineFailsItsRecordInBoundedMemory)
+{
+    const size_t width = 20 * 1024 * 1024;
+    testsupport::WriteFileBytes(m_dir.File("wide.csv"), "Name\r\n甲\r\n" + std::string(width, ',') + "\r\n乙\r\n");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string connect = m_db.m_strConnect;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto peakKiB = [] {
+            std::string status = testsupport::ReadFileBytes("/proc/self/status");
+            size_t at = status.find("VmHWM:");
+            return at == std::string::npos ? -1L : std::atol(status.c_str() + at + 6);
+        };
+        testsupport::WriteFileBytes("/proc/self/clear_refs", "5");
+        const long before = peakKiB();
+        CDbConnection own;
+        CCsvImporter importer;
+        importer.SetConnection(&own);
+        std::vector<std::string> columns = { "Name" };
+        const int inserted = own.Open(connect) == 1 ? importer.Import(m_dir.File("wide.csv"), "Checked", &columns) : -1;
+        const std::string out = std::to_string(inserted) + " " + std::to_string(importer.m_nFailed) + " " +
+                                std::to_string(peakKiB() - before);
+        _exit(::write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    char buf[128] = {};
+    const ssize_t got = ::read(fds[0], buf, sizeof buf - 1);
+    ::close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_GT(got, 0);
+    int inserted = 0, failed = 0;
+    long grewKiB = 0;
+    ASSERT_EQ(std::sscanf(buf, "%d %d %ld", &inserted, &failed, &grewKiB), 3) << buf;
+    EXPECT_EQ(inserted, 2);
+    EXPECT_EQ(failed, 1);
+    EXPECT_LT(grewKiB, static_cast<long>(5 * width / 1024)) << "peak grew by " << grewKiB << " KiB";
+    EXPECT_EQ(Column("select Name from Checked order by KeyId"), "甲;乙");
+}

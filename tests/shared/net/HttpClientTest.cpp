@@ -284,6 +284,7 @@ TEST_F(HttpClientTest, OversizedHeaderAndBodyAreCut)
 
 // A peer that answers one byte at a time keeps every single wait short, so only the
 // request's total deadline can end it. Without one each of these would take five seconds.
+// A body cut short is a failure, and nothing of it is left to read or save.
 TEST_F(HttpClientTest, ADrippingPeerIsCutOffAtTheDeadline)
 {
     EXPECT_EQ(CHttpClient().m_nDeadline, 600000);
@@ -293,14 +294,13 @@ TEST_F(HttpClientTest, ADrippingPeerIsCutOffAtTheDeadline)
         const char* label;
         std::string head;
         CHttpClient::Mode mode;
-        int result;
     };
     const Case cases[] = {
         {"body to memory", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 50\r\n\r\n",
-         CHttpClient::Mode::Program, 1},
+         CHttpClient::Mode::Program},
         {"package body to a file", "HTTP/1.0 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 50\r\n\r\n",
-         CHttpClient::Mode::Updater, 1},
-        {"header that never ends", "HTTP/1.0 200 OK\r\n", CHttpClient::Mode::Program, 0},
+         CHttpClient::Mode::Updater},
+        {"header that never ends", "HTTP/1.0 200 OK\r\n", CHttpClient::Mode::Program},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -313,12 +313,14 @@ TEST_F(HttpClientTest, ADrippingPeerIsCutOffAtTheDeadline)
         CHttpClient http(c.mode);
         EXPECT_EQ(http.m_nDeadline, 600);
         auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(http.Request("GET", ("http://127.0.0.1:" + std::to_string(peer.Port()) + "/").c_str()), c.result);
+        EXPECT_EQ(http.Request("GET", ("http://127.0.0.1:" + std::to_string(peer.Port()) + "/").c_str()), 0);
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         EXPECT_GE(ms, 500);
         EXPECT_LT(ms, 2500);
         EXPECT_EQ(http.GetLastErrorText(), "CHttpClient request deadline exceeded\r\n");
         EXPECT_LT(http.m_nBodyRecv, 50);
+        EXPECT_TRUE(http.m_strResponseText.empty());
+        EXPECT_TRUE(http.m_strTempFile.empty());
         peer.Join();
     }
 }

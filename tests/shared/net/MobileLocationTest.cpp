@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace netpeers;
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
@@ -65,4 +67,31 @@ TEST_F(MobileLocationTest, NoServiceGivesNothing)
     Service("127.0.0.1", FreePort());
     EXPECT_EQ(lookup.Query("13800138000"), nullptr);
     EXPECT_EQ(lookup.m_strAnswer, "");
+}
+
+// Each cell's inner text is asked for; an answer of cells that never close once made every
+// question read the rest of the answer. Half a mebibyte of them is read in well under a
+// second, and the location after them is still found.
+TEST_F(MobileLocationTest, AQuadraticAnswerIsReadInLinearTime)
+{
+    std::string body;
+    for (int i = 0; i < 128 * 1024; ++i)
+        body += "<td>";
+    for (int i = 0; i < 512; ++i)
+        body += "<br>";
+    body += "<td>卡号归属地</td><td>广东 广州</td>";
+    ScriptedPeer peer([&](int fd) {
+        ReadUntil(fd, "\r\n\r\n");
+        ReadUntil(fd, "13800138000"); // the whole form, so closing sends no reset
+        WriteAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+                         "\r\n\r\n" + body);
+    });
+    Service("127.0.0.1", peer.Port());
+    CMobileLocation lookup;
+    const auto start = std::chrono::steady_clock::now();
+    const char* answer = lookup.Query("13800138000");
+    const auto took = std::chrono::steady_clock::now() - start;
+    peer.Join();
+    EXPECT_STREQ(answer ? answer : "", "广东 广州");
+    EXPECT_LT(took, std::chrono::milliseconds(500));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 // The n-th tag of the text (0 from Reset, then Next).
@@ -126,4 +128,44 @@ TEST(TagScanner, SelectOptions)
     s.m_strText = "<select/>";
     EXPECT_EQ(s.GetOptions(s.Reset(), list), 0);
     EXPECT_TRUE(list.empty());
+}
+
+// Texts from outside are read in linear time: cells that never close, tags that reach the
+// text's only ">" at its end, a quoted value that never closes. Each tag asked what the form
+// dialog asks takes half a mebibyte well under a second, with the same answers as before.
+TEST(TagScanner, CraftedTextsAreReadInLinearTime)
+{
+    const std::string texts[] = {
+        [] { std::string t; for (int i = 0; i < 128 * 1024; ++i) t += "<td>"; return t + "</td>"; }(),
+        [] { std::string t; for (int i = 0; i < 40 * 1024; ++i) t += "<p\tname=x"; return t + ">"; }(),
+        [] { std::string t; for (int i = 0; i < 100 * 1024; ++i) t += "<a"; return t + " name=\"" + std::string(300000, 'v') + ">"; }(),
+    };
+    for (const std::string& text : texts) {
+        CTagScanner s;
+        s.m_strText = text;
+        const auto start = std::chrono::steady_clock::now();
+        int tags = 0;
+        std::string last;
+        for (const char* tag = s.Reset(); tag; tag = s.Next(), ++tags) {
+            s.GetTagName(tag);
+            last = Or(s.GetAttribute(tag, "name")) + "|" + Or(s.GetAttribute(tag, "fixed")) + "|" +
+                   Or(s.GetInnerText(tag)).substr(0, 8);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << tags;
+        EXPECT_GT(tags, 40000);
+        EXPECT_FALSE(last.empty());
+    }
+    // Answers that the remembered searches must not change: two tags before one ">", and a
+    // second text of the same length in a new scan.
+    CTagScanner s;
+    s.m_strText = "<a <b name=1>x</b></a>";
+    const char* a = s.Reset();
+    const char* b = s.Next();
+    EXPECT_EQ(Or(s.GetAttribute(b, "name")), "1");
+    EXPECT_EQ(Or(s.GetAttribute(a, "name")), "1");
+    EXPECT_EQ(Or(s.GetInnerText(a)), "x</b>");
+    EXPECT_EQ(Or(s.GetInnerText(b)), "x");
+    s.m_strText = "<a <c name=2>y</c></a>";
+    EXPECT_EQ(Or(s.GetInnerText(s.Reset())), "y</c>");
+    EXPECT_EQ(Or(s.GetAttribute(s.Next(), "name")), "2");
 }

@@ -1,0 +1,70 @@
+#pragma once
+// Backup files of either engine. A backup read back in brings rows and never code: the
+// data goes into a fresh database built from the program's own schema, so no trigger,
+// view, index or statement text of the file is carried over or run. A backup is written
+// where a kill leaves nothing behind: the file appears whole or not at all.
+
+#include "platform/db/Engine.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace db {
+
+struct SqliteCloser
+{
+    void operator()(sqlite3* db) const;
+};
+using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
+
+// The delivered schema (resources/schema.sql), UTF-8.
+const std::string& SchemaScript();
+
+// A private in-memory database: empty, or built from the schema. Null with error set.
+SqliteHandle OpenMemoryDatabase(std::string& error);
+SqliteHandle OpenSchemaDatabase(std::string& error);
+
+// The tables of a database of the schema, in the schema's order and spelling.
+bool ListTables(sqlite3* db, std::vector<std::string>& tables, std::string& error);
+
+// "d1" .. "d64" (either case, no leading zero): the user-defined columns.
+bool IsUserColumnName(std::string_view name);
+// Adds a user-defined column with the program's declaration for the type code (integer,
+// floating number, else text), whatever the source of the code declared.
+bool AddUserColumn(sqlite3* db, const std::string& table, const std::string& column, int code, std::string& error);
+
+// For the engines' copies into such a database: a column of the source with its type code.
+struct SourceColumn
+{
+    std::string name; // UTF-8
+    int code = 0;
+};
+// The source's columns to copy into the table: those the schema's table has, and the
+// user-defined ones, which are added to it first. Any other column is left behind.
+bool PlanColumns(sqlite3* db, const std::string& table, const std::vector<SourceColumn>& source,
+                 std::vector<std::string>& copied, std::string& error);
+// Inserts the rows next() gives (values in the order of columns) until it says Done.
+bool InsertRows(sqlite3* db, const std::string& table, const std::vector<std::string>& columns,
+                const std::function<StepResult(std::vector<Value>&)>& next, std::string& error);
+
+// Whether the file is a whole backup: a database of this format that passes the engine's
+// integrity check and holds every table of the schema. False with a clear text when not.
+bool CheckBackupFile(const std::string& nativePath, std::string& error);
+// The backup's rows in a new in-memory database of the schema: the schema's tables and
+// columns, and the user-defined columns the file's tables hold. Null with error set when
+// the file is not a whole backup or a row does not fit.
+SqliteHandle ReadBackupFile(const std::string& nativePath, std::string& error);
+
+// Writes the database as a new file at the path (private to its owner), never over an
+// existing file.
+bool WriteDatabaseFile(sqlite3* db, const std::string& nativePath, std::string& error);
+
+// Whether two paths name the same file (both must exist).
+bool IsSameFile(const std::string& nativeA, const std::string& nativeB);
+
+} // namespace db
