@@ -23,6 +23,7 @@ PACKAGES=(
   postgresql
   postgresql-contrib
   libpq-dev
+  openssl
 )
 
 SUDO=""
