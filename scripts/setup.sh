@@ -24,6 +24,7 @@ PACKAGES=(
   postgresql
   postgresql-contrib
   libpq-dev
+  openssl
 )
 
 SUDO=""

@@ -7,6 +7,7 @@
 #include "shared/settings/TextHelpers.h"
 #include "shared/update/InstallJournal.h"
 #include "shell/MainFrame.h"
+#include "shell/ServerLinkEvents.h"
 #include "shell/StartupProbe.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int CMainApp::InitInstance()
     win::CProfileStore::SetProgramName("orvane");
     // The data-source command asks for a database file or server through a dialog.
     win::InstallDataSourceChooser();
+    InstallServerLinkEvents();
 
     auto* pFrame = new CMainFrame;
     m_pMainWnd = pFrame;

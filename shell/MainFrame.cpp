@@ -1,5 +1,7 @@
 #include "shell/MainFrame.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/DataLink.h"
 #include "platform/sys/AppPath.h"
 #include "platform/text/Gbk.h"
 #include "platform/win/Cursor.h"
@@ -195,23 +197,38 @@ void CMainFrame::OpenDatabase()
     doc.Load(iniPath);
     std::string connect;
     std::string error;
-    if (!startup::RevealConnectString(startup::ConnectString(doc, appDir), connect, error)) {
+    const std::string stored = startup::ConnectString(doc, appDir);
+    if (!startup::RevealConnectString(stored, connect, error)) {
+        // The password was kept with another user's key: it is asked for with the server's
+        // fields filled until the server takes it; without it the program ends, since a
+        // main window without a database has nothing to offer.
         MessageBox(error);
-        return;
-    }
-
-    CWaitCursor wait;
-    if (m_Connection.Open(connect) >= 1) {
-        startup::KeepMailReceiver(doc, connect, iniPath); // a failed save is of no consequence
-        m_wndSplitter.RecalcLayout();
-        CIniDocument product;
-        product.Load(appDir + "tovrel.ini");
-        const char* name = product.GetString(".", "ProductName");
-        m_strProductName = name ? name : "";
-        PostMessage(WM_COMMAND, WPARAM(cmd::kLogin), 0);
+        db::ConnectionTarget target;
+        const bool server = db::ParseConnectionString(stored, target, nullptr) && target.server;
+        for (;;) {
+            if (!server || !db::PromptDataSource(db::ServerChoice(target), connect)) {
+                PostMessage(WM_CLOSE);
+                return;
+            }
+            CWaitCursor wait;
+            if (m_Connection.Open(connect) >= 1)
+                break;
+            MessageBox(m_Connection.m_strError);
+        }
     } else {
-        MessageBox(m_Connection.m_strError);
+        CWaitCursor wait;
+        if (m_Connection.Open(connect) < 1) {
+            MessageBox(m_Connection.m_strError);
+            return;
+        }
     }
+    startup::KeepMailReceiver(doc, connect, iniPath); // a failed save is of no consequence
+    m_wndSplitter.RecalcLayout();
+    CIniDocument product;
+    product.Load(appDir + "tovrel.ini");
+    const char* name = product.GetString(".", "ProductName");
+    m_strProductName = name ? name : "";
+    PostMessage(WM_COMMAND, WPARAM(cmd::kLogin), 0);
 }
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy)

@@ -105,6 +105,12 @@ void Connection::SetBusyTimeout(int ms)
         m_pEngine->SetBusyTimeout(ms);
 }
 
+void Connection::SetStatementTimeout(int ms)
+{
+    if (m_pEngine)
+        m_pEngine->SetStatementTimeout(ms);
+}
+
 bool Connection::InTransaction() const
 {
     return m_pEngine && m_pEngine->InTransaction();
@@ -169,9 +175,23 @@ bool Connection::LockTableForKeys(const std::string& utf8Table)
     return CheckOpenTransaction() && m_pEngine->LockTableForKeys(utf8Table, m_strError);
 }
 
-bool Connection::LockRow(const std::string& utf8Table, long long keyId)
+bool Connection::LockRow(const std::string& utf8Table, const std::string& utf8Column, long long key)
 {
-    return CheckOpenTransaction() && m_pEngine->LockRow(utf8Table, keyId, m_strError);
+    Value v;
+    v.cls = ClassInteger;
+    v.i = key;
+    return CheckOpenTransaction() && m_pEngine->LockRow(utf8Table, utf8Column, v, m_strError);
+}
+
+bool Connection::LockRowByText(const std::string& utf8Table, const std::string& utf8Column, std::string_view gbkKey)
+{
+    Value v;
+    v.cls = ClassText;
+    if (!text::GbkToUtf8(gbkKey, v.bytes)) {
+        m_strError = "键值含有无法识别的字符。";
+        return false;
+    }
+    return CheckOpenTransaction() && m_pEngine->LockRow(utf8Table, utf8Column, v, m_strError);
 }
 
 bool Connection::BackupTo(const std::string& path)
@@ -211,6 +231,10 @@ bool ParseConnectionString(std::string_view connectionString, ConnectionTarget& 
             target.user = std::move(value);
         else if (key == "password")
             target.password = std::move(value);
+        else if (key == "ssl mode")
+            target.sslMode = std::move(value);
+        else if (key == "ssl root cert")
+            target.sslRootCert = std::move(value);
     }
     std::string provider = LowerAscii(TrimBlanks(target.provider));
     target.server = provider == "postgresql";

@@ -42,11 +42,15 @@ public:
     // Inside a transaction: another desk's insert into the table waits until this
     // transaction ends, so a key read as largest + 1 stays free until it is used.
     bool LockTableForKeys(const std::string& utf8Table);
-    // Inside a transaction: the row stays as it is read now until this transaction ends,
-    // so a save can compare it with what was loaded and write in one step.
-    bool LockRow(const std::string& utf8Table, long long keyId);
+    // Inside a transaction: the row whose key column holds the number or the text (GBK)
+    // stays as it is read now until this transaction ends, so a save can compare it with
+    // what was loaded and write in one step.
+    bool LockRow(const std::string& utf8Table, const std::string& utf8Column, long long key);
+    bool LockRowByText(const std::string& utf8Table, const std::string& utf8Column, std::string_view gbkKey);
     // How long a write waits for another desk's write to finish (5 s unless changed).
     void SetBusyTimeout(int ms);
+    // How long a statement may run on a server before it is cancelled; 0: no limit of its own.
+    void SetStatementTimeout(int ms);
 
     // Whole-database copies, consistent while other desks write. Paths in the system's form
     // (GBK, "\" or "/"). The backup is a database file of the embedded format whatever the
@@ -87,6 +91,10 @@ struct ConnectionTarget
     std::string database;
     std::string user;
     std::string password;
+    // TLS: "disable", "require" or "verify-full" (empty: require for a host name or
+    // address, none for a socket folder), and the file of the certificates to verify with.
+    std::string sslMode;
+    std::string sslRootCert;
 };
 
 // Parses "Key=Value;..." (keys without regard to case, values optionally quoted). False

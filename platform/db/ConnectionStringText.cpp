@@ -1,5 +1,6 @@
 #include "platform/db/ConnectionStringText.h"
 
+#include "platform/db/DataLink.h"
 #include "platform/db/SqlWords.h"
 #include "platform/sys/SecretProtect.h"
 
@@ -78,12 +79,12 @@ std::string JoinConnectionString(const ConnectionPairs& pairs)
     return out;
 }
 
-std::string ConnectionStringForServer(const std::string& host, const std::string& port, const std::string& database,
-                                      const std::string& user, const std::string& password)
+std::string ConnectionStringForServer(const DataSourceChoice& s)
 {
     ConnectionPairs pairs{{"Provider", "PostgreSQL"}};
     const std::pair<const char*, const std::string*> fields[] = {
-        {"Host", &host}, {"Port", &port}, {"Database", &database}, {"User ID", &user}, {"Password", &password}};
+        {"Host", &s.host},         {"Port", &s.port},         {"Database", &s.database},         {"User ID", &s.user},
+        {"Password", &s.password}, {"SSL Mode", &s.sslMode}, {"SSL Root Cert", &s.sslRootCert}};
     for (const auto& [key, value] : fields)
         if (!value->empty())
             pairs.emplace_back(key, *value);

@@ -22,10 +22,11 @@ std::string JoinConnectionString(const ConnectionPairs& pairs);
 // with a blank.
 std::string QuoteConnectionValue(const std::string& value);
 
-// "Provider=PostgreSQL;Host=...;Port=...;Database=...;User ID=...;Password=..."; keys with
-// an empty value are left out.
-std::string ConnectionStringForServer(const std::string& host, const std::string& port, const std::string& database,
-                                      const std::string& user, const std::string& password);
+struct DataSourceChoice;
+
+// "Provider=PostgreSQL;Host=...;Port=...;Database=...;User ID=...;Password=...;SSL Mode=...;
+// SSL Root Cert=..." from a chosen server's fields; keys with an empty value are left out.
+std::string ConnectionStringForServer(const DataSourceChoice& server);
 
 // The string with its Password value protected (unchanged when it has none or it is
 // protected already). False with *error set when the secret key cannot be used; nothing

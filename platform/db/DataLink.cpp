@@ -14,14 +14,31 @@ ChooseDataSourceHook GetChooseDataSourceHook() { return g_chooseHook; }
 
 bool PromptDataSource(std::string& connectionString)
 {
+    return PromptDataSource(DataSourceChoice(), connectionString);
+}
+
+DataSourceChoice ServerChoice(const ConnectionTarget& target)
+{
     DataSourceChoice choice;
+    choice.server = true;
+    choice.host = target.host;
+    choice.port = target.port;
+    choice.database = target.database;
+    choice.user = target.user;
+    choice.sslMode = target.sslMode;
+    choice.sslRootCert = target.sslRootCert;
+    return choice;
+}
+
+bool PromptDataSource(const DataSourceChoice& initial, std::string& connectionString)
+{
+    DataSourceChoice choice = initial;
     if (!g_chooseHook || !g_chooseHook(choice))
         return false;
     if (choice.server) {
         if (choice.host.empty() || choice.database.empty())
             return false;
-        connectionString =
-            ConnectionStringForServer(choice.host, choice.port, choice.database, choice.user, choice.password);
+        connectionString = ConnectionStringForServer(choice);
         return true;
     }
     if (choice.path.empty())

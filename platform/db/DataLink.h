@@ -7,6 +7,8 @@
 
 namespace db {
 
+struct ConnectionTarget;
+
 // What the user chose: a file (system form, GBK) or, with server set, a server's fields as
 // typed (GBK). The port may be empty (the server's default).
 struct DataSourceChoice
@@ -18,9 +20,11 @@ struct DataSourceChoice
     std::string database;
     std::string user;
     std::string password;
+    std::string sslMode; // empty: the default for the host (see ConnectionTarget)
+    std::string sslRootCert;
 };
 
-// Fills the choice; false when cancelled.
+// Fills the choice (shown first with what it holds); false when cancelled.
 using ChooseDataSourceHook = bool (*)(DataSourceChoice& choice);
 
 void SetChooseDataSourceHook(ChooseDataSourceHook hook);
@@ -29,5 +33,9 @@ ChooseDataSourceHook GetChooseDataSourceHook();
 // True with the connection string when a file or a server was chosen; false when
 // cancelled, when nothing was named, or when no chooser is installed.
 bool PromptDataSource(std::string& connectionString);
+// The same with the dialog's fields filled from initial (a server's, to type a password).
+bool PromptDataSource(const DataSourceChoice& initial, std::string& connectionString);
+// A server's fields as a connection string names them, without its password.
+DataSourceChoice ServerChoice(const ConnectionTarget& target);
 
 } // namespace db

@@ -99,8 +99,12 @@ public:
     virtual bool RollbackTo(const std::string& name, std::string& error) = 0;
     virtual bool InTransaction() const = 0;
     virtual bool LockTableForKeys(const std::string& table, std::string& error) = 0;
-    virtual bool LockRow(const std::string& table, long long keyId, std::string& error) = 0;
+    // Holds the row whose key column has the value against other writers until the
+    // transaction ends.
+    virtual bool LockRow(const std::string& table, const std::string& column, const Value& key, std::string& error) = 0;
     virtual void SetBusyTimeout(int ms) = 0;
+    // How long one statement may run before the engine cancels it; 0: no limit of its own.
+    virtual void SetStatementTimeout(int ms) = 0;
 
     // An INSERT built by the model: run it and give the new row's key, then the column
     // that finds the row again by that key.

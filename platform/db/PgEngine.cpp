@@ -3,6 +3,7 @@
 #include "platform/db/ColumnValues.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ErrorText.h"
+#include "platform/db/PgLink.h"
 #include "platform/db/PgSql.h"
 #include "platform/db/SqlWords.h"
 #include "platform/text/Gbk.h"
@@ -18,8 +19,6 @@
 namespace db {
 
 namespace {
-
-constexpr int kBusyTimeoutMs = 5000;
 
 const char kClosedText[] = "连接无法用于执行此操作。在此上下文中它可能已被关闭或无效。";
 
@@ -70,59 +69,6 @@ bool IsReadingQuery(const std::string& sql)
     return !std::regex_search(sql, writes);
 }
 
-
-// libpq's connection for the target's credentials and the named database: keys and values
-// handed over as they are, never pasted into one text libpq would parse again.
-PGconn* Connect(const ConnectionTarget& target, const std::string& gbkDatabase, std::string& error)
-{
-    std::vector<std::pair<const char*, std::string>> settings;
-    auto add = [&](const char* key, const std::string& gbk) {
-        if (gbk.empty())
-            return true;
-        std::string utf8;
-        if (!text::GbkToUtf8(gbk, utf8)) {
-            error = "连接字符串含有无法识别的字符。";
-            return false;
-        }
-        settings.emplace_back(key, utf8);
-        return true;
-    };
-    if (!add("host", target.host) || !add("port", target.port) || !add("dbname", gbkDatabase) ||
-        !add("user", target.user) || !add("password", target.password))
-        return nullptr;
-    settings.emplace_back("client_encoding", "UTF8");
-    settings.emplace_back("application_name", "brindo");
-    settings.emplace_back("connect_timeout", "10");
-    std::vector<const char*> keys, values;
-    for (const auto& [k, v] : settings) {
-        keys.push_back(k);
-        values.push_back(v.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (conn && PQstatus(conn) == CONNECTION_OK)
-        return conn;
-    std::string why = conn ? PQerrorMessage(conn) : "out of memory";
-    PQfinish(conn);
-    while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
-        why.pop_back();
-    // libpq does not quote the password; make sure no text of it reaches the user anyway.
-    std::string password;
-    text::GbkToUtf8(target.password, password);
-    if (password.size() >= 3)
-        for (size_t at; (at = why.find(password)) != std::string::npos;)
-            why.replace(at, password.size(), "***");
-    std::string where = target.host.empty() ? std::string() : " " + target.host;
-    if (why.find("password authentication failed") != std::string::npos ||
-        why.find("no password supplied") != std::string::npos)
-        error = "无法登录数据库服务器" + where + "：用户名或密码错误。 (" + text::FromUtf8Lenient(why) + ")";
-    else if (why.find("does not exist") != std::string::npos && why.find("database") != std::string::npos)
-        error = "数据库服务器" + where + "上没有数据库 " + gbkDatabase + "。 (" + text::FromUtf8Lenient(why) + ")";
-    else
-        error = "无法连接数据库服务器" + where + "。 (" + text::FromUtf8Lenient(why) + ")";
-    return nullptr;
-}
 
 } // namespace
 
@@ -222,7 +168,9 @@ void PgEngine::Close()
         PQfinish(m_pConn);
     m_pConn = nullptr;
     m_cursors.clear();
+    m_prepared.clear();
     m_nLevel = 0;
+    m_bLostTransaction = false;
 }
 
 std::string PgEngine::Describe(const PGresult* r) const
@@ -247,7 +195,16 @@ PgResult PgEngine::Guarded(Exec exec, std::string& error, bool guarded)
     const bool guard = guarded && InTransaction();
     if (guard && !Simple("SAVEPOINT brindo_statement", error))
         return nullptr;
-    PgResult r(exec());
+    const int before = PQtransactionStatus(m_pConn);
+    PgResult r;
+    {
+        StatementWatch watch(m_pConn, m_nStatementTimeoutMs);
+        r.reset(exec());
+    }
+    if (!PgResultOk(r.get()) && Reconnected(before)) {
+        StatementWatch watch(m_pConn, m_nStatementTimeoutMs);
+        r.reset(exec());
+    }
     if (PgResultOk(r.get())) {
         std::string ignored;
         if (guard)
@@ -291,7 +248,16 @@ bool PgEngine::Simple(const std::string& sql, std::string& error)
         error = kClosedText;
         return false;
     }
-    PgResult r(PQexec(m_pConn, sql.c_str()));
+    const int before = PQtransactionStatus(m_pConn);
+    PgResult r;
+    {
+        StatementWatch watch(m_pConn, m_nStatementTimeoutMs);
+        r.reset(PQexec(m_pConn, sql.c_str()));
+    }
+    if (!PgResultOk(r.get()) && Reconnected(before)) {
+        StatementWatch watch(m_pConn, m_nStatementTimeoutMs);
+        r.reset(PQexec(m_pConn, sql.c_str()));
+    }
     if (PgResultOk(r.get()))
         return true;
     error = Describe(r.get());
@@ -497,6 +463,8 @@ bool PgEngine::Begin(std::string& error)
 
 bool PgEngine::Commit(std::string& error)
 {
+    if (EndLostTransaction(error))
+        return false;
     if (!Simple("COMMIT", error)) {
         // A failed commit ends the transaction all the same (rolled back).
         if (!InTransaction()) {
@@ -514,6 +482,8 @@ bool PgEngine::Commit(std::string& error)
 
 bool PgEngine::Rollback(std::string& error)
 {
+    if (EndLostTransaction(error))
+        return true; // nothing of it was kept
     bool ok = Simple("ROLLBACK", error);
     DropCursorsFrom(1);
     m_nLevel = 0;
@@ -551,6 +521,9 @@ bool PgEngine::InTransaction() const
 {
     if (!m_pConn)
         return false;
+    if (m_bLostTransaction)
+        return true; // until the caller ends it
+
     PGTransactionStatusType s = PQtransactionStatus(m_pConn);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
@@ -563,13 +536,16 @@ bool PgEngine::LockTableForKeys(const std::string& table, std::string& error)
            nullptr;
 }
 
-bool PgEngine::LockRow(const std::string& table, long long keyId, std::string& error)
+bool PgEngine::LockRow(const std::string& table, const std::string& column, const Value& key, std::string& error)
 {
-    Value k;
-    k.cls = ClassInteger;
-    k.i = keyId;
-    return Run("SELECT 1 FROM " + QuoteIdentifier(pg::ServerName(table)) + " WHERE keyid = $1 FOR UPDATE", {ToParam(k)},
-               error) != nullptr;
+    return Run("SELECT 1 FROM " + QuoteIdentifier(pg::ServerName(table)) + " WHERE " +
+                   QuoteIdentifier(pg::ServerName(column)) + " = $1 FOR UPDATE",
+               {ToParam(key)}, error) != nullptr;
+}
+
+void PgEngine::SetStatementTimeout(int ms)
+{
+    m_nStatementTimeoutMs = std::max(0, ms);
 }
 
 void PgEngine::SetBusyTimeout(int ms)
@@ -600,13 +576,10 @@ std::shared_ptr<Engine> OpenPgEngine(const ConnectionTarget& target, std::string
         error = "连接字符串没有指定数据库 (Database)。";
         return nullptr;
     }
-    PGconn* conn = Connect(target, target.database, error);
+    PGconn* conn = ConnectPg(target, target.database, error);
     if (!conn)
         return nullptr;
-    auto engine = std::make_shared<PgEngine>(conn);
-    if (!engine->Simple("SET lock_timeout = " + std::to_string(kBusyTimeoutMs), error))
-        return nullptr;
-    return engine;
+    return std::make_shared<PgEngine>(conn);
 }
 
 bool CreatePgDatabase(const ConnectionTarget& target, const std::string& utf8Script, std::string& error)
@@ -620,7 +593,7 @@ bool CreatePgDatabase(const ConnectionTarget& target, const std::string& utf8Scr
         error = "数据库名含有无法识别的字符。";
         return false;
     }
-    PGconn* admin = Connect(target, "postgres", error);
+    PGconn* admin = ConnectPg(target, "postgres", error);
     if (!admin)
         return false;
     auto run = [&](const std::string& sql) {

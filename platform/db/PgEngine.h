@@ -92,8 +92,9 @@ public:
     bool RollbackTo(const std::string& name, std::string& error) override;
     bool InTransaction() const override;
     bool LockTableForKeys(const std::string& table, std::string& error) override;
-    bool LockRow(const std::string& table, long long keyId, std::string& error) override;
+    bool LockRow(const std::string& table, const std::string& column, const Value& key, std::string& error) override;
     void SetBusyTimeout(int ms) override;
+    void SetStatementTimeout(int ms) override;
 
     bool Insert(EngineStatement& insert, long long& key, std::string& error) override;
     const char* RowKeyColumn() const override { return "keyid"; }
@@ -118,6 +119,9 @@ public:
     void CursorOpened(const std::string& name) { m_cursors[name] = m_nLevel; }
     bool CursorLive(const std::string& name) const { return m_cursors.count(name) != 0; }
     void CursorClosed(const std::string& name) { m_cursors.erase(name); }
+    // Statements prepared on the server, prepared again on a new link after a lost one.
+    void Prepared(const std::string& name, const std::string& sql) { m_prepared[name] = sql; }
+    void Deallocated(const std::string& name) { m_prepared.erase(name); }
     // The failure of a result (or of the connection when null), as the user reads it.
     std::string Describe(const PGresult* result) const;
 
@@ -125,11 +129,20 @@ private:
     template <typename Exec>
     PgResult Guarded(Exec exec, std::string& error, bool guard = true);
     void DropCursorsFrom(int level);
+    // After a statement failed (see PgLink.cpp): true when the link had been lost outside
+    // a transaction and is made again, so the statement is to run once more; a link lost
+    // inside a transaction leaves the transaction failed until the caller ends it.
+    bool Reconnected(int statusBefore);
+    // True (with the error) when the open transaction went with a lost link; ends it.
+    bool EndLostTransaction(std::string& error);
 
     PGconn* m_pConn;
     int m_nLevel = 0; // 0 outside a transaction; +1 for it and for each savepoint
     std::map<std::string, int> m_cursors; // open cursors and the level they were opened at
     std::map<unsigned int, PgTableInfo> m_tables;
+    std::map<std::string, std::string> m_prepared; // name -> statement
+    bool m_bLostTransaction = false;
+    int m_nStatementTimeoutMs = 0; // 0: statements run as long as the server lets them
     unsigned long long m_nNames = 0;
 };
 

@@ -7,11 +7,114 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <regex>
 
 namespace db::pg {
 
 namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+// Letters, digits, "_" and every byte of a multi-byte UTF-8 character.
+bool IsWordChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// One token of SQL text. Literal: '...'; Name: "...", `...` or [...]; Comment: -- to the
+// end of the line or /* ... */. Other is a single character. An unterminated literal, name
+// or comment runs to the end of the text.
+enum class Tok { Blank, Word, Literal, Name, Comment, Other };
+
+struct Token
+{
+    Tok kind;
+    size_t begin;
+    size_t end;
+    bool closed = true; // false for a literal, name or comment the text ends inside
+};
+
+// The token at i (< sql.size()). Every character is looked at a bounded number of times,
+// so a walk over all tokens is linear in the text.
+Token NextToken(const std::string& sql, size_t i)
+{
+    const size_t n = sql.size();
+    const char c = sql[i];
+    auto quoted = [&](Tok kind, char close, bool doubled) {
+        size_t j = i + 1;
+        while (j < n) {
+            if (sql[j] == close) {
+                if (doubled && j + 1 < n && sql[j + 1] == close) {
+                    j += 2;
+                    continue;
+                }
+                return Token{kind, i, j + 1};
+            }
+            ++j;
+        }
+        return Token{kind, i, n, false};
+    };
+    if (c == '\'')
+        return quoted(Tok::Literal, '\'', true);
+    if (c == '"' || c == '`')
+        return quoted(Tok::Name, c, true);
+    if (c == '[')
+        return quoted(Tok::Name, ']', false);
+    if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+        size_t j = sql.find('\n', i);
+        return {Tok::Comment, i, j == std::string::npos ? n : j};
+    }
+    if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+        size_t j = sql.find("*/", i + 2);
+        return {Tok::Comment, i, j == std::string::npos ? n : j + 2, j != std::string::npos};
+    }
+    size_t j = i + 1;
+    if (IsBlank(c)) {
+        while (j < n && IsBlank(sql[j]))
+            ++j;
+        return {Tok::Blank, i, j};
+    }
+    if (IsWordChar(c)) {
+        while (j < n && IsWordChar(sql[j]))
+            ++j;
+        return {Tok::Word, i, j};
+    }
+    return {Tok::Other, i, j};
+}
+
+std::vector<Token> Tokenize(const std::string& sql)
+{
+    std::vector<Token> tokens;
+    for (size_t i = 0; i < sql.size(); i = tokens.back().end)
+        tokens.push_back(NextToken(sql, i));
+    return tokens;
+}
+
+bool IsWord(const std::string& sql, const Token& t, const char* lowerWord)
+{
+    const size_t len = std::strlen(lowerWord);
+    if (t.kind != Tok::Word || t.end - t.begin != len)
+        return false;
+    for (size_t k = 0; k < len; ++k)
+        if (std::tolower(static_cast<unsigned char>(sql[t.begin + k])) != lowerWord[k])
+            return false;
+    return true;
+}
+
+bool IsChar(const std::string& sql, const Token& t, char c)
+{
+    return t.kind == Tok::Other && sql[t.begin] == c;
+}
+
+// The index of the first token from k on that is neither blank nor a comment (or the count).
+size_t NextSignificant(const std::vector<Token>& tokens, size_t k)
+{
+    while (k < tokens.size() && (tokens[k].kind == Tok::Blank || tokens[k].kind == Tok::Comment))
+        ++k;
+    return k;
+}
 
 // Walks SQL text, telling the visitor of every character outside quotes and comments;
 // quoted text and comments are copied through untouched. The visitor returns what to
@@ -21,43 +124,53 @@ std::string Walk(const std::string& sql, Visit visit)
 {
     std::string out;
     out.reserve(sql.size() + 16);
-    size_t i = 0;
-    const size_t n = sql.size();
-    while (i < n) {
-        char c = sql[i];
-        if (c == '\'' || c == '"' || c == '`' || c == '[') {
-            char close = c == '[' ? ']' : c;
-            size_t j = i + 1;
-            while (j < n) {
-                if (sql[j] == close) {
-                    if (close != ']' && j + 1 < n && sql[j + 1] == close) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            size_t end = j < n ? j + 1 : n;
-            out.append(sql, i, end - i);
-            i = end;
-        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            size_t j = sql.find('\n', i);
-            size_t end = j == std::string::npos ? n : j;
-            out.append(sql, i, end - i);
-            i = end;
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            size_t j = sql.find("*/", i + 2);
-            size_t end = j == std::string::npos ? n : j + 2;
-            out.append(sql, i, end - i);
-            i = end;
-        } else {
-            out += visit(c);
-            ++i;
-        }
+    for (size_t i = 0; i < sql.size();) {
+        const Token t = NextToken(sql, i);
+        if (t.kind == Tok::Literal || t.kind == Tok::Name || t.kind == Tok::Comment)
+            out.append(sql, t.begin, t.end - t.begin);
+        else
+            for (size_t k = t.begin; k < t.end; ++k)
+                out += visit(sql[k]);
+        i = t.end;
     }
     return out;
 }
+
+// A reader of the system's DDL: blanks, words without regard to case, single characters.
+struct Cursor
+{
+    const std::string& s;
+    size_t i = 0;
+
+    bool Blanks() // true when at least one was passed
+    {
+        const size_t from = i;
+        while (i < s.size() && IsBlank(s[i]))
+            ++i;
+        return i > from;
+    }
+    bool Word(const char* lowerWord)
+    {
+        const size_t len = std::strlen(lowerWord);
+        if (i + len > s.size())
+            return false;
+        for (size_t k = 0; k < len; ++k)
+            if (std::tolower(static_cast<unsigned char>(s[i + k])) != lowerWord[k])
+                return false;
+        if (i + len < s.size() && IsWordChar(s[i + len]))
+            return false;
+        i += len;
+        return true;
+    }
+    bool Char(char c)
+    {
+        if (i >= s.size() || s[i] != c)
+            return false;
+        ++i;
+        return true;
+    }
+    bool AtEnd() const { return i >= s.size(); }
+};
 
 // Splits the body of a CREATE TABLE into its top-level items (offsets into sql).
 bool SplitItems(const std::string& sql, size_t open, std::vector<std::string>& items, size_t& close)
@@ -112,25 +225,29 @@ void SplitColumn(const std::string& item, std::string& name, std::string& type, 
             nameEnd = t.size();
     }
     name = t.substr(0, nameEnd);
-    static const std::regex constraint(
-        R"(\b(constraint|primary|not|null|unique|check|default|collate|references|generated)\b)", std::regex::icase);
-    std::string after = t.substr(nameEnd);
-    std::smatch m;
+    static const char* const kConstraintWords[] = {"constraint", "primary", "not",     "null",       "unique",
+                                                   "check",      "default", "collate", "references", "generated"};
+    const std::string after = t.substr(nameEnd);
     // A constraint word outside parentheses ends the type ("DECIMAL(10,2) NOT NULL").
     size_t typeEnd = after.size();
     int depth = 0;
-    for (size_t i = 0; i < after.size(); ++i) {
-        if (after[i] == '(')
-            ++depth;
-        else if (after[i] == ')')
-            --depth;
-        else if (depth == 0 && std::isalpha(static_cast<unsigned char>(after[i])) &&
-                 (i == 0 || !std::isalnum(static_cast<unsigned char>(after[i - 1])))) {
-            std::string tail = after.substr(i);
-            if (std::regex_search(tail, m, constraint) && m.position(0) == 0) {
+    for (size_t i = 0; i < after.size();) {
+        if (after[i] == '(' || after[i] == ')') {
+            depth += after[i] == '(' ? 1 : -1;
+            ++i;
+        } else if (IsWordChar(after[i])) {
+            size_t e = i;
+            while (e < after.size() && IsWordChar(after[e]))
+                ++e;
+            const std::string word = LowerAscii(std::string_view(after).substr(i, e - i));
+            if (depth == 0 && std::any_of(std::begin(kConstraintWords), std::end(kConstraintWords),
+                                          [&](const char* w) { return word == w; })) {
                 typeEnd = i;
                 break;
             }
+            i = e;
+        } else {
+            ++i;
         }
     }
     type = TrimBlanks(after.substr(0, typeEnd));
@@ -156,60 +273,58 @@ std::string NumberPlaceholders(const std::string& sql, int* count)
 
 std::string PlainLike(const std::string& sql)
 {
-    std::string out;
-    out.reserve(sql.size() + 16);
-    const size_t n = sql.size();
-    auto wordAt = [&](size_t i, const char* word) {
-        size_t len = std::strlen(word);
-        if (i + len > n || (i > 0 && (std::isalnum(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == '_')))
-            return false;
-        for (size_t k = 0; k < len; ++k)
-            if (std::tolower(static_cast<unsigned char>(sql[i + k])) != word[k])
-                return false;
-        return i + len == n || !(std::isalnum(static_cast<unsigned char>(sql[i + len])) || sql[i + len] == '_');
+    const std::vector<Token> tokens = Tokenize(sql);
+    // A pattern operand: a text literal or a parameter ("?", "$n"); the index after it, or 0.
+    auto operand = [&](size_t k) -> size_t {
+        if (k >= tokens.size())
+            return 0;
+        if ((tokens[k].kind == Tok::Literal && tokens[k].closed) || IsChar(sql, tokens[k], '?'))
+            return k + 1;
+        if (IsChar(sql, tokens[k], '$') && k + 1 < tokens.size() && tokens[k + 1].kind == Tok::Word &&
+            std::all_of(sql.begin() + static_cast<std::ptrdiff_t>(tokens[k + 1].begin),
+                        sql.begin() + static_cast<std::ptrdiff_t>(tokens[k + 1].end),
+                        [](char c) { return c >= '0' && c <= '9'; }))
+            return k + 2;
+        return 0;
     };
-    size_t i = 0;
-    while (i < n) {
-        char c = sql[i];
-        if (c == '\'' || c == '"') {
-            size_t j = i + 1;
-            while (j < n && !(sql[j] == c && (j + 1 >= n || sql[j + 1] != c)))
-                j += sql[j] == c ? 2 : 1;
-            size_t end = std::min(n, j + 1);
-            out.append(sql, i, end - i);
-            i = end;
+    auto concat = [&](size_t k) {
+        return k + 1 < tokens.size() && IsChar(sql, tokens[k], '|') && IsChar(sql, tokens[k + 1], '|');
+    };
+    std::vector<size_t> cuts; // offsets after a pattern that get ESCAPE ''
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        if (!IsWord(sql, tokens[k], "like"))
             continue;
+        // The pattern: operands joined by "||"; anything else is an expression, left as written.
+        size_t end = operand(NextSignificant(tokens, k + 1));
+        while (end) {
+            const size_t next = NextSignificant(tokens, end);
+            if (!concat(next))
+                break;
+            const size_t more = operand(NextSignificant(tokens, next + 2));
+            if (!more) {
+                end = 0;
+                break;
+            }
+            end = more;
         }
-        if (!wordAt(i, "like")) {
-            out += c;
-            ++i;
+        if (!end)
             continue;
-        }
-        // LIKE, then its pattern: a text literal or a parameter.
-        out.append(sql, i, 4);
-        i += 4;
-        size_t p = sql.find_first_not_of(" \t\r\n", i);
-        if (p == std::string::npos)
-            continue;
-        size_t end = p;
-        if (sql[p] == '\'') {
-            end = p + 1;
-            while (end < n && !(sql[end] == '\'' && (end + 1 >= n || sql[end + 1] != '\'')))
-                end += sql[end] == '\'' ? 2 : 1;
-            end = std::min(n, end + 1);
-        } else if (sql[p] == '?' || sql[p] == '$') {
-            end = p + 1;
-            while (end < n && std::isdigit(static_cast<unsigned char>(sql[end])))
-                ++end;
-        } else {
-            continue; // an expression: left as written
-        }
-        out.append(sql, i, end - i);
-        i = end;
-        size_t next = sql.find_first_not_of(" \t\r\n", i);
-        if (next == std::string::npos || !wordAt(next, "escape"))
-            out += " ESCAPE ''";
+        const size_t next = NextSignificant(tokens, end);
+        const bool ends = next == tokens.size() || tokens[next].kind == Tok::Word || IsChar(sql, tokens[next], ')') ||
+                          IsChar(sql, tokens[next], ',') || IsChar(sql, tokens[next], ';');
+        if (ends && !(next < tokens.size() && IsWord(sql, tokens[next], "escape")))
+            cuts.push_back(tokens[end - 1].end);
+        k = end - 1;
     }
+    std::string out;
+    out.reserve(sql.size() + cuts.size() * 10);
+    size_t from = 0;
+    for (size_t cut : cuts) {
+        out.append(sql, from, cut - from);
+        out += " ESCAPE ''";
+        from = cut;
+    }
+    out.append(sql, from, std::string::npos);
     return out;
 }
 
@@ -295,11 +410,57 @@ std::string ServerType(const std::string& declared, bool noCase)
 
 std::string ServerConstraints(const std::string& constraints, bool* noCase)
 {
-    static const std::regex collate(R"(\s*\bCOLLATE\s+NOCASE\b)", std::regex::icase);
-    static const std::regex numberCheck(R"(\s*\bCHECK\s*\(\s*typeof\s*\([^)]*\)\s*IN\s*\([^)]*\)\s*\))",
-                                        std::regex::icase);
-    *noCase = std::regex_search(constraints, collate);
-    return TrimBlanks(std::regex_replace(std::regex_replace(constraints, collate, ""), numberCheck, ""));
+    // COLLATE NOCASE and CHECK (typeof(...) IN (...)) are left out with the blanks before
+    // them; quoted text and comments are never looked into.
+    const std::string& s = constraints;
+    std::string out;
+    *noCase = false;
+    size_t close = 0; // the first ")" at or after the last place asked for
+    auto closeFrom = [&](size_t at) {
+        if (close < at || close == 0)
+            close = s.find(')', at);
+        return close;
+    };
+    size_t blanksFrom = std::string::npos; // where the blanks before the current token began
+    for (size_t i = 0; i < s.size();) {
+        const Token t = NextToken(s, i);
+        Cursor c{s, t.begin};
+        bool drop = false;
+        if (IsWord(s, t, "collate")) {
+            c.i = t.end;
+            drop = c.Blanks() && c.Word("nocase");
+            *noCase = *noCase || drop;
+        } else if (IsWord(s, t, "check")) {
+            c.i = t.end;
+            c.Blanks();
+            if (c.Char('(') && (c.Blanks(), c.Word("typeof")) && (c.Blanks(), c.Char('('))) {
+                size_t e = closeFrom(c.i);
+                if (e != std::string::npos) {
+                    c.i = e + 1;
+                    c.Blanks();
+                    if (c.Word("in") && (c.Blanks(), c.Char('('))) {
+                        e = closeFrom(c.i);
+                        if (e != std::string::npos) {
+                            c.i = e + 1;
+                            c.Blanks();
+                            drop = c.Char(')');
+                        }
+                    }
+                }
+            }
+        }
+        if (drop) {
+            if (blanksFrom != std::string::npos)
+                out.resize(out.size() - (t.begin - blanksFrom));
+            i = c.i;
+            blanksFrom = std::string::npos;
+            continue;
+        }
+        blanksFrom = t.kind == Tok::Blank ? t.begin : std::string::npos;
+        out.append(s, t.begin, t.end - t.begin);
+        i = t.end;
+    }
+    return TrimBlanks(out);
 }
 
 std::string ColumnComment(const std::string& name, const std::string& declared)
@@ -351,26 +512,67 @@ std::vector<std::string> KeyNumbering(const std::string& table, const std::strin
                 Literal(column) + ")"};
 }
 
+namespace {
+
+// "CREATE TABLE [IF NOT EXISTS] name (": the name as written and the offset of the "(".
+bool ReadCreateTableHead(const std::string& sql, bool* ifNotExists, std::string* name, size_t* open)
+{
+    Cursor c{sql};
+    c.Blanks();
+    if (!c.Word("create") || !c.Blanks() || !c.Word("table") || !c.Blanks())
+        return false;
+    if (!name)
+        return true;
+    const size_t beforeIf = c.i;
+    *ifNotExists = c.Word("if") && c.Blanks() && c.Word("not") && c.Blanks() && c.Word("exists") && c.Blanks();
+    if (!*ifNotExists)
+        c.i = beforeIf;
+    const size_t from = c.i;
+    while (!c.AtEnd() && !IsBlank(sql[c.i]) && sql[c.i] != '(')
+        ++c.i;
+    if (c.i == from)
+        return false;
+    *name = sql.substr(from, c.i - from);
+    c.Blanks();
+    *open = c.i;
+    return c.Char('(');
+}
+
+// Whether the text has the words one after the other (blanks between), outside quotes.
+bool HasWords(const std::string& text, const char* first, const char* second)
+{
+    for (size_t i = 0; i < text.size();) {
+        const Token t = NextToken(text, i);
+        if (IsWord(text, t, first)) {
+            Cursor c{text, t.end};
+            if (c.Blanks() && c.Word(second))
+                return true;
+        }
+        i = t.end;
+    }
+    return false;
+}
+
+} // namespace
+
 bool IsCreateTable(const std::string& sql)
 {
-    static const std::regex head(R"(^\s*create\s+table\s)", std::regex::icase);
-    return std::regex_search(sql, head);
+    return ReadCreateTableHead(sql, nullptr, nullptr, nullptr);
 }
 
 bool TranslateCreateTable(const std::string& sql, std::vector<std::string>& out, std::string& error)
 {
-    static const std::regex head(R"(^\s*create\s+table\s+(if\s+not\s+exists\s+)?([^\s(]+)\s*\()",
-                                 std::regex::icase);
-    std::smatch m;
-    if (!std::regex_search(sql, m, head)) {
+    bool ifNotExists = false;
+    std::string written;
+    size_t open = 0;
+    if (!ReadCreateTableHead(sql, &ifNotExists, &written, &open)) {
         error = "无法识别的 CREATE TABLE 语句。";
         return false;
     }
-    const std::string written = m[2].str();
     const std::string table = ServerName(written);
     std::vector<std::string> items;
     size_t close = 0;
-    if (!SplitItems(sql, static_cast<size_t>(m.position(0) + m.length(0) - 1), items, close)) {
+    if (!SplitItems(sql, open, items, close)) {
         error = "无法识别的 CREATE TABLE 语句。";
         return false;
     }
@@ -395,13 +597,13 @@ bool TranslateCreateTable(const std::string& sql, std::vector<std::string>& out,
         if (!constraints.empty())
             body += " " + constraints;
         // An INTEGER PRIMARY KEY numbers the rows, as the embedded engine's row key does.
-        if (IsIntegerCode(TypeCodeFromDeclared(type)) && std::regex_search(constraints, std::regex(R"(\bprimary\s+key\b)", std::regex::icase)))
+        if (IsIntegerCode(TypeCodeFromDeclared(type)) && HasWords(constraints, "primary", "key"))
             keyColumn = column;
         comments.push_back("COMMENT ON COLUMN " + QuoteIdentifier(table) + "." + QuoteIdentifier(column) + " IS " +
                            Literal(ColumnComment(Unquote(name), type)));
     }
     out.clear();
-    out.push_back("CREATE TABLE " + std::string(m[1].matched ? "IF NOT EXISTS " : "") + QuoteIdentifier(table) + " (\n  " +
+    out.push_back("CREATE TABLE " + std::string(ifNotExists ? "IF NOT EXISTS " : "") + QuoteIdentifier(table) + " (\n  " +
                   body + "\n)");
     out.insert(out.end(), comments.begin(), comments.end());
     if (!keyColumn.empty()) {
@@ -413,11 +615,24 @@ bool TranslateCreateTable(const std::string& sql, std::vector<std::string>& out,
 
 bool TranslateTableInfo(const std::string& sql, std::string& query)
 {
-    static const std::regex pragma(R"(^\s*pragma\s+table_info\s*\(\s*([^)]+?)\s*\)\s*;?\s*$)", std::regex::icase);
-    std::smatch m;
-    if (!std::regex_match(sql, m, pragma))
+    // "PRAGMA table_info(T)", a ";" and blanks after it allowed.
+    Cursor c{sql};
+    c.Blanks();
+    if (!c.Word("pragma") || !c.Blanks() || !c.Word("table_info"))
         return false;
-    std::string table = m[1].str();
+    c.Blanks();
+    if (!c.Char('('))
+        return false;
+    const size_t close = sql.find(')', c.i);
+    if (close == std::string::npos)
+        return false;
+    std::string table = TrimBlanks(std::string_view(sql).substr(c.i, close - c.i));
+    c.i = close + 1;
+    c.Blanks();
+    c.Char(';');
+    c.Blanks();
+    if (table.empty() || !c.AtEnd())
+        return false;
     if (table.size() >= 2 && table.front() == '\'' && table.back() == '\'')
         table = table.substr(1, table.size() - 2);
     // The names and declared types the DDL wrote (kept in the columns' comments), the

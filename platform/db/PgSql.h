@@ -1,6 +1,7 @@
 #pragma once
 // What the server spells differently from the SQL the system writes, translated in one
-// place. UTF-8 throughout. Pure text work: no connection.
+// place. UTF-8 throughout. Pure text work: no connection. Every function reads its text in
+// linear time without recursion, since a restored file can hold any text.
 
 #include <string>
 #include <vector>
@@ -11,9 +12,11 @@ namespace db::pg {
 // how many there were.
 std::string NumberPlaceholders(const std::string& sql, int* count);
 
-// Every "LIKE <text or parameter>" without an ESCAPE gets ESCAPE '': the server would
-// otherwise take "\" in a pattern as an escape, where the embedded engine matches it as
-// itself (a user searching for "a\b").
+// Every "LIKE <pattern>" without an ESCAPE gets ESCAPE '' after the pattern: text literals
+// and parameters, alone or joined by "||" (any other pattern is left as written). The
+// server would otherwise take "\" in a pattern as an escape, where the embedded engine
+// matches it as itself (a user searching for "a\b"). Quotes, quoted names and comments are
+// read as such, with the same tokenizer as NumberPlaceholders.
 std::string PlainLike(const std::string& sql);
 
 // Splits a script into its statements at ";" outside quotes and comments; statements that

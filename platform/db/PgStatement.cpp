@@ -32,6 +32,7 @@ public:
         if (!m_strName.empty() && m_pEngine->Conn()) {
             std::string ignored;
             m_pEngine->Simple("DEALLOCATE " + QuoteIdentifier(m_strName), ignored);
+            m_pEngine->Deallocated(m_strName);
         }
     }
 
@@ -53,6 +54,7 @@ public:
             m_strName.clear();
             return false;
         }
+        m_pEngine->Prepared(name, sql);
         PgResult d(PQdescribePrepared(m_pEngine->Conn(), name.c_str()));
         if (!PgResultOk(d.get())) {
             error = m_pEngine->Describe(d.get());

@@ -334,7 +334,9 @@ public:
     // The transactions take the write lock when they begin (IMMEDIATE), which already holds
     // every table and row against other desks.
     bool LockTableForKeys(const std::string&, std::string&) override { return true; }
-    bool LockRow(const std::string&, long long, std::string&) override { return true; }
+    void SetStatementTimeout(int) override {} // nothing in the file's own SQL can sleep
+    // BEGIN IMMEDIATE already holds the whole file against other writers.
+    bool LockRow(const std::string&, const std::string&, const Value&, std::string&) override { return true; }
     void SetBusyTimeout(int ms) override
     {
         if (m_pDb)

@@ -1,17 +1,27 @@
 #include "platform/win/DataSourceDlg.h"
 
+#include "platform/text/Gbk.h"
+#include "platform/win/ComboBox.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/FileDialog.h"
 #include "platform/win/Styles.h"
 
+#include <iterator>
 #include <string>
 
 namespace {
 
 const bool kTemplateRegistered = (CDataSourceDlg::RegisterTemplate(), true);
 
-const UINT kServerFields[] = {CDataSourceDlg::IDC_HOST, CDataSourceDlg::IDC_PORT, CDataSourceDlg::IDC_DATABASE,
-                              CDataSourceDlg::IDC_USER, CDataSourceDlg::IDC_PASSWORD};
+const UINT kServerFields[] = {CDataSourceDlg::IDC_HOST,     CDataSourceDlg::IDC_PORT,    CDataSourceDlg::IDC_DATABASE,
+                              CDataSourceDlg::IDC_USER,     CDataSourceDlg::IDC_PASSWORD, CDataSourceDlg::IDC_SSLMODE,
+                              CDataSourceDlg::IDC_SSLROOTCERT};
+
+// The encryption choices in the list's order; the first leaves the key out (the default:
+// TLS to a host name or address, none in a socket folder).
+const char* const kSslModes[] = {"", "require", "verify-full", "disable"};
+const char* const kSslCaptions[] = {"默认（网络上加密）", "require（加密）", "verify-full（加密并验证证书）",
+                                    "disable（不加密）"};
 
 bool ValidPort(const std::string& port)
 {
@@ -26,6 +36,7 @@ bool ValidPort(const std::string& port)
 bool ChooseDataSource(db::DataSourceChoice& choice)
 {
     CDataSourceDlg dlg;
+    dlg.m_choice = choice;
     if (dlg.DoModal() != IDOK)
         return false;
     choice = dlg.m_choice;
@@ -42,7 +53,7 @@ void CDataSourceDlg::RegisterTemplate()
     win::DialogTemplate t;
     t.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     t.cx = 222;
-    t.cy = 176;
+    t.cy = 212;
     t.caption = "选择数据源";
     t.fontFace = "宋体";
     t.fontPoints = 9;
@@ -61,8 +72,12 @@ void CDataSourceDlg::RegisterTemplate()
         {"Edit", IDC_USER, "", 62, 109, 153, 14, edit, 0},
         {"Static", IDC_STATIC, "密码", 19, 130, 40, 8, label, 0},
         {"Edit", IDC_PASSWORD, "", 62, 127, 153, 14, edit | ES_PASSWORD, 0},
-        {"Button", IDOK, "确定", 108, 155, 50, 14, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0},
-        {"Button", IDCANCEL, "取消", 165, 155, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0},
+        {"Static", IDC_STATIC, "加密", 19, 148, 40, 8, label, 0},
+        {"ComboBox", IDC_SSLMODE, "", 62, 145, 153, 80, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 0},
+        {"Static", IDC_STATIC, "根证书", 19, 166, 40, 8, label, 0},
+        {"Edit", IDC_SSLROOTCERT, "", 62, 163, 153, 14, edit, 0},
+        {"Button", IDOK, "确定", 108, 191, 50, 14, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0},
+        {"Button", IDCANCEL, "取消", 165, 191, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0},
     };
     CDialog::RegisterTemplate(nullptr, IDD, t);
 }
@@ -78,9 +93,29 @@ CDataSourceDlg::~CDataSourceDlg() = default;
 BOOL CDataSourceDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CheckDlgButton(IDC_FILE, BST_CHECKED);
-    SetDlgItemText(IDC_PORT, "5432");
+    const db::DataSourceChoice& c = m_choice;
+    CheckDlgButton(c.server ? IDC_SERVER : IDC_FILE, BST_CHECKED);
+    SetDlgItemText(IDC_PATH, c.path);
+    SetDlgItemText(IDC_HOST, c.host);
+    SetDlgItemText(IDC_PORT, c.port.empty() ? "5432" : c.port);
+    SetDlgItemText(IDC_DATABASE, c.database);
+    SetDlgItemText(IDC_USER, c.user);
+    SetDlgItemText(IDC_PASSWORD, c.password);
+    SetDlgItemText(IDC_SSLROOTCERT, c.sslRootCert);
+    if (auto* modes = static_cast<CComboBox*>(GetDlgItem(IDC_SSLMODE))) {
+        int selected = 0;
+        for (size_t i = 0; i < std::size(kSslModes); ++i) {
+            modes->AddString(kSslCaptions[i]);
+            if (text::EqualsNoCase(c.sslMode, kSslModes[i]))
+                selected = int(i);
+        }
+        modes->SetCurSel(selected);
+    }
     EnableFields();
+    // A server's fields filled in ask for what is missing: most often the password.
+    if (c.server)
+        if (CWnd* password = GetDlgItem(IDC_PASSWORD))
+            password->SetFocus();
     return TRUE;
 }
 
@@ -128,6 +163,10 @@ void CDataSourceDlg::OnOK()
         choice.database = GetDlgItemText(IDC_DATABASE);
         choice.user = GetDlgItemText(IDC_USER);
         choice.password = GetDlgItemText(IDC_PASSWORD);
+        const auto* modes = static_cast<CComboBox*>(GetDlgItem(IDC_SSLMODE));
+        const int mode = modes ? modes->GetCurSel() : 0;
+        choice.sslMode = mode > 0 && size_t(mode) < std::size(kSslModes) ? kSslModes[mode] : "";
+        choice.sslRootCert = GetDlgItemText(IDC_SSLROOTCERT);
         const char* missing = choice.host.empty() ? "请输入主机。" : choice.database.empty() ? "请输入数据库。" : nullptr;
         if (missing) {
             MessageBox(missing);

@@ -1,6 +1,7 @@
 #pragma once
 // The dialog "选择数据源": a database file (typed, or picked with an open-file dialog) or a
-// database server (host, port, database, user name, password). It answers the data
+// database server (host, port, database, user name, password, encryption and the
+// certificate file to verify the server with). It answers the data
 // layer's data-source request, so the data-source command can offer the choice without
 // the data layer opening a window.
 
@@ -21,6 +22,8 @@ public:
         IDC_DATABASE = 1007,
         IDC_USER = 1008,
         IDC_PASSWORD = 1009,
+        IDC_SSLMODE = 1010,
+        IDC_SSLROOTCERT = 1011,
     };
 
     explicit CDataSourceDlg(CWnd* pParent = nullptr);
@@ -31,7 +34,7 @@ public:
     void OnOK() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
-    db::DataSourceChoice m_choice; // the answer after IDOK
+    db::DataSourceChoice m_choice; // shown first (a server's fields); the answer after IDOK
 
 private:
     void EnableFields();

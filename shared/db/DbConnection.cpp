@@ -1,6 +1,7 @@
 #include "shared/db/DbConnection.h"
 
 #include "platform/db/Connection.h"
+#include "shared/db/RowSnapshot.h"
 #include "shared/settings/TraceLog.h"
 
 #include <climits>
@@ -141,13 +142,14 @@ int CDbConnection::LockTableForKeys(const std::string& table)
     return 1;
 }
 
-int CDbConnection::LockRow(const std::string& table, long long keyId)
+int CDbConnection::LockRow(const std::string& table, const RowKey& key)
 {
     if (!m_pConnection) {
         m_strError = "Connection Not open!\r\n";
         return 0;
     }
-    if (!m_pConnection->LockRow(table, keyId)) {
+    if (!(key.isText ? m_pConnection->LockRowByText(table, key.column, key.text)
+                     : m_pConnection->LockRow(table, key.column, key.number))) {
         m_strError = m_pConnection->LastError();
         return 0;
     }

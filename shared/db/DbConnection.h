@@ -11,6 +11,7 @@
 namespace db {
 class Connection;
 }
+struct RowKey;
 
 class CDbConnection
 {
@@ -40,7 +41,7 @@ public:
     // is taken as largest + 1), or one row against their changes (before a save compares
     // it with what was loaded).
     int LockTableForKeys(const std::string& table);
-    int LockRow(const std::string& table, long long keyId);
+    int LockRow(const std::string& table, const RowKey& key);
 
     // Fields in this order; record sets take m_pConnection before they open.
     std::shared_ptr<db::Connection> m_pConnection; // empty until the first Open

@@ -8,6 +8,13 @@
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
 
+namespace {
+
+// How long a stored choice-list query may run on a server before it is cancelled.
+constexpr int kChoiceQueryTimeoutMs = 5000;
+
+} // namespace
+
 int GetMaxKeyId(CDbConnection* pDb, std::string_view table)
 {
     if (!pDb)
@@ -40,8 +47,16 @@ int GetMaxKeyId(CDbConnection* pDb, std::string_view table)
 int QueryFirstColumn(CDbConnection* pDb, std::string_view sql, std::vector<std::string>& out)
 {
     out.clear();
-    if (!pDb)
+    if (!pDb || !pDb->m_pConnection)
         return -1;
+    // A stored query may call anything that only reads (a sleep on a server): it gets a
+    // bounded time, so a choice list never holds the desk.
+    struct Bounded
+    {
+        db::Connection& c;
+        explicit Bounded(db::Connection& conn) : c(conn) { c.SetStatementTimeout(kChoiceQueryTimeoutMs); }
+        ~Bounded() { c.SetStatementTimeout(0); }
+    } bounded(*pDb->m_pConnection);
     db::Recordset rs(pDb->m_pConnection);
     if (!rs.Open(sql, true)) {
         pDb->m_strError = rs.LastError();

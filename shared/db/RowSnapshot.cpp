@@ -1,6 +1,5 @@
 #include "shared/db/RowSnapshot.h"
 
-#include "platform/text/Gbk.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/SqlText.h"
 
@@ -28,11 +27,10 @@ RowKey RowKey::Text(std::string column, std::string_view value)
     RowKey key;
     key.literal = QuoteSqlText(value);
     key.column = std::move(column);
+    key.text = value;
     key.isText = true;
     return key;
 }
-
-bool RowKey::IsKeyId() const { return !isText && text::EqualsNoCase(column, "KeyId"); }
 
 void CRowSnapshot::Take(CDbRecordset& rs, const std::vector<std::string>& columns)
 {

@@ -21,12 +21,10 @@ struct RowKey
 
     // "column=literal"
     std::string Condition() const { return column + "=" + literal; }
-    // The program's own numbered key (KeyId), which the engine can hold a row lock on.
-    bool IsKeyId() const;
-
     std::string column;
     std::string literal;
     long long number = 0; // the value of a numeric key
+    std::string text; // the value of a text key
     bool isText = false;
 };
 

@@ -48,9 +48,9 @@ int CEditedRecord::Save(
     std::string error;
     {
         CDbTransaction transaction(pDb);
-        // Only the numbered key has a row lock; a row under another key is held by the
-        // transaction itself, which the embedded engine begins IMMEDIATE (a writer's lock).
-        if (!transaction.IsActive() || (m_key.IsKeyId() && !pDb->LockRow(m_strTable, m_key.number))) {
+        // Held by its key before the compare: another desk's save of the row waits for this
+        // one to end and then compares with what was written here.
+        if (!transaction.IsActive() || !pDb->LockRow(m_strTable, m_key)) {
             error = pDb->m_strError;
         } else {
             state = m_snapshot.Compare(pDb, m_strTable, m_key);

@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include "platform/db/ConnectionStringText.h"
 #include "platform/db/DataLink.h"
 #include "platform/sys/AppPath.h"
 #include "platform/sys/SecretProtect.h"
@@ -10,6 +11,7 @@
 #include "shell/LoginDlg.h"
 #include "shell/QuilletListView.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/support/PgServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -333,4 +335,62 @@ TEST_F(MainFrameTest, LoginOpensOverTheFrameAndTheRestoredFrameFitsTheWorkArea)
     Pump();
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(work.contains(m_frame->GetSafeHwnd()->frameGeometry()));
+}
+
+// A stored server password this user cannot read: the server's fields are offered to type
+// it; cancelling ends the program rather than leaving a frame with no login.
+TEST_F(MainFrameTest, AnUnreadableServerPasswordIsAskedForOrEndsTheProgram)
+{
+    PgServer* server = PgServer::Shared();
+    ASSERT_TRUE(server->IsUp()) << server->Reason();
+    std::string database, error, stored;
+    const char* source = std::getenv("BRINDO_SOURCE_DIR");
+    ASSERT_TRUE(server->CreateFromSchema(
+        testsupport::ReadFileBytes(std::string(source ? source : ".") + "/resources/schema.sql"), database, error))
+        << error;
+    ASSERT_TRUE(server->ExecIn(database, "INSERT INTO userdata(keyid, username, userpass, privilege) VALUES (3, 'li', 'li', '')",
+                               error))
+        << error;
+    sys::SetSecretKeyPathForTesting(m_dir.File("another-user/secret.key"));
+    ASSERT_TRUE(db::ProtectConnectionPassword(server->ConnectionString(database), stored, nullptr));
+    sys::SetSecretKeyPathForTesting(m_dir.File("key/secret.key"));
+    testsupport::WriteFileBytes(m_dir.File("database.ini"), "[Brindo]\r\nConnect=" + stored + "\r\n");
+    win::InstallDataSourceChooser();
+
+    for (bool typed : {true, false}) {
+        SCOPED_TRACE(typed);
+        m_messages.clear();
+        std::vector<std::string> shown;
+        m_hooks->modalDialog = [&](CDialog& dialog) {
+            if (auto* source = dynamic_cast<CDataSourceDlg*>(&dialog)) {
+                shown = {source->GetDlgItemText(CDataSourceDlg::IDC_HOST), source->GetDlgItemText(CDataSourceDlg::IDC_DATABASE),
+                         source->GetDlgItemText(CDataSourceDlg::IDC_USER), source->GetDlgItemText(CDataSourceDlg::IDC_PASSWORD)};
+                if (!typed)
+                    return IDCANCEL;
+                source->SetDlgItemText(CDataSourceDlg::IDC_PASSWORD, server->Password());
+                source->OnOK();
+                return IDCANCEL;
+            }
+            ++m_dialogs;
+            dialog.SetDlgItemText(CLoginDlg::kUserEdit, "li");
+            dialog.SetDlgItemText(CLoginDlg::kPassEdit, "li");
+            dialog.OnOK();
+            return IDCANCEL;
+        };
+        m_dialogs = 0;
+        Start();
+        ASSERT_FALSE(m_messages.empty());
+        EXPECT_NE(m_messages[0].find("请重新输入密码"), std::string::npos) << m_messages[0];
+        EXPECT_EQ(shown, (std::vector<std::string>{server->SocketDir(), database, server->User(), ""}));
+        if (typed) {
+            EXPECT_EQ(m_dialogs, 1);
+            EXPECT_EQ(m_frame->m_strUserName, "li");
+        } else {
+            EXPECT_EQ(m_dialogs, 0);
+            EXPECT_FALSE(m_frame->GetSafeHwnd()) << "the program ends";
+        }
+        m_frame.reset();
+    }
+    db::SetChooseDataSourceHook(nullptr);
+    server->DropDatabase(database, error);
 }

@@ -15,6 +15,9 @@
 #include <glob.h>
 #include <grp.h>
 #include <pwd.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -239,12 +242,63 @@ std::string PgServer::ConnectionString(const std::string& database) const
            ";User ID=" + m_strUser + ";Password=" + m_strPassword;
 }
 
+bool PgServer::Stop(std::string& error)
+{
+    if (m_pAdmin) {
+        PQfinish(m_pAdmin);
+        m_pAdmin = nullptr;
+    }
+    error = Run("pg_ctl", {"stop", "-w", "-t", "60", "-m", "fast", "-D", m_strDir + "/data"});
+    return error.empty();
+}
+
+bool PgServer::StartAgain(std::string& error)
+{
+    error = Run("pg_ctl", {"start", "-w", "-t", "60", "-D", m_strDir + "/data", "-l", m_strDir + "/server.log"});
+    return error.empty();
+}
+
+bool PgServer::EnableTls(const std::string& certFile, const std::string& keyFile, std::string& error)
+{
+    // A port the system hands out now is free for the server to take a moment later.
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        error = "no free TCP port on 127.0.0.1";
+        return false;
+    }
+    ::close(fd);
+    const std::string data = m_strDir + "/data";
+    for (const auto& [from, to] : {std::pair{certFile, data + "/server.crt"}, std::pair{keyFile, data + "/server.key"}}) {
+        testsupport::WriteFileBytes(to, testsupport::ReadFileBytes(from));
+        ::chmod(to.c_str(), 0600);
+        if (m_bDropPrivileges && ::chown(to.c_str(), m_uid, m_gid) != 0) {
+            error = "cannot hand " + to + " to nobody";
+            return false;
+        }
+    }
+    if (!Stop(error))
+        return false;
+    m_nPort = ntohs(addr.sin_port);
+    std::string conf = testsupport::ReadFileBytes(data + "/postgresql.conf");
+    conf += "\nssl = on\nssl_cert_file = 'server.crt'\nssl_key_file = 'server.key'\nlisten_addresses = '127.0.0.1'\n"
+            "port = " + std::to_string(m_nPort) + "\n";
+    testsupport::WriteFileBytes(data + "/postgresql.conf", conf);
+    return StartAgain(error);
+}
+
 PGconn* PgServer::Connect(const std::string& database, std::string& error) const
 {
     const std::string port = std::to_string(m_nPort);
-    const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-    const char* values[] = {m_strDir.c_str(), port.c_str(), database.c_str(), m_strUser.c_str(), m_strPassword.c_str(),
-                            nullptr};
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "sslmode", nullptr};
+    const char* values[] = {m_strDir.c_str(), port.c_str(),  database.c_str(), m_strUser.c_str(), m_strPassword.c_str(),
+                            "disable",        nullptr};
     PGconn* conn = PQconnectdbParams(keys, values, 0);
     if (PQstatus(conn) == CONNECTION_OK) {
         PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr); // "does not exist, skipping"

@@ -34,6 +34,15 @@ public:
     const std::string& Reason() const { return m_strReason; }
     bool IsUp() const { return m_strReason.empty(); }
 
+    // Stops the server (every connection is cut) and starts it again with the same data.
+    bool Stop(std::string& error);
+    bool StartAgain(std::string& error);
+    bool Restart(std::string& error) { return Stop(error) && StartAgain(error); }
+    // Restarts the server with TLS on and a TCP port on 127.0.0.1 as well as the socket:
+    // the certificate and key files (PEM) are copied into the server's folder. The port
+    // changes to a free one (Port()).
+    bool EnableTls(const std::string& certFile, const std::string& keyFile, std::string& error);
+
     const std::string& SocketDir() const { return m_strDir; }
     int Port() const { return m_nPort; }
     const std::string& User() const { return m_strUser; }

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionStringText.h"
+#include "platform/db/DataLink.h"
 #include "platform/sys/SecretProtect.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/TestSupport.h"
@@ -16,6 +17,21 @@ std::string ValueOf(const db::ConnectionPairs& pairs, const std::string& key)
     return "(missing)";
 }
 
+std::string Server(const std::string& host, const std::string& port, const std::string& database,
+                   const std::string& user, const std::string& password, const std::string& rootCert = "")
+{
+    db::DataSourceChoice c;
+    c.server = true;
+    c.host = host;
+    c.port = port;
+    c.database = database;
+    c.user = user;
+    c.password = password;
+    c.sslRootCert = rootCert;
+    c.sslMode = rootCert.empty() ? "" : "verify-full";
+    return db::ConnectionStringForServer(c);
+}
+
 } // namespace
 
 TEST(ConnectionStringText, TypedValuesComeBackWholeAndAddNoKey)
@@ -26,15 +42,17 @@ TEST(ConnectionStringText, TypedValuesComeBackWholeAndAddNoKey)
     };
     for (const std::string& v : values) {
         SCOPED_TRACE(v);
-        const std::string connect = db::ConnectionStringForServer(v, "5433", v, v, v);
+        const std::string connect = Server(v, "5433", v, v, v, v);
         const db::ConnectionPairs pairs = db::SplitConnectionString(connect);
-        ASSERT_EQ(pairs.size(), 6u) << connect;
+        ASSERT_EQ(pairs.size(), 8u) << connect;
         EXPECT_EQ(ValueOf(pairs, "Provider"), "PostgreSQL");
         EXPECT_EQ(ValueOf(pairs, "Host"), v);
         EXPECT_EQ(ValueOf(pairs, "Port"), "5433");
         EXPECT_EQ(ValueOf(pairs, "Database"), v);
         EXPECT_EQ(ValueOf(pairs, "User ID"), v);
         EXPECT_EQ(ValueOf(pairs, "Password"), v);
+        EXPECT_EQ(ValueOf(pairs, "SSL Mode"), "verify-full");
+        EXPECT_EQ(ValueOf(pairs, "SSL Root Cert"), v);
         // The engine's own reading names the same server.
         db::ConnectionTarget target;
         std::string error;
@@ -43,7 +61,7 @@ TEST(ConnectionStringText, TypedValuesComeBackWholeAndAddNoKey)
         }
     }
     // Empty fields are left out rather than written as empty keys.
-    EXPECT_EQ(db::ConnectionStringForServer("db.local", "", "brindo", "", ""),
+    EXPECT_EQ(Server("db.local", "", "brindo", "", ""),
               "Provider=PostgreSQL;Host=db.local;Database=brindo");
 }
 
@@ -51,7 +69,7 @@ TEST(ConnectionStringText, PasswordIsStoredProtectedAndReadBack)
 {
     testsupport::TempDir dir;
     sys::SetSecretKeyPathForTesting(dir.File("key/secret.key"));
-    const std::string connect = db::ConnectionStringForServer("db.local", "5432", "brindo", "li", "s3cr;et\"x");
+    const std::string connect = Server("db.local", "5432", "brindo", "li", "s3cr;et\"x");
     std::string stored;
     ASSERT_TRUE(db::ProtectConnectionPassword(connect, stored, nullptr));
     EXPECT_EQ(stored.find("s3cr"), std::string::npos) << stored;
@@ -101,7 +119,7 @@ TEST(ConnectionStringText, AFailedServerOpenNeverShowsThePassword)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string connect = db::ConnectionStringForServer(server->SocketDir(), std::to_string(server->Port()),
+        const std::string connect = Server(server->SocketDir(), std::to_string(server->Port()),
                                                                   c.database, server->User(), c.password);
         db::Connection conn;
         EXPECT_FALSE(conn.Open(connect));

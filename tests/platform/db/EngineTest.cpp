@@ -410,7 +410,7 @@ TEST_P(EngineTest, LocksHoldOtherDesksUntilTheTransactionEnds)
     EXPECT_TRUE(other->Execute("insert into PayMode(Name) values ('b')")) << other->LastError();
 
     ASSERT_TRUE(m_conn->BeginTrans());
-    ASSERT_TRUE(m_conn->LockRow("PayMode", 1)) << m_conn->LastError();
+    ASSERT_TRUE(m_conn->LockRow("PayMode", "KeyId", 1)) << m_conn->LastError();
     EXPECT_FALSE(other->Execute("update PayMode set Name = 'x' where KeyId = 1"));
     ASSERT_TRUE(m_conn->RollbackTrans());
     EXPECT_TRUE(other->Execute("update PayMode set Name = 'x' where KeyId = 1")) << other->LastError();

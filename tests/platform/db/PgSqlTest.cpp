@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace pg = db::pg;
 
@@ -32,6 +33,18 @@ TEST(PgSql, PlaceholdersAndLikePatternsOutsideQuotesAndComments)
         {"where a like $1", "where a like $1 ESCAPE ''"},
         {"where a like b || '%'", "where a like b || '%'"},
         {"select 'like ''x''' as unlike", "select 'like ''x''' as unlike"},
+        // Comments and quoted names hide what they hold: an apostrophe there quotes nothing.
+        {"-- the customer's list\nselect * from T where Memo = 'like ?' AND KeyId = $1",
+         "-- the customer's list\nselect * from T where Memo = 'like ?' AND KeyId = $1"},
+        {"/* it's */ where a like $1 /* don't */ and \"it's\" like 'x'",
+         "/* it's */ where a like $1 ESCAPE '' /* don't */ and \"it's\" like 'x' ESCAPE ''"},
+        {"where [like] = 1 and `like` = 2 and \"like\" = $1", "where [like] = 1 and `like` = 2 and \"like\" = $1"},
+        {"where a like /* p */ $1 -- e\n escape '!'", "where a like /* p */ $1 -- e\n escape '!'"},
+        // A pattern joined with "||" gets ESCAPE after the whole of it, never before a "||".
+        {"where a like '%' || $1 || '%' order by a", "where a like '%' || $1 || '%' ESCAPE '' order by a"},
+        {"where a like $1 || b", "where a like $1 || b"},
+        {"where a like $1::text", "where a like $1::text"},
+        {"where (a like $1) or b not like 'x%'", "where (a like $1 ESCAPE '') or b not like 'x%' ESCAPE ''"},
     };
     for (const auto& [in, out] : likes)
         EXPECT_EQ(pg::PlainLike(in), out);
@@ -70,4 +83,43 @@ TEST(PgSql, CreateTableTakesServerTypesAndKeepsTheDdlSpelling)
     EXPECT_EQ(declared, "VARCHAR(20)");
     EXPECT_FALSE(pg::ParseColumnComment("written by someone", name, declared));
     EXPECT_FALSE(pg::TranslateCreateTable("CREATE TABLE", out, error));
+}
+
+// Long texts a restored file can hold: linear time, no deep recursion.
+TEST(PgSql, TranslationReadsLongTextsQuickly)
+{
+    std::vector<std::string> out;
+    std::string error;
+    EXPECT_FALSE(pg::TranslateCreateTable("CREATE TABLE" + std::string(40000, ' '), out, error));
+    EXPECT_TRUE(pg::IsCreateTable("CREATE TABLE" + std::string(40000, ' ') + "t (a TEXT)"));
+    ASSERT_TRUE(pg::TranslateCreateTable("CREATE TABLE t (a TEXT CHECK (typeof(a || '" + std::string(40000, 'x') +
+                                             "') IN ('text')), b INTEGER)",
+                                         out, error))
+        << error;
+    EXPECT_EQ(out[0], "CREATE TABLE \"t\" (\n  \"a\" text,\n  \"b\" bigint\n)");
+    std::string words;
+    for (int i = 0; i < 20000; ++i)
+        words += " word";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pg::TranslateCreateTable("CREATE TABLE t (a" + words + " NOT NULL)", out, error)) << error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_NE(out[0].find(" NOT NULL"), std::string::npos);
+}
+
+TEST(PgSql, NocaseAndNumberChecksLeftOutOutsideQuotesOnly)
+{
+    bool noCase = false;
+    EXPECT_EQ(pg::ServerConstraints("NOT NULL  collate\tNoCase DEFAULT 'collate nocase'", &noCase),
+              "NOT NULL DEFAULT 'collate nocase'");
+    EXPECT_TRUE(noCase);
+    EXPECT_EQ(pg::ServerConstraints("DEFAULT 'COLLATE NOCASE' CHECK ( typeof( x ) in ('integer') ) UNIQUE", &noCase),
+              "DEFAULT 'COLLATE NOCASE' UNIQUE");
+    EXPECT_FALSE(noCase);
+    EXPECT_EQ(pg::ServerConstraints("CHECK (x > 0)", &noCase), "CHECK (x > 0)");
+
+    std::string query;
+    EXPECT_TRUE(pg::TranslateTableInfo(" PRAGMA table_info( 'Customer' ) ; ", query));
+    EXPECT_NE(query.find("to_regclass('\"customer\"')"), std::string::npos) << query;
+    EXPECT_FALSE(pg::TranslateTableInfo("PRAGMA table_info()", query));
+    EXPECT_FALSE(pg::TranslateTableInfo("PRAGMA table_info(a) x", query));
 }

@@ -1,7 +1,9 @@
 // The data-source dialog answering the data layer's request: a file picked through the
 // open-file dialog, a server typed in, and the checks that keep the dialog open.
+#include "platform/db/Connection.h"
 #include "platform/db/ConnectionStringText.h"
 #include "platform/db/DataLink.h"
+#include "platform/win/ComboBox.h"
 #include "platform/win/DataSourceDlg.h"
 #include "platform/win/Hooks.h"
 #include "platform/win/Styles.h"
@@ -117,5 +119,45 @@ TEST_F(DataSourceDlgTest, IncompleteChoiceKeepsTheDialogOpenWithAReason)
         }, connect));
         EXPECT_EQ(connect, "unchanged");
         EXPECT_EQ(m_messages, std::vector<std::string>{c.message});
+    }
+}
+
+TEST_F(DataSourceDlgTest, AServersFieldsComeFilledAndTheEncryptionIsChosen)
+{
+    db::ConnectionTarget target;
+    ASSERT_TRUE(db::ParseConnectionString("Provider=PostgreSQL;Host=db.firm.lan;Port=6543;Database=brindo;User ID=li;"
+                                          "Password=ENC:unreadable;SSL Mode=Verify-Full;SSL Root Cert=/opt/brindo/ca.crt",
+                                          target, nullptr));
+    m_hooks->modalDialog = [](CDialog& dlg) {
+        EXPECT_EQ(dlg.IsDlgButtonChecked(CDataSourceDlg::IDC_SERVER), BST_CHECKED);
+        EXPECT_TRUE(dlg.GetDlgItem(CDataSourceDlg::IDC_HOST)->IsWindowEnabled());
+        for (auto [id, text] : {std::pair{CDataSourceDlg::IDC_HOST, "db.firm.lan"}, std::pair{CDataSourceDlg::IDC_PORT, "6543"},
+                                std::pair{CDataSourceDlg::IDC_DATABASE, "brindo"}, std::pair{CDataSourceDlg::IDC_USER, "li"},
+                                std::pair{CDataSourceDlg::IDC_PASSWORD, ""},
+                                std::pair{CDataSourceDlg::IDC_SSLROOTCERT, "/opt/brindo/ca.crt"}})
+            EXPECT_EQ(dlg.GetDlgItemText(id), text) << id;
+        if (const char* dir = std::getenv("BRINDO_SHOT_DIR"))
+            dlg.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/data-source-server.png");
+        dlg.SetDlgItemText(CDataSourceDlg::IDC_PASSWORD, "typed");
+        Click(dlg, IDOK);
+        return dlg.GetModalResult() == IDOK ? IDOK : IDCANCEL;
+    };
+    std::string connect;
+    ASSERT_TRUE(db::PromptDataSource(db::ServerChoice(target), connect));
+    EXPECT_EQ(connect, "Provider=PostgreSQL;Host=db.firm.lan;Port=6543;Database=brindo;User ID=li;Password=typed;"
+                       "SSL Mode=verify-full;SSL Root Cert=/opt/brindo/ca.crt");
+
+    // The default leaves the key out; disable is written.
+    for (auto [index, written] : {std::pair{0, ""}, std::pair{3, ";SSL Mode=disable"}}) {
+        m_hooks->modalDialog = [index = index](CDialog& dlg) {
+            Click(dlg, CDataSourceDlg::IDC_SERVER);
+            dlg.SetDlgItemText(CDataSourceDlg::IDC_HOST, "db");
+            dlg.SetDlgItemText(CDataSourceDlg::IDC_DATABASE, "brindo");
+            static_cast<CComboBox*>(dlg.GetDlgItem(CDataSourceDlg::IDC_SSLMODE))->SetCurSel(index);
+            Click(dlg, IDOK);
+            return dlg.GetModalResult() == IDOK ? IDOK : IDCANCEL;
+        };
+        ASSERT_TRUE(db::PromptDataSource(connect));
+        EXPECT_EQ(connect, std::string("Provider=PostgreSQL;Host=db;Port=5432;Database=brindo") + written);
     }
 }

@@ -1,0 +1,228 @@
+#include "platform/db/PgLink.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/ErrorText.h"
+#include "platform/db/PgEngine.h"
+#include "platform/db/SqlWords.h"
+#include "platform/text/Gbk.h"
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace db {
+
+namespace {
+
+ServerLinkEvents& Events()
+{
+    static ServerLinkEvents events;
+    return events;
+}
+
+void RouteNotice(void*, const char* message)
+{
+    if (Events().notice)
+        Events().notice(text::FromUtf8Lenient(message ? message : ""));
+}
+
+// What the session must be whatever postgresql.conf, the database or the role says: text
+// literals without backslash escapes (the embedded engine has none), UTF-8, the tables of
+// the database's own schema, and the lock wait the embedded engine has.
+bool PinSession(PGconn* conn)
+{
+    PQsetNoticeProcessor(conn, &RouteNotice, nullptr);
+    PGresult* r = PQexec(conn, "SET standard_conforming_strings = on; SET client_encoding = 'UTF8'; "
+                               "SET search_path = public; SET lock_timeout = 5000");
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    return ok;
+}
+
+// libpq's sslmode for the target, or false with *error set.
+bool SslMode(const ConnectionTarget& target, std::string& mode, std::string& error)
+{
+    const std::string written = LowerAscii(TrimBlanks(target.sslMode));
+    if (written.empty()) {
+        // A socket folder is local (libpq has no TLS there); anything else is a network.
+        mode = !target.host.empty() && target.host[0] == '/' ? "disable" : "require";
+        return true;
+    }
+    if (written == "disable" || written == "require" || written == "verify-full") {
+        mode = written;
+        return true;
+    }
+    error = "连接字符串中的 SSL Mode 只能是 disable、require 或 verify-full。";
+    return false;
+}
+
+} // namespace
+
+void SetServerLinkEvents(ServerLinkEvents events)
+{
+    Events() = std::move(events);
+}
+
+void TellRestored()
+{
+    if (Events().restored)
+        Events().restored();
+}
+
+PGconn* ConnectPg(const ConnectionTarget& target, const std::string& gbkDatabase, std::string& error)
+{
+    std::vector<std::pair<const char*, std::string>> settings;
+    auto add = [&](const char* key, const std::string& gbk) {
+        if (gbk.empty())
+            return true;
+        std::string utf8;
+        if (!text::GbkToUtf8(gbk, utf8)) {
+            error = "连接字符串含有无法识别的字符。";
+            return false;
+        }
+        settings.emplace_back(key, utf8);
+        return true;
+    };
+    std::string sslMode;
+    if (!SslMode(target, sslMode, error))
+        return nullptr;
+    if (!add("host", target.host) || !add("port", target.port) || !add("dbname", gbkDatabase) ||
+        !add("user", target.user) || !add("password", target.password))
+        return nullptr;
+    // Given explicitly, so no environment variable of the desk's account weakens it.
+    settings.emplace_back("sslmode", sslMode);
+    if (!target.sslRootCert.empty())
+        settings.emplace_back("sslrootcert", text::NativePath(TrimBlanks(target.sslRootCert)));
+    settings.emplace_back("gssencmode", "disable");
+    settings.emplace_back("client_encoding", "UTF8");
+    settings.emplace_back("application_name", "brindo");
+    settings.emplace_back("connect_timeout", "10");
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : settings) {
+        keys.push_back(k);
+        values.push_back(v.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (conn && PQstatus(conn) == CONNECTION_OK) {
+        if (PinSession(conn))
+            return conn;
+        error = "数据库服务器的会话设置失败。 (" + text::FromUtf8Lenient(PQerrorMessage(conn)) + ")";
+        PQfinish(conn);
+        return nullptr;
+    }
+    std::string why = conn ? PQerrorMessage(conn) : "out of memory";
+    PQfinish(conn);
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
+        why.pop_back();
+    // libpq does not quote the password; make sure no text of it reaches the user anyway.
+    std::string password;
+    text::GbkToUtf8(target.password, password);
+    if (password.size() >= 3)
+        for (size_t at; (at = why.find(password)) != std::string::npos;)
+            why.replace(at, password.size(), "***");
+    const std::string where = target.host.empty() ? std::string() : " " + target.host;
+    const std::string detail = " (" + text::FromUtf8Lenient(why) + ")";
+    if (why.find("does not support SSL") != std::string::npos)
+        error = "数据库服务器" + where + "不接受加密连接 (TLS)，为保护密码没有连接。如确实要不加密地连接，请在连接字符串中写明 SSL Mode=disable。" + detail;
+    else if (why.find("certificate") != std::string::npos || why.find("SSL") != std::string::npos)
+        error = "无法验证数据库服务器" + where + "的证书，没有连接。" + detail;
+    else if (why.find("password authentication failed") != std::string::npos ||
+             why.find("no password supplied") != std::string::npos)
+        error = "无法登录数据库服务器" + where + "：用户名或密码错误。" + detail;
+    else if (why.find("does not exist") != std::string::npos && why.find("database") != std::string::npos)
+        error = "数据库服务器" + where + "上没有数据库 " + gbkDatabase + "。" + detail;
+    else
+        error = "无法连接数据库服务器" + where + "。" + detail;
+    return nullptr;
+}
+
+struct StatementWatch::State
+{
+    PGcancel* cancel = nullptr;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread thread;
+};
+
+StatementWatch::StatementWatch(PGconn* conn, int ms)
+{
+    if (ms <= 0 || !conn)
+        return;
+    m_state = std::make_unique<State>();
+    m_state->cancel = PQgetCancel(conn);
+    if (!m_state->cancel)
+        return;
+    State* s = m_state.get();
+    s->thread = std::thread([s, ms] {
+        std::unique_lock<std::mutex> lock(s->mutex);
+        if (!s->ended.wait_for(lock, std::chrono::milliseconds(ms), [s] { return s->done; })) {
+            char why[256];
+            PQcancel(s->cancel, why, sizeof why);
+        }
+    });
+}
+
+StatementWatch::~StatementWatch()
+{
+    if (!m_state)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->done = true;
+    }
+    m_state->ended.notify_one();
+    if (m_state->thread.joinable())
+        m_state->thread.join();
+    PQfreeCancel(m_state->cancel);
+}
+
+bool ResetPg(PGconn* conn)
+{
+    PQreset(conn);
+    return PQstatus(conn) == CONNECTION_OK && PinSession(conn);
+}
+
+// A server restart or a network cut ends the link; libpq only notices at the next
+// statement. Outside a transaction nothing is lost with it: the statement runs once more on
+// a new link. Inside one, the transaction's work is gone, so it stays failed (every
+// statement refused) until the caller ends it, and the next statement after that connects.
+bool PgEngine::Reconnected(int statusBefore)
+{
+    if (!m_pConn || PQstatus(m_pConn) == CONNECTION_OK || m_bLostTransaction)
+        return false;
+    if (m_nLevel > 0) {
+        m_bLostTransaction = true;
+        return false;
+    }
+    // A statement's own read-only transaction (PgStatement) fails alone.
+    if (statusBefore != PQTRANS_IDLE && statusBefore != PQTRANS_UNKNOWN)
+        return false;
+    if (!ResetPg(m_pConn))
+        return false;
+    m_cursors.clear(); // the server's cursors went with the old link
+    for (const auto& [name, sql] : m_prepared)
+        PQclear(PQexec(m_pConn, ("PREPARE " + QuoteIdentifier(name) + " AS " + sql).c_str()));
+    TellRestored();
+    return true;
+}
+
+bool PgEngine::EndLostTransaction(std::string& error)
+{
+    if (!m_bLostTransaction)
+        return false;
+    m_bLostTransaction = false;
+    m_cursors.clear();
+    m_nLevel = 0;
+    error = DescribeServerError("08006", "");
+    return true;
+}
+
+} // namespace db

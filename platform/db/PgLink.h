@@ -1,0 +1,53 @@
+#pragma once
+// A desk's link to the server: libpq's connection made from a connection string's keys,
+// never sending the password where the string did not allow it (TLS unless "SSL Mode=
+// disable" is written, the certificate checked under verify-full), the session's settings
+// pinned whatever the server or role is configured with, the server's notices sent to the
+// program's trace rather than standard error, and a lost link made again.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+typedef struct pg_conn PGconn;
+
+namespace db {
+
+struct ConnectionTarget;
+
+// What the rest of the program hears from the links (set once at start-up; either may be
+// empty).
+struct ServerLinkEvents
+{
+    std::function<void(const std::string& gbkText)> notice; // a notice of the server
+    std::function<void()> restored; // a lost link was made again and the statement ran
+};
+void SetServerLinkEvents(ServerLinkEvents events);
+
+// A ready link to the named database (GBK) with the target's credentials and TLS; null
+// with *error set (a clear text that never holds the password) when the server cannot be
+// reached, does not offer what the string asks for, or refuses the login.
+PGconn* ConnectPg(const ConnectionTarget& target, const std::string& gbkDatabase, std::string& error);
+
+// Cancels the statement running on the link when it runs past the time (ms > 0), from a
+// thread of its own; the statement then fails as cancelled (57014). Client-side, so it also
+// bounds what statement_timeout does not: a held cursor's query, run at its COMMIT.
+class StatementWatch
+{
+public:
+    StatementWatch(PGconn* conn, int ms);
+    ~StatementWatch();
+    StatementWatch(const StatementWatch&) = delete;
+    StatementWatch& operator=(const StatementWatch&) = delete;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// Connects the link again with the parameters it was made with and pins its session;
+// false when the server still cannot be reached.
+bool ResetPg(PGconn* conn);
+void TellRestored();
+
+} // namespace db

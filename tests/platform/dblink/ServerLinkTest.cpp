@@ -1,0 +1,282 @@
+// A desk's link to the server, against this process's own test server (which these tests
+// restart and turn TLS on for): TLS as the connection string asks and never a password
+// sent without it, settings the server cannot change, and a link made again after a
+// restart outside a transaction only.
+#include "platform/db/Connection.h"
+#include "platform/db/PgLink.h"
+#include "platform/db/Recordset.h"
+#include "shared/db/DbConnection.h"
+#include "shared/db/DbFunctions.h"
+#include "tests/platform/db/DbTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+const char kScript[] = "CREATE TABLE Note (KeyId INTEGER PRIMARY KEY, Body VARCHAR(50));";
+
+PgServer* Server()
+{
+    PgServer* server = PgServer::Shared();
+    EXPECT_TRUE(server->IsUp()) << server->Reason();
+    return server;
+}
+
+std::string First(db::Connection& c, const std::string& sql)
+{
+    db::Recordset rs(std::shared_ptr<db::Connection>(&c, [](db::Connection*) {}));
+    if (!rs.Open(sql))
+        return "error: " + rs.LastError();
+    std::string value;
+    bool isNull = false;
+    if (rs.IsEOF() || !rs.GetText(0, value, isNull))
+        return "no row";
+    return value;
+}
+
+// Counts what the links tell the program while a test runs.
+struct Heard
+{
+    int restored = 0;
+    std::string notices;
+    Heard()
+    {
+        db::ServerLinkEvents events;
+        events.notice = [this](const std::string& text) { notices += text; };
+        events.restored = [this] { ++restored; };
+        db::SetServerLinkEvents(events);
+    }
+    ~Heard() { db::SetServerLinkEvents({}); }
+};
+
+// A peer on 127.0.0.1 that declines TLS (and GSS encryption), then keeps the first other
+// packet the client sends and hangs up: what a fake server would receive.
+class DecliningPeer
+{
+public:
+    DecliningPeer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_EQ(::listen(m_fd, 1), 0);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~DecliningPeer()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_fd);
+    }
+    int Port() const { return m_port; }
+    std::string Received()
+    {
+        m_thread.join();
+        return m_received;
+    }
+
+private:
+    bool Read(int fd, char* buf, size_t n)
+    {
+        for (size_t got = 0; got < n;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                return false;
+            ssize_t r = ::read(fd, buf + got, n - got);
+            if (r <= 0)
+                return false;
+            got += size_t(r);
+        }
+        return true;
+    }
+    void Serve()
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0)
+            return;
+        int c = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        for (;;) {
+            char head[4];
+            if (!Read(c, head, 4))
+                break;
+            uint32_t len = ntohl(*reinterpret_cast<uint32_t*>(head));
+            if (len < 8 || len > 10000)
+                break;
+            std::string body(len - 4, '\0');
+            if (!Read(c, body.data(), body.size()))
+                break;
+            m_received += std::string(head, 4) + body;
+            const uint32_t code = ntohl(*reinterpret_cast<const uint32_t*>(body.data()));
+            if (code != 80877103 && code != 80877104)
+                break; // a startup packet: enough seen
+            if (::write(c, "N", 1) != 1)
+                break;
+        }
+        ::close(c);
+    }
+
+    int m_fd = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::string m_received;
+};
+
+} // namespace
+
+TEST(ServerLink, NoLoginWithoutTlsUnlessDisableIsWritten)
+{
+    const std::string password = "NeverInTheClear42";
+    for (const char* mode : {"", ";SSL Mode=require", ";SSL Mode=verify-full", ";SSL Mode=disable"}) {
+        SCOPED_TRACE(mode);
+        DecliningPeer peer;
+        db::Connection c;
+        EXPECT_FALSE(c.Open("Provider=PostgreSQL;Host=127.0.0.1;Port=" + std::to_string(peer.Port()) +
+                            ";Database=d;User ID=deskuser;Password=" + password + mode));
+        const std::string received = peer.Received();
+        EXPECT_EQ(received.find(password), std::string::npos);
+        if (std::string(mode) == ";SSL Mode=disable") {
+            EXPECT_NE(received.find("deskuser"), std::string::npos); // the peer sees a plain login
+        } else {
+            EXPECT_EQ(received.size(), 8u) << "only the request for TLS";
+            EXPECT_NE(c.LastError().find("SSL Mode=disable"), std::string::npos) << c.LastError();
+        }
+    }
+    db::Connection c;
+    EXPECT_FALSE(c.Open("Provider=PostgreSQL;Host=127.0.0.1;Database=d;SSL Mode=prefer"));
+    EXPECT_NE(c.LastError().find("SSL Mode"), std::string::npos) << c.LastError();
+}
+
+TEST(ServerLink, SessionSettingsHoldWhateverTheDatabaseSays)
+{
+    PgServer* server = Server();
+    testsupport::TempDir dir;
+    const std::string connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, "pinned");
+    ASSERT_FALSE(connect.empty());
+    const std::string database = connect.substr(connect.find("Database=") + 9, connect.find(";User") - connect.find("Database=") - 9);
+    std::string error;
+    ASSERT_TRUE(server->ExecIn(database, "CREATE SCHEMA elsewhere; CREATE TABLE elsewhere.note (x int)", error)) << error;
+    ASSERT_TRUE(server->Exec("ALTER DATABASE " + database + " SET standard_conforming_strings = off", error)) << error;
+    ASSERT_TRUE(server->Exec("ALTER DATABASE " + database + " SET search_path = elsewhere", error)) << error;
+    ASSERT_TRUE(server->Exec("ALTER DATABASE " + database + " SET client_encoding = 'LATIN1'", error)) << error;
+    Heard heard;
+    db::Connection c;
+    ASSERT_TRUE(c.Open(connect)) << c.LastError();
+    EXPECT_EQ(First(c, "select 'a\\b'"), "a\\b");
+    EXPECT_EQ(First(c, "select count(*) from Note"), "0"); // the database's own table
+    ASSERT_TRUE(c.Execute("insert into Note(Body) values ('中文')")) << c.LastError();
+    EXPECT_EQ(First(c, "select Body from Note"), "中文");
+    EXPECT_TRUE(c.Execute("do $$ begin raise notice 'from the server'; end $$")) << c.LastError();
+    EXPECT_NE(heard.notices.find("from the server"), std::string::npos);
+
+    // A stored choice-list query that sleeps is cancelled, and the next one runs unbounded.
+    CDbConnection desk;
+    ASSERT_EQ(desk.Open(connect), 1) << desk.m_strError;
+    std::vector<std::string> rows;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(QueryFirstColumn(&desk, "select pg_sleep(30)::text", rows), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_NE(desk.m_strError.find("canceling statement"), std::string::npos) << desk.m_strError;
+    EXPECT_EQ(QueryFirstColumn(&desk, "select 'next'", rows), 1) << desk.m_strError;
+    const auto again = std::chrono::steady_clock::now();
+    ASSERT_TRUE(desk.m_pConnection->Execute("select pg_sleep(6)")) << desk.m_pConnection->LastError();
+    EXPECT_GE(std::chrono::steady_clock::now() - again, std::chrono::seconds(6)) << "other statements run unbounded";
+}
+
+TEST(ServerLink, ALinkLostOutsideATransactionIsMadeAgainOnce)
+{
+    PgServer* server = Server();
+    testsupport::TempDir dir;
+    const std::string connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, "relink");
+    ASSERT_FALSE(connect.empty());
+    Heard heard;
+    db::Connection c;
+    ASSERT_TRUE(c.Open(connect)) << c.LastError();
+    ASSERT_TRUE(c.Execute("insert into Note(Body) values ('one')")) << c.LastError();
+
+    std::string error;
+    ASSERT_TRUE(server->Restart(error)) << error;
+    EXPECT_EQ(First(c, "select count(*) from Note"), "1");
+    EXPECT_EQ(heard.restored, 1);
+    EXPECT_TRUE(c.Execute("insert into Note(Body) values ('two')")) << c.LastError();
+    EXPECT_EQ(First(c, "select 'a\\b'"), "a\\b"); // the new link's session is pinned too
+
+    // Inside a transaction the work is gone: the transaction fails and is reported so.
+    ASSERT_TRUE(c.BeginTrans());
+    ASSERT_TRUE(c.Execute("insert into Note(Body) values ('three')")) << c.LastError();
+    ASSERT_TRUE(server->Restart(error)) << error;
+    EXPECT_FALSE(c.Execute("insert into Note(Body) values ('four')"));
+    EXPECT_NE(c.LastError().find("连接已中断"), std::string::npos) << c.LastError();
+    EXPECT_FALSE(c.Execute("insert into Note(Body) values ('five')"));
+    EXPECT_FALSE(c.CommitTrans());
+    EXPECT_EQ(heard.restored, 1);
+    EXPECT_EQ(First(c, "select count(*) from Note"), "2");
+    EXPECT_EQ(heard.restored, 2);
+
+    // A desk at its login while the server is down logs in once it is back.
+    CDbConnection desk;
+    ASSERT_EQ(desk.Open(connect), 1) << desk.m_strError;
+    ASSERT_TRUE(server->Stop(error)) << error;
+    std::string users;
+    EXPECT_EQ(QueryFirstColumn(&desk, "select Body from Note order by KeyId", users), -1);
+    EXPECT_NE(desk.m_strError.find("连接已中断"), std::string::npos) << desk.m_strError;
+    ASSERT_TRUE(server->StartAgain(error)) << error;
+    EXPECT_EQ(QueryFirstColumn(&desk, "select Body from Note order by KeyId", users), 2) << desk.m_strError;
+    EXPECT_EQ(users, "one;two");
+}
+
+// Last: the server keeps TLS and a TCP port for the rest of the process.
+TEST(ServerLink, VerifyFullChecksTheServersNameAgainstItsCertificate)
+{
+    PgServer* server = Server();
+    testsupport::TempDir dir;
+    const std::string connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, "tls");
+    ASSERT_FALSE(connect.empty());
+    const std::string cert = dir.File("server.crt"), key = dir.File("server.key");
+    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost -addext "
+                           "subjectAltName=DNS:localhost -days 2 -keyout '" + key + "' -out '" + cert +
+                           "' >/dev/null 2>&1").c_str()),
+              0);
+    std::string error;
+    ASSERT_TRUE(server->EnableTls(cert, key, error)) << error;
+    const std::string database = connect.substr(connect.find("Database="));
+    auto over = [&](const std::string& host, const std::string& tls) {
+        return "Provider=PostgreSQL;Host=" + host + ";Port=" + std::to_string(server->Port()) + ";" +
+               database.substr(0, database.find(";Password=")) + ";Password=" + server->Password() + tls;
+    };
+    const std::string encrypted = "select ssl::text from pg_stat_ssl where pid = pg_backend_pid()";
+    struct Case
+    {
+        std::string connect;
+        bool opens;
+    } cases[] = {
+        {over("localhost", ";SSL Mode=verify-full;SSL Root Cert=" + cert), true},
+        {over("127.0.0.1", ";SSL Mode=verify-full;SSL Root Cert=" + cert), false}, // not the certificate's name
+        {over("127.0.0.1", ""), true}, // require by default on a network
+        {over("127.0.0.1", ";SSL Mode=disable"), true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.connect);
+        db::Connection c;
+        ASSERT_EQ(c.Open(k.connect), k.opens) << c.LastError();
+        if (!k.opens) {
+            EXPECT_NE(c.LastError().find("证书"), std::string::npos) << c.LastError();
+            continue;
+        }
+        EXPECT_EQ(First(c, encrypted), k.connect.find("disable") == std::string::npos ? "true" : "false");
+    }
+}
