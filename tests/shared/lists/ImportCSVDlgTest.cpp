@@ -5,7 +5,11 @@
 #include "shared/lists/ImportCSVDlg.h"
 #include "tests/support/DatabaseTest.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QScreen>
+#include <QScrollBar>
 
 #include <functional>
 
@@ -113,4 +117,50 @@ TEST_F(ImportCSVDlgTest, ColumnWidthsComeBack)
             dlg.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/import_csv_mapping.png");
     });
     EXPECT_EQ(width, 177);
+}
+
+TEST_F(ImportCSVDlgTest, TheTargetListShowsEveryWholeNameOnItsOwnLine)
+{
+    for (const char* caption : { "客户简称", "手机号码", "联系人", "电子邮件地址", "传真", "省份", "城市", "详细通信地址" })
+        m_targets.Add(caption, caption, 200);
+    QStringList texts;
+    QRect popup;
+    QRect screen;
+    bool scrolls = true;
+    int cut = 0;
+    int lowRows = 0;
+    Run([&](CImportCSVDlg& dlg) {
+        CGridCtrl& grid = dlg.m_Grid;
+        ASSERT_TRUE(grid.EditCell(4, 1));
+        QComboBox* box = nullptr;
+        for (QComboBox* b : grid.GetSafeHwnd()->findChildren<QComboBox*>())
+            if (b->isVisible())
+                box = b;
+        ASSERT_NE(box, nullptr);
+        box->showPopup();
+        QCoreApplication::processEvents();
+        QAbstractItemView* view = box->view();
+        popup = view->window()->geometry();
+        screen = view->window()->screen()->availableGeometry();
+        scrolls = view->verticalScrollBar()->maximum() > 0;
+        const int lineHeight = view->fontMetrics().height();
+        for (int i = 0; i < box->count(); ++i) {
+            QModelIndex index = view->model()->index(i, 0);
+            texts << box->itemText(i);
+            if (view->fontMetrics().horizontalAdvance(box->itemText(i)) + 4 > view->visualRect(index).width())
+                ++cut;
+            if (view->visualRect(index).height() < lineHeight + 4)
+                ++lowRows;
+        }
+        if (const char* dir = std::getenv("BRINDO_SCREENSHOT_DIR")) {
+            dlg.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/import-mapping.png");
+            view->window()->grab().save(QString::fromLocal8Bit(dir) + "/import-target-list.png");
+        }
+        box->hidePopup();
+    });
+    EXPECT_EQ(texts.size(), 11) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(scrolls) << "eleven names fit on the screen without scrolling";
+    EXPECT_EQ(cut, 0) << "names cut";
+    EXPECT_EQ(lowRows, 0) << "rows as high as their text";
+    EXPECT_TRUE(screen.contains(popup));
 }
