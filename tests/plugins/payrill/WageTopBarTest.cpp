@@ -95,6 +95,7 @@ TEST_F(WageTest, TheTopBarShowsWholeArrowsAndALevelCaption)
     const int addTop = add->GetSafeHwnd()->mapTo(bar.GetSafeHwnd(), QPoint(0, 0)).y();
     // Within two pixels: the glyphs of the two captions differ in their ink.
     EXPECT_LE(std::abs(labelTop + *labelMiddle - (addTop + *addMiddle)), 2.0)
-        << "label ink middle " << labelTop + *labelMiddle << ", button caption " << addTop + *addMiddle;
+        << "label ink middle " << labelTop + *labelMiddle << ", button caption " << addTop + *addMiddle
+        << " (label " << labelTop << "+" << labelImage.height() << ", button " << addTop << "+" << addImage.height() << ")";
     EXPECT_TRUE(m_messages.empty());
 }

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -147,7 +148,8 @@ TEST_F(ImportCSVDlgTest, TheTargetListShowsEveryWholeNameOnItsOwnLine)
         for (int i = 0; i < box->count(); ++i) {
             QModelIndex index = view->model()->index(i, 0);
             texts << box->itemText(i);
-            if (view->fontMetrics().horizontalAdvance(box->itemText(i)) + 4 > view->visualRect(index).width())
+            const int shownWidth = std::min(view->visualRect(index).width(), view->viewport()->width());
+            if (view->fontMetrics().horizontalAdvance(box->itemText(i)) + 4 > shownWidth)
                 ++cut;
             if (view->visualRect(index).height() < lineHeight + 4)
                 ++lowRows;
