@@ -94,6 +94,18 @@ TEST_F(ImportCSVDlgTest, PresetsAndOptionsFollowTheTargets)
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(ImportCSVDlgTest, AUtf8HeadingLineWithItsByteOrderMarkMatchesTheTargets)
+{
+    const std::u8string utf8 = u8"\uFEFF客户名称,电子邮件\r\nA,a@x.cn\r\n";
+    testsupport::WriteFileBytes(m_path, std::string(utf8.begin(), utf8.end()));
+    std::vector<std::string> rows;
+    Run([&](CImportCSVDlg& dlg) {
+        for (int row = 1; row < dlg.m_Grid.GetRowCount(); ++row)
+            rows.push_back(dlg.m_Grid.GetItemText(row, 0) + "=" + dlg.m_Grid.GetItemText(row, 1));
+    });
+    EXPECT_EQ(rows, (std::vector<std::string> { "客户名称=客户名称", "电子邮件=电子邮件" }));
+}
+
 TEST_F(ImportCSVDlgTest, AnUnreadableFileLeavesAnEmptyMapping)
 {
     m_path = m_dir.File("missing.csv");
