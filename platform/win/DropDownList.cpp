@@ -30,6 +30,6 @@ void win::ShowWholeOptions(QComboBox* box)
     box->setMaxVisibleItems(std::max(1, box->count()));
     QAbstractItemView* view = box->view();
     view->setTextElideMode(Qt::ElideNone);
-    view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth()
-                          + view->verticalScrollBar()->sizeHint().width());
+    view->setMinimumWidth(
+        view->sizeHintForColumn(0) + 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width());
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Reads a CSV file (GBK text, "," separated, '"' quoted, first line the column names) one
 // record at a time. A file that starts with the UTF-8 byte-order mark (what spreadsheets
-// write as "CSV UTF-8") is read as UTF-8 and its fields handed out as GBK. A quoted field may span lines; its line breaks read as "\r\n". It also
-// tells how far into the file it has read, for progress display.
+// write as "CSV UTF-8") is read as UTF-8 and its fields handed out as GBK. A quoted field
+// may span lines; its line breaks read as "\r\n". It also tells how far into the file it
+// has read, for progress display.
 
 #include <cstdio>
 #include <string>

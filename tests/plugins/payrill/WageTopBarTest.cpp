@@ -13,7 +13,10 @@
 
 namespace {
 
-QImage Grab(CWnd* wnd) { return wnd->GetSafeHwnd()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Grab(CWnd* wnd)
+{
+    return wnd->GetSafeHwnd()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // Whether every coloured pixel of the picture shows unchanged somewhere in the image (white
 // is transparent, and greys take the desktop's colours).
@@ -74,7 +77,8 @@ TEST_F(WageTest, TheTopBarShowsWholeArrowsAndALevelCaption)
         const char* picture;
     } arrows[] = { { CPayrillView::ID_PREV_MONTH, "prev.gif" }, { CPayrillView::ID_NEXT_MONTH, "next.gif" } };
     for (const auto& a : arrows) {
-        QImage picture = QImage(QString::fromStdString(images + "/" + a.picture)).convertToFormat(QImage::Format_ARGB32);
+        QImage picture
+            = QImage(QString::fromStdString(images + "/" + a.picture)).convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(picture.isNull()) << a.picture;
         EXPECT_TRUE(ShowsWhole(Grab(bar.GetDlgItem(int(a.id))), picture)) << a.picture;
     }
@@ -96,6 +100,7 @@ TEST_F(WageTest, TheTopBarShowsWholeArrowsAndALevelCaption)
     // Within two pixels: the glyphs of the two captions differ in their ink.
     EXPECT_LE(std::abs(labelTop + *labelMiddle - (addTop + *addMiddle)), 2.0)
         << "label ink middle " << labelTop + *labelMiddle << ", button caption " << addTop + *addMiddle
-        << " (label " << labelTop << "+" << labelImage.height() << ", button " << addTop << "+" << addImage.height() << ")";
+        << " (label " << labelTop << "+" << labelImage.height() << ", button " << addTop << "+"
+        << addImage.height() << ")";
     EXPECT_TRUE(m_messages.empty());
 }
