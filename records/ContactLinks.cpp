@@ -99,7 +99,20 @@ std::string HomepageLink(const std::string& homepage)
     if (first == std::string::npos)
         return "";
     size_t last = homepage.find_last_not_of(" \t");
-    std::string page = homepage.substr(first, last - first + 1);
+    // A blank or control character inside ("www.x.cn/my shop") is percent-encoded: the
+    // desktop is never handed a raw one, and the page still opens.
+    std::string page;
+    for (char c : std::string_view(homepage).substr(first, last - first + 1)) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x21 || u == 0x7F) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            page += '%';
+            page += kHex[u >> 4];
+            page += kHex[u & 15];
+        } else {
+            page += c;
+        }
+    }
     if (StartsWithNoCase(page, "http://") || StartsWithNoCase(page, "https://"))
         return page;
     // Any other scheme (file:, javascript:, a program's) is refused; "host:port" is not

@@ -18,8 +18,8 @@ std::string QQChatLink(const std::string& host, const std::string& qq, const std
 std::string MailLink(const std::string& address, const std::string& greetingName);
 // By the kind of account: "淘宝旺旺" and "贸易通" have a link; any other kind gives empty.
 std::string OnlineChatLink(const std::string& kind, const std::string& account, const std::string& name);
-// The home page as an http or https link ("www.x.cn" gets "http://"); empty for an empty
-// text or another scheme.
+// The home page as an http or https link ("www.x.cn" gets "http://", blanks inside are
+// percent-encoded); empty for an empty text or another scheme.
 std::string HomepageLink(const std::string& homepage);
 
 // The QQ web-chat host: "httpclient.ini" [QQChat] Host.

@@ -5,7 +5,7 @@
 #include "records/AccountNotice.h"
 #include "records/CustomerCascade.h"
 #include "records/CustomerEditDlg.h"
-#include "records/PurchaseSearchDlg.h"
+#include "records/CustomerSearchDlg.h"
 #include "records/RecordMenus.h"
 #include "shared/views/ListSql.h"
 
@@ -117,15 +117,16 @@ void CCustomerListView::OnEditCustomer()
 
 void CCustomerListView::OnFind()
 {
-    // The criteria describe purchases, not customers: they are remembered for the purchase
-    // list and leave this list as it is. OK shows every customer of the list, whatever
-    // category: the category condition is dropped.
-    CPurchaseSearchDlg dlg(this);
+    // Customers are found by customer criteria (month and product would name no field of
+    // theirs), over the whole list: the category condition is dropped.
+    CCustomerSearchDlg dlg;
     if (dlg.DoModal() != IDOK)
         return;
     m_query.m_arrConditions.clear();
     if (!m_strFilter.empty())
         m_query.AddCondition(m_strFilter.c_str());
+    for (const std::string& condition : CustomerSearchConditions(dlg.m_Params))
+        m_query.AddCondition(condition);
     m_query.m_nPage = 0;
     LoadCurrentPage();
 }

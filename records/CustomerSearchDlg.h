@@ -1,8 +1,8 @@
 #pragma once
-// The criteria dialog "客户查询" of the customer search view: six boxes that show the last
-// criteria (kept in "data\customer_search.ini" of the program folder, also across
-// restarts); OK stores what was typed and closes with IDOK, leaving it in m_Params [.].
-// Cancel stores nothing. Lives on the stack of the view's search command.
+// The criteria dialog "客户查询" of the customer search view and of the customer lists' find:
+// six boxes that show the last criteria (kept in "data\customer_search.ini" of the program
+// folder, also across restarts); OK stores what was typed and closes with IDOK, leaving it
+// in m_Params [.]. Cancel stores nothing. Lives on the stack of the view's search command.
 
 #include "platform/win/Dialog.h"
 #include "shared/settings/IniDocument.h"

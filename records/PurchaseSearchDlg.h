@@ -1,5 +1,5 @@
 #pragma once
-// The criteria dialog "采购查询" of the purchase list (and the customer list's find): month,
+// The criteria dialog "采购查询" of the purchase and stock chance lists: month,
 // provider and product, remembered in "data\purchase_search.ini".
 
 #include "records/CriteriaDlg.h"

@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev libsqlite3-dev sqlite3 libsodium-dev zlib1g-dev libminizip-dev
+  qt6-base-dev qt6-translations-l10n libsqlite3-dev sqlite3 libsodium-dev zlib1g-dev libminizip-dev
   googletest libgtest-dev fonts-noto-cjk locales
   fonts-arphic-uming
   python3 python3-aiosmtpd tinyproxy dante-server microsocks zip unzip

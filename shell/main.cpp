@@ -1,4 +1,5 @@
 // The main program: the application object and the event loop.
+#include "platform/win/QtTranslations.h"
 #include "shell/MainApp.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    win::InstallQtTranslations();
     CMainApp theApp;
     if (!theApp.InitInstance())
         return 0;

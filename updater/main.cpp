@@ -1,5 +1,6 @@
 #include "platform/text/Gbk.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/QtTranslations.h"
 #include "updater/UpdaterApp.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
+    win::InstallQtTranslations();
     setlocale(LC_NUMERIC, "C");
     win::SetAppTitle("Updater");
     std::vector<std::string> arguments;

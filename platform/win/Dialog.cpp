@@ -191,6 +191,7 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd, bool modal)
         SendSizeIfChanged();
     }
     m_items.clear();
+    bool defFound = false;
     for (const win::DialogItemTemplate& item : t.items) {
         std::unique_ptr<CWnd> ctl = MakeControl(item.className);
         CRect ir(item.x, item.y, item.x + item.cx, item.y + item.cy);
@@ -199,6 +200,12 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd, bool modal)
                            item.id, nullptr))
             continue;
         ctl->SetFont(&m_font, FALSE);
+        // The template's default push button is what Enter presses (OnInitDialog may still
+        // name another with SetDefID).
+        if (item.className == "Button" && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && !defFound) {
+            m_nDefID = item.id;
+            defFound = true;
+        }
         m_items.push_back(std::move(ctl));
     }
     std::weak_ptr<bool> alive = AliveToken();

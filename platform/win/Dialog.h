@@ -3,8 +3,8 @@
 // CDialog::RegisterTemplate) or from a binary in-memory template (InitModalIndirect).
 // DoModal runs the dialog until EndDialog; OnOK and OnCancel end it by default and may
 // refuse by not calling the base. Enter presses the focused push button, else the default
-// button (IDOK unless SetDefID); Escape and the close box send IDCANCEL. DoModal asks
-// win::Hooks::modalDialog when set.
+// button (SetDefID's, else the template's BS_DEFPUSHBUTTON, else IDOK); Escape and the
+// close box send IDCANCEL. DoModal asks win::Hooks::modalDialog when set.
 
 #include "platform/win/DataExchange.h"
 #include "platform/win/DialogTemplate.h"

@@ -9,6 +9,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdio>
@@ -54,6 +55,20 @@ std::string CFileDialog::ToQtFilters(std::string_view filter)
     return out;
 }
 
+QFileDialog* CFileDialog::CreateQtDialog() const
+{
+    auto* dialog = new QFileDialog(CWndBridge::OwnerWindow(m_pParent ? m_pParent->GetSafeHwnd() : nullptr), QString(),
+                                   text::ToQString(m_strFileName), QString::fromStdString(ToQtFilters(m_strFilter)));
+    dialog->setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog->setFileMode(m_bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!(m_dwFlags & OFN_OVERWRITEPROMPT))
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    // The list shows each filter's name as the system wrote it ("数据备份文件 (*.bak)");
+    // Qt would append the pattern a second time.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    return dialog;
+}
+
 INT_PTR CFileDialog::DoModal()
 {
     m_strPath.clear();
@@ -68,21 +83,19 @@ INT_PTR CFileDialog::DoModal()
     } else if (win::IsHeadless()) {
         std::fprintf(stderr, "unanswered file dialog\n");
     } else {
-        QFileDialog dialog(CWndBridge::OwnerWindow(m_pParent ? m_pParent->GetSafeHwnd() : nullptr), QString(),
-                           text::ToQString(m_strFileName), QString::fromStdString(ToQtFilters(m_strFilter)));
-        dialog.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        dialog.setFileMode(m_bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-        if (!(m_dwFlags & OFN_OVERWRITEPROMPT))
-            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        // Tracked, since the owner window may go (and take the dialog) while it is open.
+        QPointer<QFileDialog> dialog(CreateQtDialog());
         QString path;
         {
             win::NestedLoop nested([&] {
                 cancelled = true;
-                dialog.reject();
+                if (dialog)
+                    dialog->reject();
             });
-            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-                path = dialog.selectedFiles().constFirst();
+            if (dialog->exec() == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
+                path = dialog->selectedFiles().constFirst();
         }
+        delete dialog.data();
         if (!path.isEmpty()) {
             if (!m_bOpen && !m_strDefExt.empty() && QFileInfo(path).suffix().isEmpty()) {
                 std::string ext = m_strDefExt[0] == '.' ? m_strDefExt.substr(1) : m_strDefExt;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class QFileDialog;
+
 constexpr DWORD OFN_READONLY = 0x00000001;
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
@@ -29,6 +31,8 @@ public:
 
     // The Qt name filter (";;"-separated, UTF-8) of a filter in the system's form.
     static std::string ToQtFilters(std::string_view filter);
+    // The Qt dialog DoModal runs when no hook answers (the caller owns it).
+    QFileDialog* CreateQtDialog() const;
 
 private:
     bool m_bOpen;

@@ -1,6 +1,7 @@
 #include "platform/win/GridCtrl.h"
 
 #include "platform/text/Gbk.h"
+#include "platform/win/DropDownList.h"
 #include "platform/win/GdiConst.h"
 #include "platform/win/ImageList.h"
 #include "platform/win/SysMetrics.h"
@@ -240,6 +241,7 @@ public:
             box->setInsertPolicy(QComboBox::NoInsert);
             for (const std::string& option : combo->GetOptions())
                 box->addItem(text::ToQString(option));
+            win::ShowWholeOptions(box);
             editor = box;
         } else {
             auto* edit = new QLineEdit(parent);

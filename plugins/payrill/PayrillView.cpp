@@ -35,14 +35,18 @@ int CPayrillView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CPayrillView::BuildToolbarRow(CLayoutRow* pRow)
 {
     CLabelCtrl* pLabel = m_wndToolbar.AddLabel(pRow, "所得期间:", 0, 60, 3);
-    if (pLabel)
+    if (pLabel) {
         pLabel->SetBackColor(m_wndToolbar.GetBackColor());
-    AddToolButton(pRow, { "<", ID_PREV_MONTH, 20, 0, "images\\prev.gif" });
+        pLabel->m_bVCenter = TRUE;
+    }
+    // The arrows are pictures alone: a 20-pixel button has no room for "<" or ">" beside
+    // its picture, and the caption would be drawn over it.
+    AddToolButton(pRow, { "", ID_PREV_MONTH, 20, 0, "images\\prev.gif" });
     if (CImageButton* pMonth = m_wndToolbar.AddButton(pRow, m_strStartMonth.c_str(), IDC_MONTH, 60, 3)) {
         pMonth->SetColor(2, kMonthBack);
         pMonth->SetColor(4, kMonthBack);
     }
-    AddToolButton(pRow, { ">", ID_NEXT_MONTH, 20, 0, "images\\next.gif" });
+    AddToolButton(pRow, { "", ID_NEXT_MONTH, 20, 0, "images\\next.gif" });
     AddToolButton(pRow, { "添加", ID_WAGE_ADD, 50, 0, "images\\item.gif" });
     AddToolButton(pRow, { "备注", ID_WAGE_COMMENT, 50, 0, "images\\item.gif" });
     AddToolButton(pRow, { "删除", ID_WAGE_DELETE, 50, 0, "images\\item.gif" });

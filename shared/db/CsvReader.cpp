@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 CCsvReader::~CCsvReader()
 {
     Close();
@@ -19,6 +21,14 @@ int CCsvReader::Open(std::string_view path)
     struct stat st;
     m_nLength = fstat(fileno(m_pFile), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
     m_nPosition = 0;
+    // The mark is the only sign of UTF-8: without it the file is GBK, as it always was.
+    static constexpr char kBom[] = "\xEF\xBB\xBF";
+    char head[3] = {};
+    m_bUtf8 = std::fread(head, 1, 3, m_pFile) == 3 && std::equal(head, head + 3, kBom);
+    if (m_bUtf8)
+        m_nPosition = 3;
+    else
+        std::rewind(m_pFile);
     return 1;
 }
 
@@ -50,6 +60,17 @@ bool CCsvReader::ReadLine(std::string& line)
 }
 
 int CCsvReader::ReadRecord(std::vector<std::string>& fields)
+{
+    // UTF-8 never uses an ASCII byte inside a character, so records split alike in both
+    // encodings; only the finished fields are converted.
+    int count = ReadRawRecord(fields);
+    if (m_bUtf8)
+        for (std::string& field : fields)
+            field = text::FromUtf8Lenient(field);
+    return count;
+}
+
+int CCsvReader::ReadRawRecord(std::vector<std::string>& fields)
 {
     fields.clear();
     m_bTooWide = false;

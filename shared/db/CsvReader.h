@@ -1,9 +1,11 @@
 #pragma once
 // Reads a CSV file (GBK text, "," separated, '"' quoted, first line the column names) one
-// record at a time. A quoted field may span lines; its line breaks read as "\r\n". It also
-// tells how far into the file it has read, for progress display. A record keeps at most
-// kMaxFields fields, far more than any table has columns, so one very wide line cannot
-// take the memory: the rest of such a record is read past and the record is marked.
+// record at a time. A file that starts with the UTF-8 byte-order mark (what spreadsheets
+// write as "CSV UTF-8") is read as UTF-8 and its fields handed out as GBK. A quoted field
+// may span lines; its line breaks read as "\r\n". It also tells how far into the file it
+// has read, for progress display. A record keeps at most kMaxFields fields, far more than
+// any table has columns, so one very wide line cannot take the memory: the rest of such a
+// record is read past and the record is marked.
 
 #include <cstdio>
 #include <string>
@@ -36,8 +38,10 @@ public:
 
 private:
     bool ReadLine(std::string& line);
+    int ReadRawRecord(std::vector<std::string>& fields); // fields in the file's encoding
 
     std::FILE* m_pFile = nullptr;
+    bool m_bUtf8 = false;
     long long m_nPosition = 0;
     long long m_nLength = 0;
     bool m_bTooWide = false;

@@ -68,7 +68,7 @@ void CLabelCtrl::OnPaint()
                         m_bAntialiased ? ANTIALIASED_QUALITY : DEFAULT_QUALITY, 0, m_strFaceName)) {
         CFont* old = dc.SelectObject(&font);
         UINT align = m_bCenter ? DT_CENTER : (m_bRight ? DT_RIGHT : DT_LEFT);
-        dc.DrawText(text, &rc, DT_WORDBREAK | DT_NOPREFIX | align);
+        dc.DrawText(text, &rc, DT_NOPREFIX | align | (m_bVCenter ? DT_SINGLELINE | DT_VCENTER : DT_WORDBREAK));
         dc.SelectObject(old);
     }
 }

@@ -30,6 +30,8 @@ public:
     BOOL m_bCenter = FALSE;
     BOOL m_bLeft = TRUE;
     BOOL m_bRight = FALSE;
+    // One line centred in the height, level with the captions of buttons beside it.
+    BOOL m_bVCenter = FALSE;
     std::string m_strFaceName;
     COLORREF m_crText = 0;
     COLORREF m_crBack = 0;

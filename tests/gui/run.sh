@@ -418,6 +418,25 @@ rows=$(db "select CustomerName || '|' || Handler || '|' || CustomerClass || '|' 
 check "the database holds the pasted customer: \"$rows\"" test "$rows" = "$CUSTOMER_NAME|roded|1|/$CATEGORY/|0"
 shot customer-added "$FRAME_ID"
 
+# --- Qt's own dialogs in Chinese: the backup file dialog ---------------------------------
+# 文件(&F) > 备份数据(&2) opens Qt's save dialog, which must speak Chinese as the program does
+# whatever the desktop's language (LANG is C.UTF-8 here). Escape closes it without a backup.
+
+activate "$FRAME_ID"
+keys alt+f 2
+if check "备份数据 opens the save dialog titled \"另存为\"" eval 'SAVE_ID=$(wait_window "另存为" "" 10)'; then
+  shot backup-save-dialog "$SAVE_ID"
+  activate "$SAVE_ID"
+  keys Escape
+  check "Escape closes the save dialog" wait_gone "$SAVE_ID" 5
+  sleep 0.5
+  check "no message follows a cancelled backup" test -z "$(message_boxes)"
+else
+  shot backup-no-save-dialog
+  program_windows | while read -r id title; do log "      window $id: $title"; done
+  keys Escape
+fi
+
 # --- the grid's menu at the pointer, and SIGTERM while it is open ------------------------
 
 before=" $(program_windows | cut -d' ' -f1 | tr '\n' ' ') "

@@ -31,6 +31,9 @@ TEST(ContactLinksTest, LinkTextsEncodeEveryValueFromTheRecord)
         { HomepageLink("HTTPS://www.x.cn"), "HTTPS://www.x.cn" },
         { HomepageLink("  www.x.cn "), "http://www.x.cn" },
         { HomepageLink("www.x.cn:8080/shop"), "http://www.x.cn:8080/shop" },
+        // Blanks inside are encoded (those around are trimmed), so the link still opens.
+        { HomepageLink(" www.x.cn/my shop\t2 "), "http://www.x.cn/my%20shop%092" },
+        { HomepageLink("http://x.cn/a b"), "http://x.cn/a%20b" },
         { HomepageLink(""), "" },
         { HomepageLink("javascript:alert(1)"), "" },
         { HomepageLink("file:///etc/passwd"), "" },
@@ -62,9 +65,11 @@ TEST_F(ContactLinksOpenTest, OnlyKnownKindsAndWebPagesOpen)
     OpenHomepage("");
     OpenHomepage("javascript:alert(1)");
     OpenHomepage("www.x.cn");
+    OpenHomepage("www.x.cn/my shop");
     OpenMail("li@x.cn", "Li");
     EXPECT_EQ(m_opened,
         (std::vector<std::string> { "wangwang:SendIM?abc&uid_t=Li", "alitalk:SendIM?abc", "http://www.x.cn",
+            "http://www.x.cn/my%20shop",
             "mailto:li@x.cn?Body=Li%C4%E3%BA%C3%21" }));
     EXPECT_EQ(m_messages, std::vector<std::string> { "此联系方式未定义应用程序" });
 

@@ -177,8 +177,10 @@ TEST_F(PurchasesTest, TheListSearchesWithItsOwnCriteriaTotalsAndEditsTheRow)
     }
 }
 
-TEST_F(PurchasesTest, TheCustomerListsFindRunsThePurchaseSearchAndShowsTheWholeList)
+TEST_F(PurchasesTest, TheCustomerListsFindSearchesCustomersByTheCriteriaTyped)
 {
+    // Purchase criteria (month, product) name no field of a customer: the list's find asks
+    // for customer criteria and applies them over the whole list, category dropped.
     Exec("insert into CustomerClass values (1, 0, 'A', '/A'), (2, 0, 'B', '/B')");
     Exec("update CustomerData set CustomerClass=1, ClassPath='/A/', IsProvider=0 where KeyId=7");
     Exec("update CustomerData set CustomerClass=2, ClassPath='/B/', IsProvider=0 where KeyId=8");
@@ -187,25 +189,39 @@ TEST_F(PurchasesTest, TheCustomerListsFindRunsThePurchaseSearchAndShowsTheWholeL
     m_customers->m_strFilter = " IsProvider<1 ";
     ASSERT_TRUE(
         m_customers->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 960, 600), &m_frame, 101));
-    EXPECT_EQ(m_customers->GetGrid().GetRowCount(), 2) << "the first category alone";
+    CGridCtrl& grid = m_customers->GetGrid();
+    EXPECT_EQ(grid.GetRowCount(), 2) << "the first category alone";
     std::string caption;
     m_hooks->modalDialog = [&](CDialog& d) {
         caption = d.GetWindowText();
         return IDCANCEL;
     };
     m_customers->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_FIND, 0);
-    EXPECT_EQ(caption, "采购查询");
-    EXPECT_EQ(m_customers->GetGrid().GetRowCount(), 2) << "Cancel changes nothing";
-    m_hooks->modalDialog = [](CDialog& d) {
-        d.SetDlgItemText(1002, "远东");
-        Ok(d);
-        return IDCANCEL;
+    EXPECT_EQ(caption, "客户查询");
+    EXPECT_EQ(grid.GetRowCount(), 2) << "Cancel changes nothing";
+
+    struct Case
+    {
+        const char* name;
+        std::string keys;
+    } cases[] = {
+        { "远东", "8" }, // in another category than the one selected
+        { "宏达'", "" }, // a quote is a character like any other
+        { "", "8;7" }, // no criteria: every customer of the list
     };
-    m_customers->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_FIND, 0);
-    EXPECT_EQ(m_customers->GetGrid().GetRowCount(), 3) << "every customer of the list";
-    CIniDocument file;
-    ASSERT_EQ(file.Load(m_dir.File("data/purchase_search.ini")), 1);
-    EXPECT_EQ(std::string(file.GetString(".", "Customer")), "远东");
+    for (const Case& c : cases) {
+        m_hooks->modalDialog = [&](CDialog& d) {
+            d.SetDlgItemText(1025, c.name);
+            Ok(d);
+            return IDCANCEL;
+        };
+        m_customers->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_FIND, 0);
+        std::string keys;
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            keys += (row > 1 ? ";" : "") + grid.GetItemText(row, 0);
+        EXPECT_EQ(keys, c.keys) << c.name;
+    }
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(PurchasesTest, APriceBeyondEveryNumberIsRefusedWithTheDialogOpenAndTheRecordKept)

@@ -84,3 +84,27 @@ TEST_F(SelectCustomerDlgTest, OkNeedsASelectionAndADoubleClickChoosesTheRow)
     EXPECT_EQ(dlg.m_strCustomerName, "北方钢材");
     EXPECT_NE(testsupport::ReadFileBytes(m_dir.File("res/gridpos.ini")).find("CSelectCustomerDlg"), std::string::npos);
 }
+
+TEST_F(SelectCustomerDlgTest, ReturnInTheSearchTextSearchesAsTheTemplateSays)
+{
+    // 查询 is the template's default push button, so Return searches; 确定 would refuse
+    // with a message since nothing is selected.
+    std::string keys;
+    bool open = false;
+    m_hooks->modalDialog = [&](CDialog& dlg) {
+        auto& d = static_cast<CSelectCustomerDlg&>(dlg);
+        CWnd* edit = d.GetDlgItem(CSelectCustomerDlg::IDC_SEARCH_TEXT);
+        edit->SetWindowText("王");
+        edit->SetFocus();
+        QTest::keyClick(edit->GetSafeHwnd(), Qt::Key_Return);
+        keys = Keys(d.GetGrid());
+        open = d.GetSafeHwnd() && d.GetSafeHwnd()->isVisible();
+        return IDCANCEL;
+    };
+    CSelectCustomerDlg dlg;
+    dlg.m_pConnection = &m_db;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(keys, "1");
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(m_messages.empty());
+}

@@ -8,6 +8,7 @@
 #include "platform/win/Menu.h"
 #include "platform/win/ProfileStore.h"
 #include "platform/win/ProgressCtrl.h"
+#include "platform/win/QtTranslations.h"
 #include "platform/win/ResourceRegistry.h"
 #include "platform/win/ScrollBar.h"
 #include "platform/win/Shell.h"
@@ -17,15 +18,20 @@
 #include "platform/win/Wnd.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -313,6 +319,43 @@ TEST(Shell, FileDialogAnswersAndFilters)
     EXPECT_EQ(open.GetPathName(), "");
     EXPECT_EQ(QString::fromStdString(CFileDialog::ToQtFilters("CSV文本文件 (*.csv)|*.csv|所有文件 (*.*)|*.*||")),
               QStringLiteral("CSV文本文件 (*.csv) (*.csv);;所有文件 (*.*) (*.*)"));
+}
+
+TEST(Shell, QtFileDialogSpeaksChineseAndNamesEachFilterOnce)
+{
+    ASSERT_TRUE(win::InstallQtTranslations());
+    struct Case
+    {
+        BOOL open;
+        const char* filter;
+        QString title;
+        QStringList filters;
+    } cases[] = {
+        { FALSE, "数据备份文件 (*.bak)|*.bak|所有文件 (*.*)|*.*||", QStringLiteral("另存为"),
+          { QStringLiteral("数据备份文件 (*.bak)"), QStringLiteral("所有文件 (*.*)") } },
+        { TRUE, "CSV文本文件 (*.csv)|*.csv||", QStringLiteral("打开"), { QStringLiteral("CSV文本文件 (*.csv)") } },
+    };
+    for (const Case& c : cases) {
+        CFileDialog file(c.open, ".bak", "brindo.bak", OFN_OVERWRITEPROMPT, c.filter);
+        std::unique_ptr<QFileDialog> dialog(file.CreateQtDialog());
+        dialog->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog->windowTitle(), c.title);
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        QStringList shown;
+        for (int i = 0; i < types->count(); ++i)
+            shown << types->itemText(i);
+        EXPECT_EQ(shown, c.filters);
+        QStringList buttons;
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            buttons << b->text();
+        EXPECT_TRUE(buttons.contains(QStringLiteral("取消"))) << buttons.join(u'|').toStdString();
+        if (const char* dir = std::getenv("BRINDO_SCREENSHOT_DIR"))
+            dialog->grab().save(QString::fromLocal8Bit(dir) + (c.open ? "/file-open.png" : "/file-save.png"));
+    }
+    // The other tests of this program see Qt's own texts again.
+    delete QCoreApplication::instance()->findChild<QTranslator*>();
 }
 
 TEST(Profile, IniUnderTheUsersConfigFolder)

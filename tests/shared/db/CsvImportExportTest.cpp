@@ -80,6 +80,21 @@ TEST_F(CsvImportTest, WithoutDefinitionsEveryColumnIsTextAndShortRecordsGetEmpty
     EXPECT_EQ(Column("select count(*) from CustomerData where IsProvider<1"), "2");
 }
 
+TEST_F(CsvImportTest, AUtf8FileWithItsByteOrderMarkIsStoredAsTheSameText)
+{
+    // What a spreadsheet saves as "CSV UTF-8", then the same names as GBK: both store the
+    // same text.
+    const std::u8string utf8 = u8"\uFEFF客户名称,电话\r\n华东贸易,021-1\r\n";
+    for (const std::string& bytes :
+         { std::string(utf8.begin(), utf8.end()), std::string("客户名称,电话\r\n华东贸易,021-1\r\n") }) {
+        testsupport::WriteFileBytes(m_dir.File("in.csv"), bytes);
+        std::vector<std::string> columns = { "CustomerName", "Phone" };
+        EXPECT_EQ(m_importer.Import(m_dir.File("in.csv"), "CustomerData", &columns), 1);
+    }
+    EXPECT_EQ(Column("select CustomerName || '|' || Phone from CustomerData order by rowid"),
+              "华东贸易|021-1;华东贸易|021-1");
+}
+
 TEST_F(CsvImportTest, TableColumnsWhenNoListIsGiven)
 {
     std::vector<std::string> names;

@@ -20,6 +20,8 @@ std::vector<std::vector<std::string>> ReadAll(const std::string& content)
 
 using Records = std::vector<std::vector<std::string>>;
 
+std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+
 } // namespace
 
 TEST(CsvReader, TableOfCases)
@@ -43,6 +45,14 @@ TEST(CsvReader, TableOfCases)
         {"lf only and no final newline", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}},
         {"gbk text", "客户,\"上海,浦东\"\r\n", {{"客户", "上海,浦东"}}},
         {"file ends inside quotes", "a,\"open\r\nstill", {{"a"}}},
+        // "CSV UTF-8" from a spreadsheet: the byte-order mark says UTF-8; it is not part of
+        // the first heading, and quoted fields spanning lines convert whole.
+        {"utf-8 with byte-order mark", Utf8(u8"\uFEFF客户名称,\"上海,\r\n浦东\"\r\n手机号码,2\r\n"),
+         {{"客户名称", "上海,\r\n浦东"}, {"手机号码", "2"}}},
+        // Without the mark the bytes are taken as GBK, unchanged, even when they would also
+        // be valid UTF-8.
+        {"utf-8 without mark stays gbk", Utf8(u8"中文"), {{Utf8(u8"中文")}}},
+        {"mark alone", Utf8(u8"\uFEFF"), {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadAll(c.content), c.expected) << c.name;

@@ -5,8 +5,13 @@
 #include "shared/lists/ImportCSVDlg.h"
 #include "tests/support/DatabaseTest.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QScreen>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -89,6 +94,18 @@ TEST_F(ImportCSVDlgTest, PresetsAndOptionsFollowTheTargets)
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(ImportCSVDlgTest, AUtf8HeadingLineWithItsByteOrderMarkMatchesTheTargets)
+{
+    const std::u8string utf8 = u8"\uFEFF客户名称,电子邮件\r\nA,a@x.cn\r\n";
+    testsupport::WriteFileBytes(m_path, std::string(utf8.begin(), utf8.end()));
+    std::vector<std::string> rows;
+    Run([&](CImportCSVDlg& dlg) {
+        for (int row = 1; row < dlg.m_Grid.GetRowCount(); ++row)
+            rows.push_back(dlg.m_Grid.GetItemText(row, 0) + "=" + dlg.m_Grid.GetItemText(row, 1));
+    });
+    EXPECT_EQ(rows, (std::vector<std::string> { "客户名称=客户名称", "电子邮件=电子邮件" }));
+}
+
 TEST_F(ImportCSVDlgTest, AnUnreadableFileLeavesAnEmptyMapping)
 {
     m_path = m_dir.File("missing.csv");
@@ -113,4 +130,51 @@ TEST_F(ImportCSVDlgTest, ColumnWidthsComeBack)
             dlg.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/import_csv_mapping.png");
     });
     EXPECT_EQ(width, 177);
+}
+
+TEST_F(ImportCSVDlgTest, TheTargetListShowsEveryWholeNameOnItsOwnLine)
+{
+    for (const char* caption : { "客户简称", "手机号码", "联系人", "电子邮件地址", "传真", "省份", "城市", "详细通信地址" })
+        m_targets.Add(caption, caption, 200);
+    QStringList texts;
+    QRect popup;
+    QRect screen;
+    bool scrolls = true;
+    int cut = 0;
+    int lowRows = 0;
+    Run([&](CImportCSVDlg& dlg) {
+        CGridCtrl& grid = dlg.m_Grid;
+        ASSERT_TRUE(grid.EditCell(4, 1));
+        QComboBox* box = nullptr;
+        for (QComboBox* b : grid.GetSafeHwnd()->findChildren<QComboBox*>())
+            if (b->isVisible())
+                box = b;
+        ASSERT_NE(box, nullptr);
+        box->showPopup();
+        QCoreApplication::processEvents();
+        QAbstractItemView* view = box->view();
+        popup = view->window()->geometry();
+        screen = view->window()->screen()->availableGeometry();
+        scrolls = view->verticalScrollBar()->maximum() > 0;
+        const int lineHeight = view->fontMetrics().height();
+        for (int i = 0; i < box->count(); ++i) {
+            QModelIndex index = view->model()->index(i, 0);
+            texts << box->itemText(i);
+            const int shownWidth = std::min(view->visualRect(index).width(), view->viewport()->width());
+            if (view->fontMetrics().horizontalAdvance(box->itemText(i)) + 4 > shownWidth)
+                ++cut;
+            if (view->visualRect(index).height() < lineHeight + 4)
+                ++lowRows;
+        }
+        if (const char* dir = std::getenv("BRINDO_SCREENSHOT_DIR")) {
+            dlg.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/import-mapping.png");
+            view->window()->grab().save(QString::fromLocal8Bit(dir) + "/import-target-list.png");
+        }
+        box->hidePopup();
+    });
+    EXPECT_EQ(texts.size(), 11) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(scrolls) << "eleven names fit on the screen without scrolling";
+    EXPECT_EQ(cut, 0) << "names cut";
+    EXPECT_EQ(lowRows, 0) << "rows as high as their text";
+    EXPECT_TRUE(screen.contains(popup));
 }
