@@ -1,6 +1,7 @@
 #include "records/CustomerCascade.h"
 
 #include "shared/db/DbConnection.h"
+#include "shared/db/RowSnapshot.h"
 #include "shared/db/DbTransaction.h"
 
 #include <string>
@@ -16,7 +17,7 @@ int DeleteWithRelated(CDbConnection* pDb, int nKeyId)
         return 0;
     // Held first: a desk adding a record for this customer either finished before (and its
     // record goes with the customer) or finds the customer gone.
-    if (pDb->LockRow("CustomerData", nKeyId) != 1)
+    if (pDb->LockRow("CustomerData", RowKey::Number("KeyId", nKeyId)) != 1)
         return 0;
     static const char* const kStatements[] = {
         "delete from ContactData where customerid=", "delete from TrackPlan where customerid=",

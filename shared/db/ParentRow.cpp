@@ -1,6 +1,7 @@
 #include "shared/db/ParentRow.h"
 
 #include "shared/db/DbConnection.h"
+#include "shared/db/RowSnapshot.h"
 #include "shared/db/DbFunctions.h"
 
 #include <string>
@@ -10,7 +11,7 @@ int HoldParentRow(CDbConnection* pDb, std::string_view table, int keyId)
     if (!pDb)
         return -1;
     const std::string name(table);
-    if (pDb->LockRow(name, keyId) != 1)
+    if (pDb->LockRow(name, RowKey::Number("KeyId", keyId)) != 1)
         return -1;
     std::string found;
     int rows = QueryFirstColumn(pDb, "select KeyId from " + name + " where KeyId=" + std::to_string(keyId), found);

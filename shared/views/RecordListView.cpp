@@ -5,6 +5,7 @@
 #include "platform/win/Menu.h"
 #include "platform/win/MessageBox.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/RowSnapshot.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/DbTransaction.h"
 #include "shared/db/ParentRow.h"
@@ -550,7 +551,7 @@ void CRecordListView::DeleteCategory()
     // Asked again in the removal's transaction with the category held: a record another
     // desk filed under it while the question was open keeps it.
     CDbTransaction trans(m_pConnection);
-    if (!trans.IsActive() || m_pConnection->LockRow(m_desc.treeTable, key) != 1) {
+    if (!trans.IsActive() || m_pConnection->LockRow(m_desc.treeTable, RowKey::Number("KeyId", key)) != 1) {
         MessageBox(m_pConnection->m_strError);
         return;
     }
