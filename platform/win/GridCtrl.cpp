@@ -403,7 +403,8 @@ protected:
             return false;
         if (!(m_model->flags(index) & Qt::ItemIsEditable))
             return false;
-        bool opened = QTableView::edit(index, QAbstractItemView::AllEditTriggers, event);
+        // The trigger itself, so that a key that starts the edit reaches the editor.
+        bool opened = QTableView::edit(index, trigger, event);
         if (opened)
             qApp->installEventFilter(m_filter);
         return opened;
