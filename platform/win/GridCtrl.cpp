@@ -20,6 +20,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <limits>
 
 namespace win::detail {
 
@@ -244,6 +245,8 @@ public:
         } else {
             auto* edit = new QLineEdit(parent);
             edit->setFrame(false);
+            // No silent cut at the widget's default of 32767: the owner judges the length.
+            edit->setMaxLength(std::numeric_limits<int>::max());
             editor = edit;
         }
         m_editor = editor;

@@ -19,6 +19,10 @@ constexpr int kFixed = 3;
 constexpr int kStretch = 0;
 constexpr const char* kWidthKey = "CCustomizeDefineDlg";
 constexpr const char* kNotFound = "指定的数据不存在!";
+// CustomizeField.Description holds a hint or a formula of up to this many characters.
+constexpr size_t kDescriptionChars = 255;
+
+size_t CharCount(const std::string& gbk) { return size_t(text::ToQString(gbk).size()); }
 
 struct GridField
 {
@@ -348,6 +352,12 @@ bool CCustomizeDefineDlg::SaveCell(int nRow, int nCol)
     int key = RowKey(nRow);
     if (key < 1) {
         MessageBox(kNotFound);
+        return false;
+    }
+    // A formula cut short would compute something else: a text too long is refused whole.
+    if (nCol == COL_DESCRIPTION && CharCount(m_Grid.GetItemText(nRow, nCol)) > kDescriptionChars) {
+        MessageBox("字段 " + std::string(kFields[COL_DESCRIPTION].caption) + " 最多 " + std::to_string(kDescriptionChars)
+            + " 个字符，输入的有 " + std::to_string(CharCount(m_Grid.GetItemText(nRow, nCol))) + " 个：没有保存。");
         return false;
     }
     std::string sql = std::string("update customizefield set ") + column + "=" +
