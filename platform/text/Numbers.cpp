@@ -212,6 +212,16 @@ bool ReadWholeNumber(std::string_view s, int& value)
     return true;
 }
 
+bool ReadNumber(std::string_view s, double& value)
+{
+    s = TrimBlanks(s);
+    double v = 0;
+    if (!s.empty() && !ParseDouble(s, v))
+        return false;
+    value = v;
+    return true;
+}
+
 bool IsMoney(double value) { return std::isfinite(value) && std::fabs(value) < kMoneyLimit; }
 
 bool ReadMoney(std::string_view s, double& value)

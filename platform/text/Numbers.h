@@ -28,6 +28,8 @@ bool ReadDoublePrefix(std::string_view s, double& value);
 // number the column holds; a blank box reads as 0. A whole number fits 32 bits (the
 // integer columns); "1,5", "1,500" and "abc" are no number.
 bool ReadWholeNumber(std::string_view s, int& value);
+// The same for a decimal number (a finite double).
+bool ReadNumber(std::string_view s, double& value);
 // Money: cents are exact to 15 significant digits of a double, so an amount has at most 13
 // digits before the point (below kMoneyLimit).
 inline constexpr double kMoneyLimit = 1e13;

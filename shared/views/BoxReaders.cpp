@@ -39,6 +39,15 @@ bool ReadMoneyBox(CWnd& dlg, UINT id, const std::string& label, double& value)
     return false;
 }
 
+bool ReadNumberBox(CWnd& dlg, UINT id, const std::string& label, double& value)
+{
+    const std::string text = dlg.GetDlgItemText(int(id));
+    if (text::ReadNumber(text, value))
+        return true;
+    RefuseBox(dlg, id, RefusalText(label, text, "不是一个数 (如 1234.56)。"));
+    return false;
+}
+
 bool ReadTimeBox(CWnd& dlg, UINT id, const std::string& label, std::string& value)
 {
     std::string text = dlg.GetDlgItemText(int(id));

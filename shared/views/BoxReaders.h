@@ -18,6 +18,7 @@ std::string RefusalText(const std::string& label, const std::string& text, const
 // RefuseBox. A blank number box reads as 0.
 bool ReadWholeNumberBox(CWnd& dlg, UINT id, const std::string& label, int& value);
 bool ReadMoneyBox(CWnd& dlg, UINT id, const std::string& label, double& value);
+bool ReadNumberBox(CWnd& dlg, UINT id, const std::string& label, double& value);
 // A date, alone or with its time (timetext::IsStamp), blanks around it dropped; or a blank
 // box (no time given, as stored records may hold).
 bool ReadTimeBox(CWnd& dlg, UINT id, const std::string& label, std::string& value);
