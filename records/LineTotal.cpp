@@ -22,7 +22,8 @@ void ComputeLineTotal(CWnd& dlg, const LineBoxes& boxes)
         return;
     const double total = n.carriage + n.quantity * n.price;
     if (!text::IsMoney(total)) {
-        RefuseBox(dlg, boxes.price, RefusalText("合计", text::FormatShortest(total), "超出金额的范围，不能计算。"));
+        RefuseBox(
+            dlg, boxes.price, RefusalText("合计", text::FormatShortest(total), "超出金额的范围，不能计算。"));
         return;
     }
     dlg.SetDlgItemText(int(boxes.total), text::FormatMoney(total));

@@ -356,8 +356,9 @@ bool CCustomizeDefineDlg::SaveCell(int nRow, int nCol)
     }
     // A formula cut short would compute something else: a text too long is refused whole.
     if (nCol == COL_DESCRIPTION && CharCount(m_Grid.GetItemText(nRow, nCol)) > kDescriptionChars) {
-        MessageBox("字段 " + std::string(kFields[COL_DESCRIPTION].caption) + " 最多 " + std::to_string(kDescriptionChars)
-            + " 个字符，输入的有 " + std::to_string(CharCount(m_Grid.GetItemText(nRow, nCol))) + " 个：没有保存。");
+        MessageBox("字段 " + std::string(kFields[COL_DESCRIPTION].caption) + " 最多 "
+            + std::to_string(kDescriptionChars) + " 个字符，输入的有 "
+            + std::to_string(CharCount(m_Grid.GetItemText(nRow, nCol))) + " 个：没有保存。");
         return false;
     }
     std::string sql = std::string("update customizefield set ") + column + "=" +

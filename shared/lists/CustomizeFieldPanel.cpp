@@ -245,11 +245,11 @@ int CCustomizeFieldPanel::CollectValues(const std::vector<FieldSection>& fields)
         int whole = 0;
         double number = 0;
         if (f.dataType == 3 && !text::ReadWholeNumber(value, whole)) {
-            RefuseBox(*this, f.id, RefusalText(f.caption, value, "不是整数，或超出范围 (-2147483648 到 2147483647)。"));
+            RefuseBox(*this, f.id, RefusalText(f.caption, value, kNotWholeNumber));
             return 0;
         }
         if ((f.dataType == 4 || f.dataType == 5) && !text::ReadNumber(value, number)) {
-            RefuseBox(*this, f.id, RefusalText(f.caption, value, "不是一个数 (如 1234.56)。"));
+            RefuseBox(*this, f.id, RefusalText(f.caption, value, kNotNumber));
             return 0;
         }
     }

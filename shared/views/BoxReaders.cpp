@@ -6,6 +6,20 @@
 
 #include <QLineEdit>
 
+namespace {
+
+// Reads box id with read(text); false after refusing the text with `why`.
+template <class Read> bool ReadBox(CWnd& dlg, UINT id, const std::string& label, const char* why, Read read)
+{
+    const std::string text = dlg.GetDlgItemText(int(id));
+    if (read(text))
+        return true;
+    RefuseBox(dlg, id, RefusalText(label, text, why));
+    return false;
+}
+
+} // namespace
+
 void RefuseBox(CWnd& dlg, UINT id, const std::string& message)
 {
     dlg.MessageBox(message);
@@ -23,42 +37,34 @@ std::string RefusalText(const std::string& label, const std::string& text, const
 
 bool ReadWholeNumberBox(CWnd& dlg, UINT id, const std::string& label, int& value)
 {
-    const std::string text = dlg.GetDlgItemText(int(id));
-    if (text::ReadWholeNumber(text, value))
-        return true;
-    RefuseBox(dlg, id, RefusalText(label, text, "不是整数，或超出范围 (-2147483648 到 2147483647)。"));
-    return false;
+    return ReadBox(dlg, id, label, kNotWholeNumber,
+        [&](const std::string& t) { return text::ReadWholeNumber(t, value); });
 }
 
 bool ReadMoneyBox(CWnd& dlg, UINT id, const std::string& label, double& value)
 {
-    const std::string text = dlg.GetDlgItemText(int(id));
-    if (text::ReadMoney(text, value))
-        return true;
-    RefuseBox(dlg, id, RefusalText(label, text, "不是金额：须为一个数 (如 1234.56)，整数部分不超过 13 位。"));
-    return false;
+    return ReadBox(dlg, id, label, "不是金额：须为一个数 (如 1234.56)，整数部分不超过 13 位。",
+        [&](const std::string& t) { return text::ReadMoney(t, value); });
 }
 
 bool ReadNumberBox(CWnd& dlg, UINT id, const std::string& label, double& value)
 {
-    const std::string text = dlg.GetDlgItemText(int(id));
-    if (text::ReadNumber(text, value))
-        return true;
-    RefuseBox(dlg, id, RefusalText(label, text, "不是一个数 (如 1234.56)。"));
-    return false;
+    return ReadBox(
+        dlg, id, label, kNotNumber, [&](const std::string& t) { return text::ReadNumber(t, value); });
 }
 
 bool ReadTimeBox(CWnd& dlg, UINT id, const std::string& label, std::string& value)
 {
-    std::string text = dlg.GetDlgItemText(int(id));
-    const size_t first = text.find_first_not_of(" \t");
-    const std::string trimmed = first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
-    if (timetext::IsStamp(trimmed) || trimmed.empty()) {
-        value = trimmed;
-        if (trimmed != text) // what is shown is what is stored
-            dlg.SetDlgItemText(int(id), trimmed);
-        return true;
-    }
-    RefuseBox(dlg, id, RefusalText(label, text, "不是时间：须如 2008-05-01 或 2008-05-01 14:30:00。"));
-    return false;
+    return ReadBox(
+        dlg, id, label, "不是时间：须如 2008-05-01 或 2008-05-01 14:30:00。", [&](const std::string& t) {
+            const size_t first = t.find_first_not_of(" \t");
+            const std::string trimmed
+                = first == std::string::npos ? "" : t.substr(first, t.find_last_not_of(" \t") - first + 1);
+            if (!trimmed.empty() && !timetext::IsStamp(trimmed))
+                return false;
+            value = trimmed;
+            if (trimmed != t) // what is shown is what is stored
+                dlg.SetDlgItemText(int(id), trimmed);
+            return true;
+        });
 }

@@ -14,6 +14,10 @@ void RefuseBox(CWnd& dlg, UINT id, const std::string& message);
 // The refusal text for a field: "字段 <label> 的值 "<text>" <why>".
 std::string RefusalText(const std::string& label, const std::string& text, const char* why);
 
+// Why a number field refuses a text (after RefusalText's opening).
+inline constexpr const char* kNotWholeNumber = "不是整数，或超出范围 (-2147483648 到 2147483647)。";
+inline constexpr const char* kNotNumber = "不是一个数 (如 1234.56)。";
+
 // Each reads box id (labelled `label` in the dialog): true with the value, false after
 // RefuseBox. A blank number box reads as 0.
 bool ReadWholeNumberBox(CWnd& dlg, UINT id, const std::string& label, int& value);
