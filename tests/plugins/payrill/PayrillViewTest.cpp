@@ -249,6 +249,7 @@ TEST_F(PayrillViewTest, TheCommentOpensOnItsColumnAndIsSaved)
 TEST_F(PayrillViewTest, TypedKeysAreWhatIsStoredOrTheCellIsRefused)
 {
     DefineSheet();
+    Define("d5", "人数", "", "Integer");
     AddStaff(1, m_month, "张三", "100");
     auto view = Open<CPayrillView>();
     CGridCtrl& grid = view->GetGrid();
@@ -285,12 +286,26 @@ TEST_F(PayrillViewTest, TypedKeysAreWhatIsStoredOrTheCellIsRefused)
         for (const Case& c : cases) {
             type(5, c.keys);
             EXPECT_EQ(Column("select BaseWage from WageData"), c.stored) << locale << ": " << c.keys;
-            EXPECT_EQ(m_messages.size(), c.refused ? 1u : 0u) << locale << ": " << c.keys;
+            ASSERT_EQ(m_messages.size(), c.refused ? 1u : 0u) << locale << ": " << c.keys;
+            if (c.refused) {
+                EXPECT_EQ(m_messages[0].rfind("字段 基本工资 的值 \"" + std::string(c.keys) + "\"", 0), 0u)
+                    << m_messages[0];
+            }
             EXPECT_EQ(grid.GetItemText(1, 5), c.refused ? std::string(c.stored) : std::string(c.keys));
         }
         Exec("update WageData set BaseWage=100");
         std::setlocale(LC_ALL, old.c_str());
     }
+    // An integer column takes a whole number of 32 bits.
+    ASSERT_EQ(grid.GetItemText(0, 10), "人数");
+    for (const char* keys : { "99999999999", "2.5" }) {
+        type(10, keys);
+        ASSERT_EQ(m_messages.size(), 1u) << keys;
+        EXPECT_EQ(m_messages[0].rfind("字段 人数 ", 0), 0u) << m_messages[0];
+    }
+    type(10, "12");
+    EXPECT_EQ(Column("select d5 from WageData"), "12");
+    EXPECT_TRUE(m_messages.empty());
     // A text cell keeps its first character too.
     type(2, "abc");
     EXPECT_EQ(Column("select StaffName from WageData"), "abc");
