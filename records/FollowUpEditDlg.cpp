@@ -7,6 +7,7 @@
 #include "shared/db/RecordInsert.h"
 #include "shared/db/SqlUpdate.h"
 #include "shared/db/TimeText.h"
+#include "shared/views/BoxReaders.h"
 
 #include <set>
 
@@ -130,6 +131,9 @@ void CFollowUpEditDlg::LoadCustomer()
 
 void CFollowUpEditDlg::OnOK()
 {
+    std::string time;
+    if (!ReadTimeBox(*this, IDC_TIME, m_form.timeLabel, time))
+        return;
     int key = EditedRecordKey(m_Params);
     if (key == 0)
         Insert();

@@ -1,9 +1,35 @@
 #include "records/LineTotal.h"
 
 #include "platform/text/Numbers.h"
+#include "platform/win/Wnd.h"
+#include "shared/views/BoxReaders.h"
 
-std::string LineTotal(const std::string& price, const std::string& quantity, const std::string& carriage)
+namespace {
+
+bool ReadFactors(CWnd& dlg, const LineBoxes& boxes, LineNumbers& numbers)
 {
-    return text::FormatFixed(
-        text::AtofPrefix(carriage) + text::AtoiPrefix(quantity) * text::AtofPrefix(price), 2);
+    return ReadMoneyBox(dlg, boxes.price, "价格", numbers.price)
+        && ReadWholeNumberBox(dlg, boxes.quantity, "数量", numbers.quantity)
+        && ReadMoneyBox(dlg, boxes.carriage, "运费", numbers.carriage);
+}
+
+} // namespace
+
+void ComputeLineTotal(CWnd& dlg, const LineBoxes& boxes)
+{
+    LineNumbers n;
+    if (!ReadFactors(dlg, boxes, n))
+        return;
+    const double total = n.carriage + n.quantity * n.price;
+    if (!text::IsMoney(total)) {
+        RefuseBox(
+            dlg, boxes.price, RefusalText("合计", text::FormatShortest(total), "超出金额的范围，不能计算。"));
+        return;
+    }
+    dlg.SetDlgItemText(int(boxes.total), text::FormatMoney(total));
+}
+
+bool ReadLineNumbers(CWnd& dlg, const LineBoxes& boxes, LineNumbers& numbers)
+{
+    return ReadFactors(dlg, boxes, numbers) && ReadMoneyBox(dlg, boxes.total, "合计", numbers.total);
 }

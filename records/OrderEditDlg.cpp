@@ -5,6 +5,7 @@
 #include "platform/win/Edit.h"
 #include "platform/win/SysMetrics.h"
 #include "records/LineTotal.h"
+#include "shared/views/BoxReaders.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
 #include "shared/db/DbRecordset.h"
@@ -31,6 +32,8 @@ const BoxField kTextBoxes[] = {
     { COrderEditDlg::IDC_TIME, "FDTime" },
     { COrderEditDlg::IDC_COMMENT, "Comment" },
 };
+const LineBoxes kLine { COrderEditDlg::IDC_PRICE, COrderEditDlg::IDC_QUANTITY, COrderEditDlg::IDC_CARRIAGE,
+    COrderEditDlg::IDC_TOTAL };
 const BoxField kNumberBoxes[] = {
     { COrderEditDlg::IDC_PRICE, "Price" },
     { COrderEditDlg::IDC_CARRIAGE, "Carriage" },
@@ -228,11 +231,7 @@ void COrderEditDlg::LoadCustomer()
         ShowFields(*this, rs, boxes);
 }
 
-void COrderEditDlg::ComputeTotal()
-{
-    SetDlgItemText(IDC_TOTAL,
-        LineTotal(GetDlgItemText(IDC_PRICE), GetDlgItemText(IDC_QUANTITY), GetDlgItemText(IDC_CARRIAGE)));
-}
+void COrderEditDlg::ComputeTotal() { ComputeLineTotal(*this, kLine); }
 
 BOOL COrderEditDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
@@ -256,7 +255,8 @@ std::string COrderEditDlg::Value(UINT id, const char* field)
 
 double COrderEditDlg::Number(UINT id, const char* field)
 {
-    double value = text::AtofPrefix(GetDlgItemText(id));
+    double value = 0; // read by CheckBoxes before
+    text::ReadMoney(GetDlgItemText(id), value);
     // The bag shows what the database holds, so the list row matches the record.
     m_Params.SetString(".", field, text::FormatShortest(value));
     return value;
@@ -264,7 +264,8 @@ double COrderEditDlg::Number(UINT id, const char* field)
 
 int COrderEditDlg::Quantity()
 {
-    int value = text::AtoiPrefix(GetDlgItemText(IDC_QUANTITY));
+    int value = 0; // read by CheckBoxes before
+    text::ReadWholeNumber(GetDlgItemText(IDC_QUANTITY), value);
     m_Params.SetInt(".", "Quantity", value);
     return value;
 }
@@ -276,8 +277,11 @@ void COrderEditDlg::OnOK()
         MessageBox(kMissingRecord);
         return;
     }
-    // Required user-defined fields are checked before anything is written.
-    if (!ValidateValues(kTable))
+    // Boxes and required user-defined fields are checked before anything is written.
+    LineNumbers numbers;
+    std::string time;
+    if (!ReadLineNumbers(*this, kLine, numbers) || !ReadTimeBox(*this, IDC_TIME, "付款时间", time)
+        || !ValidateValues(kTable))
         return;
     // The order and its user-defined fields are kept together or not at all.
     auto writeNew = [this] { return InsertOrder() == 1 && SaveValues(kTable) == 1 ? 1 : 0; };

@@ -146,7 +146,7 @@ void COrderListView::SumTotal()
         return;
     }
     // No rows give no sum: a total of 0.
-    MessageBox("合计总额: " + text::FormatFixed(rs.GetFieldDouble("asSum"), 2));
+    MessageBox("合计总额: " + text::FormatMoney(rs.GetFieldDouble("asSum")));
 }
 
 void COrderListView::SendAccountNotice()

@@ -3,6 +3,7 @@
 #include "platform/text/Numbers.h"
 #include "platform/win/DialogTemplate.h"
 #include "records/LineTotal.h"
+#include "shared/views/BoxReaders.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/RecordInsert.h"
@@ -30,6 +31,8 @@ const Box kBoxes[] = {
     { CPurchaseEditDlg::IDC_TIME, "FDTime", false },
     { CPurchaseEditDlg::IDC_COMMENT, "Comment", false },
 };
+const LineBoxes kLine { CPurchaseEditDlg::IDC_PRICE, CPurchaseEditDlg::IDC_QUANTITY, CPurchaseEditDlg::IDC_CARRIAGE,
+    CPurchaseEditDlg::IDC_TOTAL };
 
 std::vector<std::string> PurchaseColumns()
 {
@@ -134,11 +137,7 @@ void CPurchaseEditDlg::LoadCustomer()
         ShowFields(*this, rs, boxes);
 }
 
-void CPurchaseEditDlg::ComputeTotal()
-{
-    SetDlgItemText(IDC_TOTAL,
-        LineTotal(GetDlgItemText(IDC_PRICE), GetDlgItemText(IDC_QUANTITY), GetDlgItemText(IDC_CARRIAGE)));
-}
+void CPurchaseEditDlg::ComputeTotal() { ComputeLineTotal(*this, kLine); }
 
 BOOL CPurchaseEditDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
@@ -156,6 +155,10 @@ void CPurchaseEditDlg::OnOK()
         MessageBox(kMissingRecord);
         return;
     }
+    LineNumbers numbers;
+    std::string time;
+    if (!ReadLineNumbers(*this, kLine, numbers) || !ReadTimeBox(*this, IDC_TIME, "付款时间", time))
+        return;
     if (key == 0)
         InsertPurchase();
     else if (m_record.Save(
@@ -169,7 +172,8 @@ template <class Builder> void CPurchaseEditDlg::CollectFields(Builder& builder)
     for (const Box& box : kBoxes) {
         std::string value = GetDlgItemText(box.id);
         if (box.number) {
-            double number = text::AtofPrefix(value);
+            double number = 0; // read by OnOK before
+            text::ReadMoney(value, number);
             m_Params.SetString(".", box.field, text::FormatShortest(number));
             builder.SetDouble(box.field, number);
         } else {
@@ -177,7 +181,8 @@ template <class Builder> void CPurchaseEditDlg::CollectFields(Builder& builder)
             builder.SetString(box.field, value);
         }
     }
-    int quantity = text::AtoiPrefix(GetDlgItemText(IDC_QUANTITY));
+    int quantity = 0;
+    text::ReadWholeNumber(GetDlgItemText(IDC_QUANTITY), quantity);
     m_Params.SetInt(".", "Quantity", quantity);
     builder.SetLong("Quantity", quantity);
 }

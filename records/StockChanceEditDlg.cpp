@@ -10,6 +10,7 @@
 #include "shared/db/SqlInsert.h"
 #include "shared/db/SqlUpdate.h"
 #include "shared/lists/ClassSelectDlg.h"
+#include "shared/views/BoxReaders.h"
 
 namespace {
 
@@ -160,6 +161,9 @@ void CStockChanceEditDlg::ChooseProvider()
 
 void CStockChanceEditDlg::OnOK()
 {
+    double price = 0;
+    if (!ReadMoneyBox(*this, IDC_PRICE, "价格", price))
+        return;
     int key = EditedRecordKey(m_Params);
     if (key == 0)
         Insert();
@@ -171,7 +175,8 @@ void CStockChanceEditDlg::OnOK()
 void CStockChanceEditDlg::CollectFields(std::string& name, double& price, std::string& comment)
 {
     name = GetDlgItemText(IDC_NAME);
-    price = text::AtofPrefix(GetDlgItemText(IDC_PRICE));
+    price = 0; // read by OnOK before
+    text::ReadMoney(GetDlgItemText(IDC_PRICE), price);
     comment = GetDlgItemText(IDC_COMMENT);
     m_Params.SetString(".", "Name", name);
     m_Params.SetString(".", "Price", text::FormatFixed(price, 5));

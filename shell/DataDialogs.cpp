@@ -7,6 +7,7 @@
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/SqlUpdate.h"
+#include "shared/views/BoxReaders.h"
 #include "shell/DataDefinition.h"
 
 namespace {
@@ -17,6 +18,20 @@ constexpr UINT kCaptionId = 60;
 constexpr const char* kMissingRecord = "指定的数据不存在!";
 
 UINT EditId(const datadef::Field& f) { return UINT(6001 + f.number); }
+
+// Numbers of boxes ValidateFields has read.
+double Number(const std::string& value)
+{
+    double number = 0;
+    text::ReadNumber(value, number);
+    return number;
+}
+int WholeNumber(const std::string& value)
+{
+    int whole = 0;
+    text::ReadWholeNumber(value, whole);
+    return whole;
+}
 
 // A row of a form: blank, caption, edit.
 void AddFieldRow(CLayout& layout, const datadef::Field& f)
@@ -187,6 +202,14 @@ int CDataEditDlg::ValidateFields()
             MessageBox(f.caption + "不能为空");
             return 0;
         }
+        // A number field stores the number typed, or the form says why not.
+        int whole = 0;
+        double number = 0;
+        if (datadef::IsTextType(f.dataType))
+            continue;
+        if (datadef::IsFloatType(f.dataType) ? !ReadNumberBox(*this, EditId(f), f.caption, number)
+                                             : !ReadWholeNumberBox(*this, EditId(f), f.caption, whole))
+            return 0;
     }
     return 1;
 }
@@ -223,9 +246,9 @@ int CDataEditDlg::UpdateRecord()
             if (datadef::IsTextType(f.dataType))
                 update.SetString(f.name, value);
             else if (datadef::IsFloatType(f.dataType))
-                update.SetDouble(f.name, text::AtofPrefix(value));
+                update.SetDouble(f.name, Number(value));
             else
-                update.SetLong(f.name, text::AtoiPrefix(value));
+                update.SetLong(f.name, WholeNumber(value));
         }
         // A form of the key alone has nothing to write: the row was found as it was read.
         if (update.m_values.empty())
@@ -262,9 +285,9 @@ int CDataEditDlg::InsertRecord()
         if (datadef::IsTextType(f.dataType))
             ok = rs.SetFieldString(f.name, value);
         else if (datadef::IsFloatType(f.dataType))
-            ok = rs.SetFieldDouble(f.name, text::AtofPrefix(value));
+            ok = rs.SetFieldDouble(f.name, Number(value));
         else
-            ok = rs.SetFieldLong(f.name, text::AtoiPrefix(value));
+            ok = rs.SetFieldLong(f.name, WholeNumber(value));
         if (!ok) {
             MessageBox(rs.m_strError);
             return 0;

@@ -189,6 +189,95 @@ bool ReadDoublePrefix(std::string_view s, double& value)
     return true;
 }
 
+namespace {
+
+std::string_view TrimBlanks(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+bool ReadWholeNumber(std::string_view s, int& value)
+{
+    s = TrimBlanks(s);
+    long long v = 0;
+    if (!s.empty() && (!ParseLong(s, v) || v < INT_MIN || v > INT_MAX))
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool ReadNumber(std::string_view s, double& value)
+{
+    s = TrimBlanks(s);
+    double v = 0;
+    if (!s.empty() && !ParseDouble(s, v))
+        return false;
+    value = v;
+    return true;
+}
+
+bool IsMoney(double value) { return std::isfinite(value) && std::fabs(value) < kMoneyLimit; }
+
+bool ReadMoney(std::string_view s, double& value)
+{
+    s = TrimBlanks(s);
+    double v = 0;
+    if (!s.empty() && (!ParseDouble(s, v) || !IsMoney(v)))
+        return false;
+    value = v;
+    return true;
+}
+
+std::string FormatMoney(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    // 15 significant digits: "d.dddddddddddddde+XX".
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    std::string_view sci(buf, size_t(res.ptr - buf));
+    size_t e = sci.find('e');
+    std::string digits = std::string(1, sci[0]) + std::string(sci.substr(2, e - 2));
+    int exponent = 0;
+    std::string_view exp = sci.substr(e + 1);
+    if (!exp.empty() && exp[0] == '+')
+        exp.remove_prefix(1);
+    std::from_chars(exp.data(), exp.data() + exp.size(), exponent);
+    // The digits of the amount in cents, and the digit after them that decides the rounding.
+    const long long point = exponent + 1; // digits before the point
+    std::string cents;
+    char next = '0';
+    for (long long i = std::min(point, 0LL); i < point + 3; ++i) {
+        char d = i >= 0 && i < static_cast<long long>(digits.size()) ? digits[size_t(i)] : '0';
+        if (i < point + 2)
+            cents += d;
+        else
+            next = d;
+    }
+    if (next >= '5') {
+        size_t i = cents.size();
+        while (i > 0 && cents[i - 1] == '9')
+            cents[--i] = '0';
+        if (i == 0)
+            cents.insert(cents.begin(), '1');
+        else
+            ++cents[i - 1];
+    }
+    size_t lead = cents.find_first_not_of('0');
+    if (lead == std::string::npos)
+        return "0.00";
+    if (cents.size() < 3)
+        cents.insert(0, 3 - cents.size(), '0');
+    cents.erase(0, std::min(lead, cents.size() - 3)); // keep one digit before the point
+    return (value < 0 ? "-" : "") + cents.substr(0, cents.size() - 2) + "." + cents.substr(cents.size() - 2);
+}
+
 std::string FormatFixed(double value, int decimals)
 {
     char buf[512];

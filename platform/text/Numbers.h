@@ -24,8 +24,24 @@ double AtofPrefix(std::string_view s);
 bool ReadLongPrefix(std::string_view s, int& value);
 bool ReadDoublePrefix(std::string_view s, double& value);
 
+// What a person types into a number box: the whole text, blanks around it ignored, is one
+// number the column holds; a blank box reads as 0. A whole number fits 32 bits (the
+// integer columns); "1,5", "1,500" and "abc" are no number.
+bool ReadWholeNumber(std::string_view s, int& value);
+// The same for a decimal number (a finite double).
+bool ReadNumber(std::string_view s, double& value);
+// Money: cents are exact to 15 significant digits of a double, so an amount has at most 13
+// digits before the point (below kMoneyLimit).
+inline constexpr double kMoneyLimit = 1e13;
+bool IsMoney(double value);
+bool ReadMoney(std::string_view s, double& value);
+
 // "%.*f" in the C locale.
 std::string FormatFixed(double value, int decimals);
+// "%.2f" of an amount as people round it: half away from zero on the decimal value the
+// double stands for (its 15 significant digits), so 1.005 gives "1.01", 2.675 "2.68" and
+// 3% of 5200.50 "156.02". A zero amount is "0.00", never "-0.00". Empty for no finite value.
+std::string FormatMoney(double value);
 // The shortest text that reads back as the same double: 3 gives "3", 12.5 gives "12.5".
 std::string FormatShortest(double value);
 

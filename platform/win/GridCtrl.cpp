@@ -21,6 +21,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <limits>
 
 namespace win::detail {
 
@@ -246,6 +247,8 @@ public:
         } else {
             auto* edit = new QLineEdit(parent);
             edit->setFrame(false);
+            // No silent cut at the widget's default of 32767: the owner judges the length.
+            edit->setMaxLength(std::numeric_limits<int>::max());
             editor = edit;
         }
         m_editor = editor;
@@ -405,7 +408,8 @@ protected:
             return false;
         if (!(m_model->flags(index) & Qt::ItemIsEditable))
             return false;
-        bool opened = QTableView::edit(index, QAbstractItemView::AllEditTriggers, event);
+        // The trigger itself, so that a key that starts the edit reaches the editor.
+        bool opened = QTableView::edit(index, trigger, event);
         if (opened)
             qApp->installEventFilter(m_filter);
         return opened;

@@ -8,11 +8,20 @@
 #include "shared/db/RecordInsert.h"
 #include "shared/db/SqlUpdate.h"
 #include "shared/db/TimeText.h"
+#include "shared/views/BoxReaders.h"
 
 #include <algorithm>
 
 namespace {
 constexpr const char* kMissingRecord = "指定的数据不存在!";
+
+// A number box OnOK has read.
+double Number(const std::string& value)
+{
+    double number = 0;
+    text::ReadNumber(value, number);
+    return number;
+}
 } // namespace
 
 // Every column the form shows: the edits and the category.
@@ -87,6 +96,11 @@ int CCatalogueEditDlg::LoadRecord(int nKeyId)
 
 void CCatalogueEditDlg::OnOK()
 {
+    for (const Field& field : m_record.fields) {
+        double number = 0;
+        if (field.number && !ReadNumberBox(*this, field.id, field.label ? field.label : field.name, number))
+            return;
+    }
     int key = EditedRecordKey(m_Params);
     if (key == 0)
         InsertRecord();
@@ -99,7 +113,7 @@ std::string CCatalogueEditDlg::FieldValue(const Field& field)
 {
     std::string value = GetDlgItemText(field.id);
     if (field.number)
-        value = text::FormatShortest(text::AtofPrefix(value));
+        value = text::FormatShortest(Number(value));
     m_Params.SetString(".", field.name, value);
     return value;
 }
@@ -131,7 +145,7 @@ void CCatalogueEditDlg::InsertRecord()
             for (const Field& field : m_record.fields) {
                 std::string value = FieldValue(field);
                 if (field.number)
-                    fields.SetDouble(field.name, text::AtofPrefix(value));
+                    fields.SetDouble(field.name, Number(value));
                 else
                     fields.SetString(field.name, value);
             }
@@ -172,7 +186,7 @@ int CCatalogueEditDlg::UpdateRecord()
     for (const Field& field : m_record.fields) {
         std::string value = FieldValue(field);
         if (field.number)
-            update.SetDouble(field.name, text::AtofPrefix(value));
+            update.SetDouble(field.name, Number(value));
         else
             update.SetString(field.name, value);
     }

@@ -37,6 +37,7 @@ protected:
         UINT id;
         const char* name;
         bool number = false; // a floating number column: the text is read as a number
+        const char* label = nullptr; // the box's caption, naming a number that is refused
     };
     struct Record
     {

@@ -21,7 +21,7 @@ CProductEditDlg::CProductEditDlg()
             { IDC_NAME, "Name" },
             { IDC_PROVIDER, "Provider" },
             { IDC_MODEL, "Model" },
-            { IDC_PRICE, "Price", true },
+            { IDC_PRICE, "Price", true, "价格" },
             { IDC_URL, "URL" },
             { IDC_COMMENT, "Comment" },
         },

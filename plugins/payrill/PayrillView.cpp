@@ -1,5 +1,6 @@
 #include "plugins/payrill/PayrillView.h"
 
+#include "platform/db/TypeCodes.h"
 #include "platform/text/Numbers.h"
 #include "platform/win/GridDefs.h"
 #include "shared/db/DbRecordset.h"
@@ -8,6 +9,7 @@
 #include "shared/settings/TextHelpers.h"
 #include "shared/ui/ImageButton.h"
 #include "shared/ui/LabelCtrl.h"
+#include "shared/views/BoxReaders.h"
 #include "shared/views/RowCommands.h"
 
 #include <cstdio>
@@ -151,8 +153,8 @@ void CPayrillView::StepMonth(int delta)
     LoadRows();
 }
 
-bool CPayrillView::WriteField(
-    int nKeyId, const std::string& field, const std::string& value, std::string* stored)
+bool CPayrillView::WriteField(int nKeyId, const std::string& field, const std::string& value,
+    std::string* stored, const std::string* typedIn)
 {
     CDbRecordset rs(m_pConnection);
     if (nKeyId <= 0
@@ -164,8 +166,18 @@ bool CPayrillView::WriteField(
         MessageBox("记录不存在");
         return false;
     }
-    if (!rs.SetFieldString(field, value) || !rs.Update()) {
-        const std::string error = rs.m_strError;
+    // The record set takes "2.0" into an integer column and 64-bit integers; a typed value
+    // is held to what a person means: one whole number of 32 bits, or one decimal number.
+    std::string refusal;
+    const int type = rs.GetFieldType(1);
+    int whole = 0;
+    double number = 0;
+    if (typedIn && db::IsIntegerCode(type) && !text::ReadWholeNumber(value, whole))
+        refusal = RefusalText(*typedIn, value, kNotWholeNumber);
+    else if (typedIn && db::IsRealCode(type) && !text::ReadNumber(value, number))
+        refusal = RefusalText(*typedIn, value, kNotNumber);
+    if (!refusal.empty() || !rs.SetFieldString(field, value) || !rs.Update()) {
+        const std::string error = refusal.empty() ? rs.m_strError : refusal;
         if (stored) {
             const char* old = rs.GetFieldString(field);
             *stored = old ? old : "";
@@ -182,7 +194,8 @@ bool CPayrillView::SaveCell(int nRow, int nCol)
         return false;
     const std::string& field = m_query.m_arrFields[nCol];
     std::string stored;
-    if (!WriteField(GetRowKey(nRow), field, m_wndGrid.GetItemText(nRow, nCol), &stored)) {
+    const std::string caption = m_wndGrid.GetItemText(0, nCol);
+    if (!WriteField(GetRowKey(nRow), field, m_wndGrid.GetItemText(nRow, nCol), &stored, &caption)) {
         m_wndGrid.SetItemText(nRow, nCol, stored);
         m_wndGrid.RedrawRow(nRow);
         return false;

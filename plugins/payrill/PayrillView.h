@@ -47,8 +47,10 @@ protected:
 
 private:
     // One field of one row; the failure is shown. The stored text comes back in stored
-    // when the database refused the value.
-    bool WriteField(int nKeyId, const std::string& field, const std::string& value, std::string* stored);
+    // when the value was refused. A typed value (its column's caption in typedIn) must be one
+    // number of the column's kind in a number column; a computed one is written as it is.
+    bool WriteField(int nKeyId, const std::string& field, const std::string& value, std::string* stored,
+        const std::string* typedIn = nullptr);
 
     std::string m_strStartMonth;
     std::set<std::pair<std::string, int>> m_reportedFailures; // field, error

@@ -300,10 +300,7 @@ FormulaValue EvalExpression(std::string_view expression)
 
 std::string FormatResult(double value)
 {
-    std::string s = text::FormatFixed(value, 2);
-    if (s == "-0.00")
-        s = "0.00";
-    return s;
+    return text::FormatMoney(value);
 }
 
 } // namespace wage

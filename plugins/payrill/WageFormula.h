@@ -70,7 +70,7 @@ FormulaValue EvalFormula(const ParsedFormula& parsed, const ReferenceResolver& r
 // An expression without references (a reference is an unknown name).
 FormulaValue EvalExpression(std::string_view expression);
 
-// The cell text of a result: two decimals, never "-0.00".
+// The cell text of a result: two decimals rounded as money, never "-0.00".
 std::string FormatResult(double value);
 
 } // namespace wage

@@ -23,6 +23,33 @@ std::time_t Current() { return Clock() ? Clock()() : std::time(nullptr); }
 
 std::string Now() { return Format(Current()); }
 
+bool IsStamp(std::string_view text)
+{
+    // Digits where the pattern has '9', the character itself elsewhere.
+    static constexpr std::string_view kPattern = "9999-99-99 99:99:99";
+    if (text.size() != 10 && text.size() != 16 && text.size() != 19)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kPattern[i] == '9' ? !digit : text[i] != kPattern[i])
+            return false;
+    }
+    auto number = [text](size_t at, size_t len) {
+        int v = 0;
+        for (size_t i = at; i < at + len && i < text.size(); ++i)
+            v = v * 10 + (text[i] - '0');
+        return v;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (year < 1 || month < 1 || month > 12 || day < 1)
+        return false;
+    static constexpr int kDays[] = { 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kDays[month - 1] || (month == 2 && day == 29 && !leap))
+        return false;
+    return text.size() == 10 || (number(11, 2) < 24 && number(14, 2) < 60 && number(17, 2) < 60);
+}
+
 void SetClockForTesting(std::function<std::time_t()> clock)
 {
     Clock() = std::move(clock);

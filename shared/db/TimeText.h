@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace timetext {
 
@@ -14,6 +15,10 @@ std::string Now();
 std::time_t Current();
 // The stamp of a given time.
 std::string Format(std::time_t when);
+// Whether the text is a date as stamps write it, alone or with the time of day:
+// "2008-05-01", "2008-05-01 14:30" or "2008-05-01 14:30:00", a real day of the calendar.
+// Lists filter and tint by these leading digits, so nothing else is a date.
+bool IsStamp(std::string_view text);
 // Replaces the clock (an empty function restores the system's).
 void SetClockForTesting(std::function<std::time_t()> clock);
 

@@ -351,6 +351,7 @@ bool CCustomizeDefineDlg::SaveCell(int nRow, int nCol)
         MessageBox(kNotFound);
         return false;
     }
+    // A formula cut short would compute something else: a text too long is refused whole.
     const std::string value = m_Grid.GetItemText(nRow, nCol);
     if (std::string tooLong = CheckTextLengths(m_pConnection, "CustomizeField", { { column, value } }); !tooLong.empty()) {
         MessageBox(tooLong);

@@ -8,6 +8,7 @@
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/views/BoxReaders.h"
 #include "shared/db/FieldDefList.h"
 #include "shared/db/RecordTable.h"
 #include "shared/db/SqlText.h"
@@ -240,6 +241,17 @@ int CCustomizeFieldPanel::CollectValues(const std::vector<FieldSection>& fields)
             ShowWarning(f.id, f.caption + "不能为空\r\n");
             ok = 0;
         }
+        // A number field stores the number typed, or nothing at all.
+        int whole = 0;
+        double number = 0;
+        if (f.dataType == 3 && !text::ReadWholeNumber(value, whole)) {
+            RefuseBox(*this, f.id, RefusalText(f.caption, value, kNotWholeNumber));
+            return 0;
+        }
+        if ((f.dataType == 4 || f.dataType == 5) && !text::ReadNumber(value, number)) {
+            RefuseBox(*this, f.id, RefusalText(f.caption, value, kNotNumber));
+            return 0;
+        }
     }
     return ok;
 }
@@ -268,10 +280,13 @@ int CCustomizeFieldPanel::SaveValues(std::string_view table)
     for (const FieldSection& f : fields) {
         const char* value = m_Params.GetString(".", f.fieldName);
         std::string text = value ? value : "";
-        if (f.dataType == 3)
-            update.SetLong(f.fieldName, text::AtoiPrefix(text));
-        else if (f.dataType == 4 || f.dataType == 5)
-            update.SetDouble(f.fieldName, text::AtofPrefix(text));
+        // Read by CollectValues above, which refuses what these cannot read.
+        int whole = 0;
+        double number = 0;
+        if (f.dataType == 3 && text::ReadWholeNumber(text, whole))
+            update.SetLong(f.fieldName, whole);
+        else if ((f.dataType == 4 || f.dataType == 5) && text::ReadNumber(text, number))
+            update.SetDouble(f.fieldName, number);
         else
             update.SetString(f.fieldName, text);
     }

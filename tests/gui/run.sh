@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The built program on a real X server, driven as a user drives it: a wrong password with
 # Escape and Enter on the message, the login, the customer list, a customer whose Chinese
-# name is pasted through the clipboard (with Escape on the empty-name message first), the
-# grid's right-click menu at the pointer, and SIGTERM while that menu is open (the update
+# name is pasted through the clipboard (with Escape on the empty-name message first), a wage
+# cell typed into (what was typed is stored), the grid's right-click menu at the pointer, and SIGTERM while that menu is open (the update
 # program closes the program this way).
 #
 # Usage: tests/gui/run.sh [build dir]   (default: build)
@@ -33,6 +33,8 @@ CUSTOMER_NAME="北京华夏商贸有限公司"
 TREE_ROOT_AT="190 57"  # 客户分类, the root of the category tree
 ADD_BUTTON_AT="237 34" # 添加, the second toolbar button
 FIRST_ROW_AT="330 68"  # the 客户名称 cell of the grid's first row (in the frame window: menu bar, toolbar, heading row above it)
+HR_MENU_AT="497 8"     # the menu bar's 人力资源(&R)
+WAGE_BASE_AT="313 68"  # the 基本工资 cell of the wage sheet's first row (six narrow columns from the left)
 
 for tool in Xvfb openbox xdotool xwininfo xclip import identify compare sqlite3; do
   command -v "$tool" >/dev/null || { echo "gui: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
@@ -435,6 +437,34 @@ else
   shot backup-no-save-dialog
   program_windows | while read -r id title; do log "      window $id: $title"; done
   keys Escape
+fi
+
+# --- a key typed into a wage cell is kept -------------------------------------------------
+
+# The wage sheet (人力资源 → 发放工资) with one row of this month; its 基本工资 cell is clicked
+# and the keys typed with Enter are stored as typed, the first one too.
+open_wage_sheet() {
+  activate "$FRAME_ID"
+  click_frame "$HR_MENU_AT" # alt+r is also 采购管理(&R)'s
+  keys w                    # 发放工资(&W)
+  sleep 1.5
+}
+db "insert into WageData(KeyId, WageTerm, StaffName) values (1, strftime('%Y-%m', 'now', 'localtime'), '张三')"
+open_wage_sheet
+shot wage-sheet "$FRAME_ID"
+click_frame "$WAGE_BASE_AT"
+type_text "1234.5"
+keys Return
+sleep 0.5
+shot wage-typed "$FRAME_ID"
+wage=$(db "select BaseWage from WageData where KeyId=1")
+check "\"1234.5\" typed into a wage cell and Enter store 1234.5 (stored: \"$wage\")" test "$wage" = "1234.5"
+if [ -n "$(message_boxes)" ]; then
+  fail "a message box is open after the wage edit"
+  shot wage-message
+  restart_program list
+else
+  open_customer_list
 fi
 
 # --- the grid's menu at the pointer, and SIGTERM while it is open ------------------------

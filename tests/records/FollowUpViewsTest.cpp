@@ -240,3 +240,48 @@ TEST_F(FollowUpViewsTest, CustomerPagesLoadPerCustomerAndAddOnTop)
     tabs.GetTracePage().SendMessage(WM_COMMAND, CRecordListView::ID_LIST_EDIT, 0);
     EXPECT_EQ(m_messages, std::vector<std::string>({ "请选择要编辑的信息!" }));
 }
+
+TEST_F(FollowUpViewsTest, APlanTimeThatHoldsNoDateIsRefusedAndNothingIsWritten)
+{
+    Exec("insert into TrackPlan(KeyId, CustomerId, Title, PlanTime) values (1, 3, 'p', '2030-01-01')");
+    struct Case
+    {
+        const char* typed;
+        const char* stored; // nullptr: refused
+    };
+    const Case cases[] = {
+        { "not a date", nullptr },
+        { " ", "" }, // no time given, as stored plans may hold
+        { "2023-02-30", nullptr },
+        { "2023-1-5", nullptr },
+        { "2023-12-01 24:00", nullptr },
+        { "2024-02-29", "2024-02-29" },
+        { " 2030-05-01 09:30 ", "2030-05-01 09:30" },
+        { "2030-05-02 09:30:15", "2030-05-02 09:30:15" },
+    };
+    for (const Case& c : cases) {
+        m_messages.clear();
+        bool stayedOpen = false;
+        m_hooks->modalDialog = [&](CDialog& d) {
+            d.SetDlgItemText(1020, c.typed);
+            QTest::mouseClick(d.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+            stayedOpen = d.IsWindowVisible();
+            return IDCANCEL;
+        };
+        CTrackPlanEditDlg dlg;
+        dlg.m_pConnection = &m_db;
+        dlg.m_Params.SetInt(".", "KeyId", 1);
+        const int end = dlg.DoModal();
+        const std::string stored = Column("select PlanTime from TrackPlan where KeyId=1");
+        if (c.stored) {
+            EXPECT_EQ(end, IDOK) << c.typed;
+            EXPECT_EQ(stored, c.stored);
+            EXPECT_TRUE(m_messages.empty()) << c.typed;
+        } else {
+            EXPECT_TRUE(stayedOpen) << c.typed;
+            ASSERT_EQ(m_messages.size(), 1u) << c.typed;
+            EXPECT_NE(m_messages[0].find("字段 计划时间 "), std::string::npos) << m_messages[0];
+            EXPECT_NE(stored, c.typed);
+        }
+    }
+}

@@ -11,6 +11,7 @@
 
 #include "tests/support/RecordViewTest.h"
 
+#include <clocale>
 #include <functional>
 
 class OrdersTest : public RecordViewTest
@@ -121,32 +122,120 @@ TEST_F(OrdersTest, ANewOrderForACustomerIsStoredWithItsReadBackKeyAndStampsTheCu
     EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=12"), "2023-12-01 08:00:00");
 }
 
-TEST_F(OrdersTest, TheTotalButtonCountsANonNumberQuantityAsZero)
+// Run under the C locale and under one that writes decimal commas: the boxes read the same.
+class LocaleScope
 {
+public:
+    explicit LocaleScope(const char* name)
+        : m_old(std::setlocale(LC_ALL, nullptr))
+    {
+        m_ok = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~LocaleScope() { std::setlocale(LC_ALL, m_old.c_str()); }
+    bool m_ok;
+
+private:
+    std::string m_old;
+};
+
+TEST_F(OrdersTest, TheTotalButtonComputesWhatWasTypedOrRefusesTheBox)
+{
+    // total "" = refused: the box stays as it was and the message names the field.
     struct Case
     {
         const char* price;
         const char* quantity;
         const char* carriage;
         const char* total;
+        const char* field;
     };
     const Case cases[] = {
-        { "12.5", "3", "", "37.50" },
-        { "12.5", "abc", "4", "4.00" },
-        { "", "5", "2.5", "2.50" },
-        { "3", "2x", "1", "7.00" },
+        { "12.5", "3", "", "37.50", "" },
+        { "", " 5", "2.5", "2.50", "" },
+        { "5200.50", "1", "0", "5200.50", "" },
+        { "1.005", "1", "", "1.01", "" },
+        { "12.5", "abc", "4", "", "数量" },
+        { "3", "2x", "1", "", "数量" },
+        { "3", "99999999999", "1", "", "数量" },
+        { "1,5", "1", "", "", "价格" },
+        { "1,500", "1", "", "", "价格" },
+        { "1", "1", "1e308", "", "运费" },
+        { "1e308", "10", "", "", "价格" },
+        { "1e12", "10", "", "", "合计" },
     };
-    for (const Case& c : cases) {
-        std::string total;
-        RunOrder(0, 12, [&](COrderEditDlg& d) {
-            d.SetDlgItemText(COrderEditDlg::IDC_PRICE, c.price);
-            d.SetDlgItemText(COrderEditDlg::IDC_QUANTITY, c.quantity);
-            d.SetDlgItemText(COrderEditDlg::IDC_CARRIAGE, c.carriage);
-            d.SendMessage(WM_COMMAND, MAKEWPARAM(COrderEditDlg::IDC_COMPUTE, BN_CLICKED), 0);
-            total = d.GetDlgItemText(COrderEditDlg::IDC_TOTAL);
-        });
-        EXPECT_EQ(total, c.total) << c.price << " " << c.quantity << " " << c.carriage;
+    for (const char* locale : { "C", "de_DE.UTF-8" }) {
+        LocaleScope scope(locale);
+        ASSERT_TRUE(scope.m_ok) << locale << " (scripts/setup.sh generates it)";
+        for (const Case& c : cases) {
+            m_messages.clear();
+            std::string total;
+            RunOrder(0, 12, [&](COrderEditDlg& d) {
+                d.SetDlgItemText(COrderEditDlg::IDC_PRICE, c.price);
+                d.SetDlgItemText(COrderEditDlg::IDC_QUANTITY, c.quantity);
+                d.SetDlgItemText(COrderEditDlg::IDC_CARRIAGE, c.carriage);
+                d.SendMessage(WM_COMMAND, MAKEWPARAM(COrderEditDlg::IDC_COMPUTE, BN_CLICKED), 0);
+                total = d.GetDlgItemText(COrderEditDlg::IDC_TOTAL);
+            });
+            const std::string what = std::string(locale) + ": " + c.price + " " + c.quantity + " " + c.carriage;
+            EXPECT_EQ(total, c.total) << what;
+            if (*c.field) {
+                ASSERT_EQ(m_messages.size(), 1u) << what;
+                EXPECT_NE(m_messages[0].find(std::string("字段 ") + c.field + " "), std::string::npos)
+                    << what << ": " << m_messages[0];
+            } else {
+                EXPECT_TRUE(m_messages.empty()) << what;
+            }
+        }
     }
+}
+
+TEST_F(OrdersTest, OkRefusesABoxItsFieldCannotHoldAndWritesNothing)
+{
+    struct Case
+    {
+        UINT box;
+        const char* text;
+        const char* field;
+    };
+    const Case cases[] = {
+        { COrderEditDlg::IDC_QUANTITY, "99999999999", "数量" },
+        { COrderEditDlg::IDC_QUANTITY, "1,5", "数量" },
+        { COrderEditDlg::IDC_PRICE, "1,5", "价格" },
+        { COrderEditDlg::IDC_PRICE, "1,500", "价格" },
+        { COrderEditDlg::IDC_CARRIAGE, "1e308", "运费" },
+        { COrderEditDlg::IDC_TOTAL, "inf", "合计" },
+        { COrderEditDlg::IDC_TOTAL, "abc", "合计" },
+        { COrderEditDlg::IDC_TIME, "not a date", "付款时间" },
+        { COrderEditDlg::IDC_TIME, "2023-02-30", "付款时间" },
+    };
+    for (const char* locale : { "C", "de_DE.UTF-8" }) {
+        LocaleScope scope(locale);
+        ASSERT_TRUE(scope.m_ok) << locale;
+        for (const Case& c : cases) {
+            m_messages.clear();
+            int end = RunOrder(0, 12, [&](COrderEditDlg& d) {
+                d.SetDlgItemText(COrderEditDlg::IDC_PRICE, "2");
+                d.SetDlgItemText(c.box, c.text);
+                Ok(d);
+                EXPECT_TRUE(d.IsWindowVisible()) << c.text;
+            });
+            EXPECT_EQ(end, IDCANCEL) << c.text;
+            EXPECT_EQ(Column("select count(*) from OrderData"), "0") << c.text;
+            ASSERT_EQ(m_messages.size(), 1u) << c.text;
+            EXPECT_NE(m_messages[0].find(std::string("字段 ") + c.field + " "), std::string::npos) << m_messages[0];
+        }
+    }
+    // What the boxes' own examples hold is stored: leading blanks, a blank carriage.
+    int end = RunOrder(0, 12, [&](COrderEditDlg& d) {
+        d.SetDlgItemText(COrderEditDlg::IDC_PRICE, " 1234.5");
+        d.SetDlgItemText(COrderEditDlg::IDC_QUANTITY, "  7");
+        d.SetDlgItemText(COrderEditDlg::IDC_CARRIAGE, "");
+        d.SetDlgItemText(COrderEditDlg::IDC_TOTAL, "");
+        d.SetDlgItemText(COrderEditDlg::IDC_TIME, "2023-12-01");
+        Ok(d);
+    });
+    EXPECT_EQ(end, IDOK);
+    EXPECT_EQ(Values("Price, Quantity, Carriage, FDTotal, FDTime", "OrderData"), "1234.5|7|0|0|2023-12-01");
 }
 
 TEST_F(OrdersTest, AnOrderAndItsUserDefinedFieldsAreWrittenTogetherOrNotAtAll)

@@ -107,8 +107,8 @@ TEST_F(PurchasesTest, AnEditKeepsTheProviderStoresClearedNumbersAsZeroAndAVanish
     int end = RunPurchase(1, 8, [&](CDialog& d) {
         EXPECT_EQ(d.GetDlgItemText(CPurchaseEditDlg::IDC_STOCKNAME), "硒鼓");
         d.SetDlgItemText(CPurchaseEditDlg::IDC_CARRIAGE, "");
-        d.SetDlgItemText(CPurchaseEditDlg::IDC_TOTAL, "abc");
-        d.SetDlgItemText(CPurchaseEditDlg::IDC_QUANTITY, "x");
+        d.SetDlgItemText(CPurchaseEditDlg::IDC_TOTAL, "");
+        d.SetDlgItemText(CPurchaseEditDlg::IDC_QUANTITY, " ");
         Ok(d);
     });
     EXPECT_EQ(end, IDOK);
@@ -224,18 +224,35 @@ TEST_F(PurchasesTest, TheCustomerListsFindSearchesCustomersByTheCriteriaTyped)
     EXPECT_TRUE(m_messages.empty());
 }
 
-TEST_F(PurchasesTest, APriceBeyondEveryNumberIsRefusedWithTheDialogOpenAndTheRecordKept)
+TEST_F(PurchasesTest, ANumberOrTimeItsFieldCannotHoldIsRefusedWithTheDialogOpenAndTheRecordKept)
 {
     Exec("insert into PurchaseData(KeyId, CustomerId, StockName, Price) values (5, 1, '墨盒', 3)");
-    bool open = false;
-    int end = RunPurchase(5, 0, [&](CDialog& d) {
-        d.SetDlgItemText(CPurchaseEditDlg::IDC_PRICE, "1e999");
-        Ok(d);
-        open = d.IsWindowVisible();
-    });
-    EXPECT_EQ(end, IDCANCEL);
-    EXPECT_TRUE(open);
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].find("Price"), std::string::npos) << m_messages[0];
-    EXPECT_EQ(Column("select Price from PurchaseData where KeyId=5"), "3");
+    struct Case
+    {
+        UINT box;
+        const char* text;
+        const char* field;
+    };
+    const Case cases[] = {
+        { CPurchaseEditDlg::IDC_PRICE, "1e999", "价格" },
+        { CPurchaseEditDlg::IDC_PRICE, "1,5", "价格" },
+        { CPurchaseEditDlg::IDC_QUANTITY, "99999999999", "数量" },
+        { CPurchaseEditDlg::IDC_TOTAL, "inf", "合计" },
+        { CPurchaseEditDlg::IDC_TIME, "not a date", "付款时间" },
+    };
+    for (const Case& c : cases) {
+        m_messages.clear();
+        bool open = false;
+        int end = RunPurchase(5, 0, [&](CDialog& d) {
+            d.SetDlgItemText(CPurchaseEditDlg::IDC_PRICE, "4");
+            d.SetDlgItemText(c.box, c.text);
+            Ok(d);
+            open = d.IsWindowVisible();
+        });
+        EXPECT_EQ(end, IDCANCEL) << c.text;
+        EXPECT_TRUE(open) << c.text;
+        ASSERT_EQ(m_messages.size(), 1u) << c.text;
+        EXPECT_NE(m_messages[0].find(std::string("字段 ") + c.field + " "), std::string::npos) << m_messages[0];
+        EXPECT_EQ(Column("select Price from PurchaseData where KeyId=5"), "3");
+    }
 }

@@ -161,9 +161,17 @@ TEST_F(StockChanceViewsTest, TheDialogStoresTheProviderTheChosenClassAndThePrice
 
     // Editing: a category chosen with 选择... is stored with the other fields.
     m_classToChoose = "50";
-    m_drive = [](CDialog& d) {
+    m_drive = [this](CDialog& d) {
         EXPECT_EQ(d.GetDlgItemText(1006), "/A/");
         d.SendMessage(WM_COMMAND, CStockChanceEditDlg::IDC_CHOOSE_CLASS, 0);
+        // A price that is no number is refused with the dialog open and nothing written.
+        d.SetDlgItemText(1008, "1,5");
+        d.OnOK();
+        EXPECT_TRUE(d.IsWindowVisible());
+        EXPECT_EQ(Values("StockClass", "StockChance where KeyId=1"), "1");
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_NE(m_messages[0].find("字段 价格 "), std::string::npos) << m_messages[0];
+        m_messages.clear();
         d.SetDlgItemText(1008, "");
         d.OnOK();
     };

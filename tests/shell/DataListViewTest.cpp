@@ -230,6 +230,14 @@ TEST_F(DataListViewTest, TextKeysWithQuotesAndRequiredFields)
         form.OnOK();
         EXPECT_EQ(m_messages.back(), "名称不能为空");
         form.SetDlgItemText(6003, "引号");
+        // A number field holding no whole number, or one beyond 32 bits, is refused by its caption.
+        for (const char* typed : { "1,5", "2x", "99999999999" }) {
+            form.SetDlgItemText(6004, typed);
+            form.OnOK();
+            EXPECT_EQ(m_messages.back().rfind("字段 KeyId 的值 \"" + std::string(typed) + "\"", 0), 0u) << m_messages.back();
+            EXPECT_EQ(Column("select Name from Currency order by KeyId"), "quoted;plain");
+        }
+        form.SetDlgItemText(6004, " 1");
         form.OnOK();
     });
     Command(6002);

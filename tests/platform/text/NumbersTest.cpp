@@ -114,3 +114,45 @@ TEST(Numbers, DecimalCommaRunReallyHasTheLocale)
         GTEST_SKIP() << "only in the decimal-comma run";
     EXPECT_STREQ(std::localeconv()->decimal_point, ",");
 }
+
+TEST(Numbers, MoneyRoundsHalfAwayFromZeroOnTheDecimalValue)
+{
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {5200.50 * 0.03, "156.02"}, {4200.50 * 0.03, "126.02"}, {1.005, "1.01"},  {2.675, "2.68"},
+        {0.125, "0.13"},            {-0.125, "-0.13"},          {-2.675, "-2.68"}, {0.0, "0.00"},
+        {-0.001, "0.00"},           {-0.0, "0.00"},             {0.005, "0.01"},   {9.995, "10.00"},
+        {37.5, "37.50"},            {1234567.891, "1234567.89"}, {0.1 + 0.2, "0.30"}, {3000, "3000.00"},
+        {9999999999999.99, "9999999999999.99"}, {1e20, "100000000000000000000.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatMoney(c.value), c.text) << FormatFixed(c.value, 20);
+    EXPECT_EQ(FormatMoney(HUGE_VAL), "");
+    EXPECT_EQ(FormatMoney(std::nan("")), "");
+}
+
+TEST(Numbers, BoxReadersTakeOneWholeNumberOrABlank)
+{
+    struct Case { const char* text; bool ok; int whole; bool moneyOk; double money; };
+    const Case cases[] = {
+        {"", true, 0, true, 0},           {"   ", true, 0, true, 0},        {"  12", true, 12, true, 12},
+        {"12 ", true, 12, true, 12},      {"-7", true, -7, true, -7},       {"2147483647", true, 2147483647, true, 2147483647},
+        {"99999999999", false, 0, true, 99999999999.0}, {"-2147483649", false, 0, true, -2147483649.0},
+        {"1,5", false, 0, false, 0},      {"1,500", false, 0, false, 0},    {"abc", false, 0, false, 0},
+        {"1.5", false, 0, true, 1.5},     {"12abc", false, 0, false, 0},    {"1e308", false, 0, false, 0},
+        {"9999999999999.99", false, 0, true, 9999999999999.99},             {"1e13", false, 0, false, 0},
+        {"1 2", false, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        int whole = -1;
+        EXPECT_EQ(ReadWholeNumber(c.text, whole), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(whole, c.whole) << c.text;
+        }
+        double money = -1;
+        EXPECT_EQ(ReadMoney(c.text, money), c.moneyOk) << c.text;
+        if (c.moneyOk) {
+            EXPECT_DOUBLE_EQ(money, c.money) << c.text;
+        }
+    }
+}

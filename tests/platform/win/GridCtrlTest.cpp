@@ -313,6 +313,23 @@ TEST_F(GridTest, EndEditIsSentAlsoWhenTheTextDidNotChange)
     EXPECT_EQ(m_host.Codes(), (std::vector<UINT> { GVN_BEGINLABELEDIT, GVN_ENDLABELEDIT, GVN_BEGINLABELEDIT }));
 }
 
+TEST_F(GridTest, TypingIntoASelectedCellStartsTheEditWithThatKey)
+{
+    // Each grid kind: a plain editable grid and one in list mode, as the wage sheet is.
+    for (BOOL listMode : { FALSE, TRUE }) {
+        m_grid.SetEditable(TRUE);
+        m_grid.SetListMode(listMode);
+        m_grid.SetFocusCell(2, 2);
+        m_grid.GetCellWidget()->setFocus();
+        for (QChar c : QStringLiteral("1234.5")) // each key where the keyboard is, as a person types
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        ASSERT_TRUE(m_grid.IsEditing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(m_grid.IsEditing());
+        EXPECT_EQ(m_grid.GetItemText(2, 2), "1234.5") << "list mode " << listMode;
+    }
+}
+
 TEST_F(GridTest, TheOwnerMayRefuseAnEditOrTheNewText)
 {
     m_grid.SetEditable(TRUE);

@@ -51,7 +51,15 @@ TEST_F(ProductCatalogueTest, AddNumbersStampsAndShowsTheProduct)
     Command(V::ID_ADD);
     EXPECT_EQ(m_messages, std::vector<std::string> { "产品名称不能为空!" });
 
-    m_hooks->modalDialog = TypeAndOk({ { D::IDC_NAME, "硒鼓" }, { D::IDC_PRICE, "12.50元" },
+    // A price that is not one number is refused by its caption; nothing is added.
+    m_messages.clear();
+    m_hooks->modalDialog = TypeAndOk({ { D::IDC_NAME, "硒鼓" }, { D::IDC_PRICE, "12.50元" } });
+    Command(V::ID_ADD);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("字段 价格 的值 \"12.50元\""), std::string::npos) << m_messages[0];
+    EXPECT_EQ(Keys(), "7;11");
+
+    m_hooks->modalDialog = TypeAndOk({ { D::IDC_NAME, "硒鼓" }, { D::IDC_PRICE, "12.50" },
         { D::IDC_PROVIDER, "惠明" }, { D::IDC_MODEL, "T-1" }, { D::IDC_URL, "https://example.com/t1" },
         { D::IDC_COMMENT, "第一行\n第二行" } });
     Command(V::ID_ADD);

@@ -1,10 +1,15 @@
 // The wage sheet as a user meets it: its columns, cell edits written at once with the
 // row's formulas recomputed, month stepping, adding and deleting rows.
+#include "platform/text/Numbers.h"
 #include "plugins/payrill/MemoEditDlg.h"
 #include "plugins/payrill/PayrillView.h"
 #include "tests/plugins/payrill/WageTest.h"
 
+#include <QApplication>
+#include <QTest>
+
 #include <algorithm>
+#include <clocale>
 
 namespace {
 
@@ -239,4 +244,93 @@ TEST_F(PayrillViewTest, TheCommentOpensOnItsColumnAndIsSaved)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(title, "张三 - 工资备注");
     EXPECT_EQ(Column("select WageComment from WageData"), "三月加班");
+}
+
+TEST_F(PayrillViewTest, TypedKeysAreWhatIsStoredOrTheCellIsRefused)
+{
+    DefineSheet();
+    Define("d5", "人数", "", "Integer");
+    AddStaff(1, m_month, "张三", "100");
+    auto view = Open<CPayrillView>();
+    CGridCtrl& grid = view->GetGrid();
+    // Keys as a person types them into the selected cell, then Enter.
+    QWidget* window = grid.GetCellWidget()->window();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto type = [&](int col, const char* keys) {
+        m_messages.clear();
+        grid.SetFocusCell(1, col);
+        grid.GetCellWidget()->setFocus();
+        for (QChar c : QString::fromUtf8(keys))
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    struct Case
+    {
+        const char* keys;
+        const char* stored; // BaseWage afterwards
+        bool refused;
+    };
+    const Case cases[] = {
+        { "1234.5", "1234.5", false },
+        { "3000", "3000", false },
+        { "abc", "3000", true },
+        { "1,5", "3000", true },
+        { "1,500", "3000", true },
+        { "5200.5", "5200.5", false },
+    };
+    for (const char* locale : { "C", "de_DE.UTF-8" }) {
+        const std::string old = std::setlocale(LC_ALL, nullptr);
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
+        for (const Case& c : cases) {
+            type(5, c.keys);
+            EXPECT_EQ(Column("select BaseWage from WageData"), c.stored) << locale << ": " << c.keys;
+            ASSERT_EQ(m_messages.size(), c.refused ? 1u : 0u) << locale << ": " << c.keys;
+            if (c.refused) {
+                EXPECT_EQ(m_messages[0].rfind("字段 基本工资 的值 \"" + std::string(c.keys) + "\"", 0), 0u)
+                    << m_messages[0];
+            }
+            EXPECT_EQ(grid.GetItemText(1, 5), c.refused ? std::string(c.stored) : std::string(c.keys));
+        }
+        Exec("update WageData set BaseWage=100");
+        std::setlocale(LC_ALL, old.c_str());
+    }
+    // An integer column takes a whole number of 32 bits.
+    ASSERT_EQ(grid.GetItemText(0, 10), "人数");
+    for (const char* keys : { "99999999999", "2.5" }) {
+        type(10, keys);
+        ASSERT_EQ(m_messages.size(), 1u) << keys;
+        EXPECT_EQ(m_messages[0].rfind("字段 人数 ", 0), 0u) << m_messages[0];
+    }
+    type(10, "12");
+    EXPECT_EQ(Column("select d5 from WageData"), "12");
+    EXPECT_TRUE(m_messages.empty());
+    // A text cell keeps its first character too.
+    type(2, "abc");
+    EXPECT_EQ(Column("select StaffName from WageData"), "abc");
+}
+
+TEST_F(PayrillViewTest, FormulaResultsRoundHalfCentsAwayFromZeroAndSumAsByHand)
+{
+    // 3% of these bases falls on a half cent; rounding from the double sends some down.
+    Define("d1", "个税", ":=[基本工资]*0.03");
+    const char* bases[] = { "4200.50", "5200.50", "1000.50", "2000.50", "3000.50", "6200.50" };
+    for (int i = 0; i < 6; ++i)
+        AddStaff(i + 1, m_month, "职员" + std::to_string(i + 1));
+    auto view = Open<CPayrillView>();
+    CGridCtrl& grid = view->GetGrid();
+    for (int row = 1; row <= 6; ++row)
+        Edit(*view, grid, row, 5, bases[6 - row]); // rows are in descending key order
+    EXPECT_EQ(ColumnText(grid, 6), "186.02;90.02;60.02;30.02;156.02;126.02");
+    // The stored results add up to the hand sum of what the sheet shows.
+    double sum = 0;
+    std::string stored = Column("select d1 from WageData") + ";";
+    for (size_t at = 0, end; (end = stored.find(';', at)) != std::string::npos; at = end + 1) {
+        double v = 0;
+        EXPECT_TRUE(text::ParseDouble(stored.substr(at, end - at), v)) << stored;
+        sum += v;
+    }
+    EXPECT_EQ(text::FormatMoney(sum), "648.12") << stored;
+    EXPECT_TRUE(m_messages.empty());
 }

@@ -264,3 +264,29 @@ TEST_F(CustomizeDefineDlgTest, ColumnWidthsAreKeptOnOkOnly)
     });
     EXPECT_EQ(width, 150);
 }
+
+TEST_F(CustomizeDefineDlgTest, AFormulaLongerThanItsColumnIsRefusedWholeNeverCut)
+{
+    const std::string formula = ":=[基本工资]*0.03";
+    const std::string longest = ":=" + std::string(253, '1');
+    // A paste far beyond the editor's old limit of 32767 characters, and one just over the column.
+    const std::string pasted = ":=" + std::string(40000, '1');
+    const std::string over = ":=" + std::string(254, '1');
+    Run(
+        [&](Dlg& dlg) {
+            dlg.AddUserField();
+            CGridCtrl& grid = dlg.m_Grid;
+            EditText(grid, 1, Dlg::COL_DESCRIPTION, formula);
+            for (const std::string& text : { pasted, over }) {
+                EditText(grid, 1, Dlg::COL_DESCRIPTION, text);
+                EXPECT_EQ(Column("select Description from CustomizeField"), formula) << text.size();
+                EXPECT_EQ(grid.GetItemText(1, Dlg::COL_DESCRIPTION), formula);
+            }
+            EditText(grid, 1, Dlg::COL_DESCRIPTION, longest);
+            EXPECT_EQ(Column("select Description from CustomizeField"), longest);
+        },
+        IDCANCEL, "WageData");
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_NE(m_messages[0].find("字段 Description 最多 255 个字符，现有 40002 个"), std::string::npos) << m_messages[0];
+    EXPECT_NE(m_messages[1].find("现有 256 个"), std::string::npos) << m_messages[1];
+}

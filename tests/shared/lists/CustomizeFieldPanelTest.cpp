@@ -220,12 +220,37 @@ TEST_F(CustomizeFieldPanelTest, ValuesAreShownAndWrittenByType)
     EXPECT_EQ(m_lastSaved, 1);
     EXPECT_EQ(Column("select d5||','||d6||','||d7 from OrderData"), "AB,A,Q");
 
-    // Empty fields: an integer becomes 0, a text '', floating numbers 0; prefixes of
-    // numbers are read as such.
+    // A number field holding no number, or one its column cannot hold, is refused with
+    // its caption and nothing is written.
+    struct Refused
+    {
+        UINT id;
+        const char* text;
+        const char* caption;
+    };
+    const Refused refused[] = {
+        { 7003, "2.25kg", "单精度" }, { 7004, "1,5", "双精度" }, { 7001, "1,500", "整数" },
+        { 7001, "99999999999", "整数" }, { 7001, "2.5", "整数" }, { 7004, "1e999", "双精度" },
+    };
+    for (const Refused& r : refused) {
+        Run(1, [&](TestForm& f) {
+            f.SetDlgItemText(7002, "changed");
+            f.SetDlgItemText(r.id, r.text);
+            f.OnOK();
+        });
+        EXPECT_EQ(m_lastSaved, 0) << r.text;
+        ASSERT_EQ(m_messages.size(), 1u) << r.text;
+        EXPECT_NE(m_messages[0].find(std::string("字段 ") + r.caption + " "), std::string::npos) << m_messages[0];
+        EXPECT_EQ(Column("select d2 from OrderData"), "x") << r.text;
+        m_messages.clear();
+    }
+
+    // Empty fields: an integer becomes 0, a text '', floating numbers 0; blanks around a
+    // number are dropped.
     Run(1, [&](TestForm& f) {
         f.SetDlgItemText(7001, "");
         f.SetDlgItemText(7002, "");
-        f.SetDlgItemText(7003, "2.25kg");
+        f.SetDlgItemText(7003, " 2.25 ");
         f.SetDlgItemText(7004, "");
         Select(f, 7005, "Z");
         f.OnOK();
