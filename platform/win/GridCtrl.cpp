@@ -588,8 +588,25 @@ GridView* CGridCtrl::View() const { return dynamic_cast<GridView*>(m_hWnd.data()
 
 GridModel* CGridCtrl::Model() const
 {
-    GridView* view = View();
+    GridView* view = m_nUpdating ? nullptr : View();
     return view ? view->Model() : nullptr;
+}
+
+void CGridCtrl::BeginUpdate()
+{
+    if (m_nUpdating++ == 0)
+        if (GridView* view = View())
+            view->Model()->BeginReset();
+}
+
+void CGridCtrl::EndUpdate()
+{
+    if (m_nUpdating == 0 || --m_nUpdating > 0)
+        return;
+    if (GridView* view = View()) {
+        view->Model()->EndReset();
+        ApplySizesToView();
+    }
 }
 
 QWidget* CGridCtrl::GetCellWidget() const
@@ -1354,7 +1371,7 @@ void CGridCtrl::ApplyColumnWidth(int nCol)
 
 void CGridCtrl::ApplyRowHeight(int nRow)
 {
-    GridView* view = View();
+    GridView* view = m_nUpdating ? nullptr : View();
     if (!view || nRow < 0 || nRow >= GetRowCount())
         return;
     if (nRow < m_nFixedRows) {

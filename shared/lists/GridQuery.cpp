@@ -163,7 +163,19 @@ int CGridQuery::FillPage(CDbConnection* pConnection, Step step)
         }
     }
     const bool bAppend = step == Step::Append;
+    // A new page replaces every row: the grid's view resets once at the end. (Appended
+    // rows keep the view's selection and scroll position, so they go in as rows.)
+    struct Batch
+    {
+        CGridCtrl* grid;
+        ~Batch()
+        {
+            if (grid)
+                grid->EndUpdate();
+        }
+    } batch { bAppend ? nullptr : m_pGrid };
     if (!bAppend) {
+        m_pGrid->BeginUpdate();
         m_pGrid->DeleteNonFixedRows();
         m_nPagesShown = 0;
         m_nShownPage = m_nPage;
