@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -272,6 +274,47 @@ TEST_F(GridQueryTest, RowsAddedOrDeletedBetweenPagesNeitherRepeatNorDrop)
     Exec("delete from CustomerData where KeyId = " + page1.back());
     m_query.NextPage();
     EXPECT_EQ(ShownKeys().front(), before[401]) << "past the deleted row, no row dropped";
+}
+
+TEST_F(GridQueryTest, OrdersOfMixedDirectionsAndTextsTakenAsWrittenPageAlike)
+{
+    FillCustomers(450);
+    Exec("update CustomerData set Handler = case when KeyId % 3 = 0 then 'a' else 'b' end");
+    BindCustomers();
+    struct Case
+    {
+        const char* orderBy;
+        std::function<bool(int, int)> before; // whether key x comes before key y
+    };
+    auto handler = [](int k) { return k % 3 == 0 ? 'a' : 'b'; };
+    const Case cases[] = {
+        // Handler descending, then the name ascending ('C10' before 'C9'), then the key.
+        { " order by Handler desc, CustomerName",
+          [&](int x, int y) {
+              if (handler(x) != handler(y))
+                  return handler(x) > handler(y);
+              return "C" + std::to_string(x) < "C" + std::to_string(y);
+          } },
+        { "", [](int x, int y) { return x < y; } }, // no order: by the key
+        { " ORDER BY keyid DESC ", [](int x, int y) { return x > y; } },
+        // Not plain columns: taken as written, pages by number.
+        { " order by -KeyId", [](int x, int y) { return x > y; } },
+    };
+    for (const Case& c : cases) {
+        m_query.SetOrderBy(c.orderBy);
+        std::vector<int> keys;
+        for (int k = 1; k <= 450; ++k)
+            keys.push_back(k);
+        std::sort(keys.begin(), keys.end(), c.before);
+        std::vector<std::string> expected;
+        for (int k : keys)
+            expected.push_back(std::to_string(k));
+        EXPECT_EQ(WalkForward(), expected) << c.orderBy;
+        m_query.m_nPage = 2;
+        ASSERT_EQ(m_query.LoadPage(&m_db), 1);
+        m_query.PrevPage();
+        EXPECT_EQ(ShownKeys(), std::vector<std::string>(expected.begin() + 200, expected.begin() + 400)) << c.orderBy;
+    }
 }
 
 TEST_F(GridQueryTest, ATableWithoutKeyIdIsPagedByNumberInTheOwnersOrder)
