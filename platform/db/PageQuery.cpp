@@ -199,6 +199,7 @@ EngineStatement* PageQuery::Statement(From from)
         }
         if (!p.stmt)
             return nullptr;
+        p.stmt->SetBounded();
         p.sql = utf8;
     }
     p.stmt->Reset();
