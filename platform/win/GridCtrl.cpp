@@ -1383,12 +1383,16 @@ void CGridCtrl::ApplyRowHeight(int nRow)
     }
     int h = m_rowHeights[size_t(nRow)];
     QHeaderView* vh = view->verticalHeader();
+    const int section = nRow - m_nFixedRows;
     if (h <= 0) {
-        vh->hideSection(nRow - m_nFixedRows);
-    } else {
-        vh->showSection(nRow - m_nFixedRows);
-        vh->resizeSection(nRow - m_nFixedRows, h);
+        vh->hideSection(section);
+        return;
     }
+    // A page of rows is laid out at once: only sections that differ are touched.
+    if (vh->isSectionHidden(section))
+        vh->showSection(section);
+    if (vh->sectionSize(section) != h)
+        vh->resizeSection(section, h);
 }
 
 void CGridCtrl::ApplySizesToView()
