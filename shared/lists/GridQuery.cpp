@@ -154,10 +154,11 @@ int CGridQuery::FillPage(CDbConnection* pConnection, Step step)
         m_strError = m_pPage->LastError();
         return -3;
     }
-    if (from == From::Before && m_pPage->RowCount() < m_nPageSize) {
-        // Rows before this page were deleted: the first page is what lies before it now.
+    if (from == From::Before && !m_pPage->MoreBefore()) {
+        // Nothing lies before these rows now (rows were deleted): they begin the first
+        // page, filled up from the start when fewer than a page.
         m_nPage = 0;
-        if (!m_pPage->Load(From::Offset, 0, m_nPageSize)) {
+        if (m_pPage->RowCount() < m_nPageSize && !m_pPage->Load(From::Offset, 0, m_nPageSize)) {
             m_strError = m_pPage->LastError();
             return -3;
         }

@@ -274,6 +274,18 @@ TEST_F(GridQueryTest, RowsAddedOrDeletedBetweenPagesNeitherRepeatNorDrop)
     Exec("delete from CustomerData where KeyId = " + page1.back());
     m_query.NextPage();
     EXPECT_EQ(ShownKeys().front(), before[401]) << "past the deleted row, no row dropped";
+
+    // The rows of the first page are deleted: the page before the one shown is the first
+    // now, numbered 0, and 上页 stops there.
+    EXPECT_EQ(m_query.m_nPage, 2);
+    std::string gone = "9000";
+    for (size_t i = 0; i < 200; ++i)
+        gone += "," + before[i];
+    Exec("delete from CustomerData where KeyId in (" + gone + ")");
+    EXPECT_EQ(m_query.PrevPage(), 1);
+    EXPECT_EQ(ShownKeys(), std::vector<std::string>(before.begin() + 200, before.begin() + 400));
+    EXPECT_EQ(m_query.m_nPage, 0);
+    EXPECT_EQ(m_query.PrevPage(), 0);
 }
 
 TEST_F(GridQueryTest, OrdersOfMixedDirectionsAndTextsTakenAsWrittenPageAlike)
