@@ -5,19 +5,12 @@
 #include "shared/db/DbConnection.h"
 #include "tests/support/PgServer.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <vector>
-
-extern char** environ;
 
 namespace bench {
 
@@ -72,28 +65,6 @@ bool FillCustomers(CDbConnection& conn, int rows)
     return true;
 }
 
-double RunSqlite3(const std::string& file, const std::string& sql)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string program = "sqlite3";
-    std::string readonly = "-readonly";
-    std::vector<char*> args { program.data(), readonly.data(), const_cast<char*>(file.c_str()),
-                              const_cast<char*>(sql.c_str()), nullptr };
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "sqlite3", &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return Millis(start);
-}
-
 bool MakeServerDatabase(std::string& database, CDbConnection& conn)
 {
     PgServer* server = PgServer::Shared();
@@ -130,37 +101,6 @@ bool MakeServerCustomerDatabase(int rows, std::string& database, CDbConnection& 
     return true;
 }
 
-double RunPsql(const std::string& database, const std::string& sql)
-{
-    PgServer* server = PgServer::Shared();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const std::string program = server->BinDir() + "/psql";
-    std::vector<std::string> all{program, "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", server->SocketDir(), "-p",
-                                 std::to_string(server->Port()), "-U", server->User(), "-d", database, "-c", sql};
-    std::vector<char*> args;
-    for (auto& a : all)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    std::vector<std::string> env{"PGPASSWORD=" + server->Password(), "PGCLIENTENCODING=UTF8"};
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return Millis(start);
-}
-
 Best Interleaved(int runs, const std::function<double()>& ours, const std::function<double()>& peer)
 {
     Best best;
@@ -192,23 +132,46 @@ GridList::GridList(const char* table, const std::vector<std::pair<const char*, c
     query.SetupColumns();
 }
 
-double GridList::Load(CDbConnection& conn, int page)
+double GridList::Timed(const std::function<int()>& load)
 {
-    query.m_nPage = page;
     auto start = std::chrono::steady_clock::now();
-    int result = query.LoadPage(&conn);
+    int result = load();
     double ms = Millis(start);
     if (result != 1) {
-        std::fprintf(stderr, "LoadPage %d: %s\n", result, text::ToUtf8Lenient(query.m_strError).c_str());
+        std::fprintf(stderr, "page load %d: %s\n", result, text::ToUtf8Lenient(query.m_strError).c_str());
         return -1;
     }
     return ms;
 }
 
-std::string GridList::PeerStatement(int page) const
+double GridList::Load(CDbConnection& conn, int page)
 {
-    return text::ToUtf8Lenient(query.m_strSQL) + " limit " + std::to_string(query.m_nPageSize) + " offset "
-        + std::to_string(static_cast<long long>(page) * query.m_nPageSize);
+    query.m_nPage = page;
+    return Timed([&] { return query.LoadPage(&conn); });
+}
+
+double GridList::Next()
+{
+    return Timed([&] { return query.NextPage() == 1 && Rows() > 0 ? 1 : -3; });
+}
+
+double GridList::Prev()
+{
+    return Timed([&] { return query.PrevPage() == 1 && Rows() > 0 ? 1 : -3; });
+}
+
+std::string GridList::PeerSelect(const std::string& extraCondition, const std::string& order,
+                                 const std::string& tail) const
+{
+    std::string fields, where;
+    for (const std::string& f : query.m_arrFields)
+        fields += (fields.empty() ? "" : ",") + f;
+    std::vector<std::string> conditions = query.m_arrConditions;
+    if (!extraCondition.empty())
+        conditions.push_back(extraCondition);
+    for (size_t i = 0; i < conditions.size(); ++i)
+        where += (i ? " and " : " where ") + conditions[i];
+    return text::ToUtf8Lenient("select " + fields + " from " + query.m_strTable + where + " " + order + tail);
 }
 
 } // namespace bench

@@ -1,6 +1,6 @@
 #pragma once
-// What the benchmarks share: a customer table of a given size, the sqlite3 command as the
-// peer, and timing ours and the peer's turn about (the machine is shared, so each side's
+// What the benchmarks share: a customer table of a given size on the file and on a server,
+// and timing ours and the peer's turn about (the machine is shared, so each side's
 // best of several runs is compared).
 
 #include <chrono>
@@ -28,19 +28,12 @@ bool MakeCustomerDatabase(int rows, std::string& dir, std::string& file, CDbConn
 // Adds customers 1 ... rows to an open database; false with a message on stderr.
 bool FillCustomers(CDbConnection& conn, int rows);
 
-// Runs the sqlite3 command read-only on the file with the statement, output discarded;
-// milliseconds from spawn to exit, or -1 when it could not run.
-double RunSqlite3(const std::string& file, const std::string& sql);
-
 // The same customers in a fresh database on a PostgreSQL server of the benchmark's own
 // (tests/support/PgServer.h: a private server with fsync off, on a Unix socket), opened
 // on conn through the data layer; its name in database. False with a message on stderr.
 bool MakeServerCustomerDatabase(int rows, std::string& database, CDbConnection& conn);
 // A fresh server database with the delivered schema and nothing else.
 bool MakeServerDatabase(std::string& database, CDbConnection& conn);
-// Runs psql on the server database with the statement (UTF-8), output discarded;
-// milliseconds from spawn to exit, or -1 when it failed.
-double RunPsql(const std::string& database, const std::string& sql);
 
 struct Best
 {
@@ -60,14 +53,20 @@ class GridList
 public:
     GridList(const char* table, const std::vector<std::pair<const char*, const char*>>& fields);
     CGridQuery query;
-    // Loads the page; milliseconds, or -1 with the error on stderr.
+    // Loads the page by number; milliseconds, or -1 with the error on stderr.
     double Load(CDbConnection& conn, int page);
-    // The statement the peer runs for the page: the list's own with limit and offset.
-    std::string PeerStatement(int page) const;
+    // 下页 and 上页 from the page shown; milliseconds, or -1 with the error on stderr.
+    double Next();
+    double Prev();
+    // The statement the peer runs for a page (UTF-8): the list's columns and conditions,
+    // one more condition when given, the order as the binder reads it (ending with the
+    // key), then the tail (" limit 200 offset N").
+    std::string PeerSelect(const std::string& extraCondition, const std::string& order, const std::string& tail) const;
     int Rows() const { return grid.GetRowCount() - 1; }
     std::string FirstKey() const { return grid.GetItemText(1, 0); }
 
 private:
+    double Timed(const std::function<int()>& load);
     CWnd host;
     CGridCtrl grid;
 };

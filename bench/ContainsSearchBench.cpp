@@ -1,9 +1,10 @@
 // Contains-searches over a 1,000,000-row customer table as the customer search view runs
 // them (name, contact, phone: like '%x%'), first page through the grid query binder on an
-// offscreen grid, side by side with the sqlite3 command running the same select with
-// "limit 200". Ours and the peer run in turn; each side's best of the runs is shown.
+// offscreen grid, side by side with the same select with "limit 200" in one open sqlite3
+// session. Ours and the peer run in turn; each side's best of the runs is shown.
 // Usage: bench_contains_search [rows] [runs]
 #include "bench/BenchSupport.h"
+#include "bench/PeerSession.h"
 #include "records/CustomerSearchDlg.h"
 #include "shared/db/DbConnection.h"
 #include "shared/settings/IniDocument.h"
@@ -25,6 +26,9 @@ int main(int argc, char** argv)
     std::string dir, file;
     CDbConnection conn;
     if (!bench::MakeCustomerDatabase(rows, dir, file, conn))
+        return 1;
+    bench::PeerSession sqlite3 = bench::PeerSession::Sqlite3(file);
+    if (!sqlite3.IsOpen())
         return 1;
 
     // The customer search view's columns and order; its conditions from the search dialog.
@@ -52,9 +56,9 @@ int main(int argc, char** argv)
         for (const std::string& condition : CustomerSearchConditions(criteria))
             list.query.AddCondition(condition);
         std::printf("\n%s\n", list.query.BuildSQL());
-        const std::string peerSql = list.PeerStatement(0);
+        const std::string peerSql = list.PeerSelect("", "order by LastTime desc, KeyId desc", " limit 200");
         bench::Best best = bench::Interleaved(
-            runs, [&] { return list.Load(conn, 0); }, [&] { return bench::RunSqlite3(file, peerSql); });
+            runs, [&] { return list.Load(conn, 0); }, [&] { return sqlite3.Time(peerSql); });
         if (best.ours < 0 || best.peer < 0)
             return 1;
         worst = std::max(worst, best.Ratio());

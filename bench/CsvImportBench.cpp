@@ -1,10 +1,12 @@
 // Imports a generated 100,000-row customer CSV through CCsvImporter and the same file
-// through the sqlite3 command's .import into the same schema, and prints the ratio; then
+// through .import in a sqlite3 session into the same schema, and prints the ratio; then
 // the same import into a database on a PostgreSQL server of the benchmark's own, beside
-// psql's \copy of the file.
+// \copy of the file in a psql session. The peers' sessions are open before their clock
+// starts, as our connection is.
 // Usage: bench_csv_import [rows] [runs]
 #include "platform/db/Connection.h"
 #include "bench/BenchSupport.h"
+#include "bench/PeerSession.h"
 #include "platform/text/Gbk.h"
 #include "shared/db/CsvImporter.h"
 #include "shared/db/DbConnection.h"
@@ -100,15 +102,16 @@ int main(int argc, char** argv)
         lastError = importer.m_strError;
         conn.Close();
 
-        std::string cmd = "sqlite3 '" + dbB + "' \".import --csv --skip 1 '" + csv + "' CustomerData\"";
-        auto t1 = std::chrono::steady_clock::now();
-        rc = std::system(cmd.c_str());
-        theirs = std::min(theirs, Seconds(t1));
+        bench::PeerSession sqlite3 = bench::PeerSession::Sqlite3(dbB, true);
+        const double ms = sqlite3.Time(".import --csv --skip 1 '" + csv + "' CustomerData");
+        rc = ms < 0;
+        if (ms >= 0)
+            theirs = std::min(theirs, ms / 1000.0);
     }
 
     std::printf("rows in file:            %d (best of %d runs)\n", rows, runs);
     std::printf("CCsvImporter:            %d rows in %.3f s\n", imported, ours);
-    std::printf("sqlite3 .import:         exit %d in %.3f s\n", rc, theirs);
+    std::printf("sqlite3 .import:         %s in %.3f s\n", rc ? "failed" : "done", theirs);
     std::printf("ratio (ours / sqlite3):  %.2f\n", theirs > 0 ? ours / theirs : 0.0);
     if (imported != rows)
         std::printf("last error: %s\n", text::ToUtf8Lenient(lastError).c_str());
@@ -150,8 +153,8 @@ int main(int argc, char** argv)
             if (!bench::MakeServerDatabase(peer, peerConn))
                 return 1;
             peerConn.Close();
-            copied = bench::RunPsql(peer, "\\copy CustomerData from '" + csv +
-                                              "' with (format csv, header true, encoding 'GB18030')");
+            bench::PeerSession psql = bench::PeerSession::Psql(peer);
+            copied = psql.Time("\\copy CustomerData from '" + csv + "' with (format csv, header true, encoding 'GB18030')");
             if (copied >= 0)
                 serverTheirs = std::min(serverTheirs, copied / 1000.0);
         }

@@ -39,10 +39,11 @@ CREATE TABLE CustomerData (
 CREATE INDEX CustomerData_ClassPath ON CustomerData(ClassPath);
 CREATE INDEX CustomerData_Phone ON CustomerData(Phone);
 CREATE INDEX CustomerData_Mobile ON CustomerData(Mobile);
--- The customer lists show the latest first, all of them (customers or providers: the
--- index answers IsProvider itself while passing over earlier pages) or one handler's.
-CREATE INDEX CustomerData_LastTime ON CustomerData(LastTime, IsProvider);
-CREATE INDEX CustomerData_Handler ON CustomerData(Handler, LastTime);
+-- The customer lists show the latest first, ties by key, all of them (customers or
+-- providers: the index answers IsProvider itself while passing over rows) or one
+-- handler's; a page from the last row shown starts in the index at (LastTime, KeyId).
+CREATE INDEX CustomerData_LastTime ON CustomerData(LastTime, KeyId, IsProvider);
+CREATE INDEX CustomerData_Handler ON CustomerData(Handler, LastTime, KeyId);
 
 CREATE TABLE CustomerClass (
   KeyId INTEGER PRIMARY KEY,

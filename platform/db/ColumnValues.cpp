@@ -75,6 +75,29 @@ bool ConvertForColumn(Value& out, int code)
     return true;
 }
 
+bool ValueAsText(const Value& v, std::string& gbk)
+{
+    gbk.clear();
+    switch (v.cls) {
+    case ClassInteger:
+        gbk = std::to_string(v.i);
+        return true;
+    case ClassReal:
+        gbk = text::FormatShortest(v.d);
+        return true;
+    case ClassText:
+        if (text::Utf8ToGbk(v.bytes, gbk))
+            return true;
+        gbk.clear();
+        return false;
+    case ClassBlob:
+        gbk = v.bytes;
+        return true;
+    default:
+        return true;
+    }
+}
+
 std::string DescribeStoredValue(const Value& v)
 {
     switch (v.cls) {

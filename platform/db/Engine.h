@@ -62,6 +62,9 @@ public:
     virtual void ReadRow(std::vector<Value>& row) const = 0;
     // Ends the run so the statement can run again with new values.
     virtual void Reset() = 0;
+    // Its runs yield a few rows (a list page under LIMIT): an engine that reads rows in
+    // batches may take them all in one go.
+    virtual void SetBounded() {}
 
     virtual int ColumnCount() const = 0;
     virtual ResultColumn Column(int index) const = 0;

@@ -242,6 +242,54 @@ PgResult PgEngine::RunPrepared(const std::string& name, const std::vector<PgPara
         error);
 }
 
+PgResult PgEngine::ReadPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error)
+{
+    if (!m_pConn) {
+        error = kClosedText;
+        return nullptr;
+    }
+    if (InTransaction() || PQenterPipelineMode(m_pConn) != 1)
+        return RunPrepared(name, params, error);
+    ParamArrays a(params);
+    const bool sent = PQsendQueryParams(m_pConn, "BEGIN READ ONLY", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+        && PQsendQueryPrepared(m_pConn, name.c_str(), static_cast<int>(params.size()), a.values.data(),
+                               a.lengths.data(), a.formats.data(), 0) == 1
+        && PQsendQueryParams(m_pConn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+        && PQpipelineSync(m_pConn) == 1;
+    // Each statement's answer ends with a null; the sync's mark ends them all.
+    PgResult rows, failed;
+    int answer = 0, nulls = 0;
+    while (sent && nulls < 2) {
+        PgResult r(PQgetResult(m_pConn));
+        if (!r) {
+            ++answer;
+            ++nulls;
+            continue;
+        }
+        nulls = 0;
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status == PGRES_PIPELINE_SYNC)
+            break;
+        if (status == PGRES_PIPELINE_ABORTED)
+            continue;
+        if (!PgResultOk(r.get())) {
+            if (!failed)
+                failed = std::move(r);
+        } else if (answer == 1) {
+            rows = std::move(r);
+        }
+    }
+    for (int tries = 0; tries < 8 && PQexitPipelineMode(m_pConn) != 1; ++tries)
+        PgResult rest(PQgetResult(m_pConn)); // whatever a broken answer left
+    if (sent && !failed && rows)
+        return rows;
+    error = Describe(failed.get());
+    std::string ignored;
+    if (PQtransactionStatus(m_pConn) != PQTRANS_IDLE)
+        Simple("ROLLBACK", ignored);
+    return nullptr;
+}
+
 bool PgEngine::Simple(const std::string& sql, std::string& error)
 {
     if (!m_pConn) {

@@ -153,6 +153,8 @@ public:
             row[static_cast<size_t>(i)] = ReadPgCell(m_result.get(), m_nRow, i, PQftype(m_result.get(), i));
     }
 
+    void SetBounded() override { m_bBounded = true; }
+
     void Reset() override
     {
         CloseCursor();
@@ -178,6 +180,16 @@ private:
         m_bStarted = true;
         m_nRow = -1;
         m_nChanges = 0;
+        if (m_bQuery && m_bBounded && !m_strName.empty()) {
+            // A page needs no cursor: its rows come with the answer.
+            m_result = m_pEngine->ReadPrepared(m_strName, m_params, error);
+            if (!m_result) {
+                m_bStarted = false;
+                return false;
+            }
+            m_bExhausted = true;
+            return true;
+        }
         if (m_bQuery) {
             m_strCursor = m_pEngine->NewName("brindo_c");
             // Outside a transaction the query runs in a read-only one of its own, so a
@@ -258,6 +270,7 @@ private:
     std::vector<PgParam> m_params;
     std::vector<ResultColumn> m_columns;
     std::vector<Oid> m_types;
+    bool m_bBounded = false;
     bool m_bStarted = false;
     bool m_bExhausted = false;
     std::string m_strCursor;

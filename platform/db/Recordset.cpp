@@ -1,5 +1,6 @@
 #include "platform/db/Recordset.h"
 
+#include "platform/db/ColumnValues.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Engine.h"
 #include "platform/db/TypeCodes.h"
@@ -266,25 +267,9 @@ bool Recordset::GetText(int index, std::string& value, bool& isNull)
     if (!c)
         return false;
     isNull = c->cls == ClassNull;
-    switch (c->cls) {
-    case ClassInteger:
-        value = std::to_string(c->i);
+    if (ValueAsText(*c, value))
         return true;
-    case ClassReal:
-        value = text::FormatShortest(c->d);
-        return true;
-    case ClassText:
-        if (!text::Utf8ToGbk(c->bytes, value)) {
-            value.clear();
-            return Fail("列 " + m_columns[static_cast<size_t>(index)].name + " 的文字无法转换为本程序的编码。");
-        }
-        return true;
-    case ClassBlob:
-        value = c->bytes;
-        return true;
-    default:
-        return true;
-    }
+    return Fail("列 " + m_columns[static_cast<size_t>(index)].name + " 的文字无法转换为本程序的编码。");
 }
 
 bool Recordset::GetLong(int index, long long& value, bool& isNull)

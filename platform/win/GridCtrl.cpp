@@ -594,8 +594,25 @@ GridView* CGridCtrl::View() const { return dynamic_cast<GridView*>(m_hWnd.data()
 
 GridModel* CGridCtrl::Model() const
 {
-    GridView* view = View();
+    GridView* view = m_nUpdating ? nullptr : View();
     return view ? view->Model() : nullptr;
+}
+
+void CGridCtrl::BeginUpdate()
+{
+    if (m_nUpdating++ == 0)
+        if (GridView* view = View())
+            view->Model()->BeginReset();
+}
+
+void CGridCtrl::EndUpdate()
+{
+    if (m_nUpdating == 0 || --m_nUpdating > 0)
+        return;
+    if (GridView* view = View()) {
+        view->Model()->EndReset();
+        ApplySizesToView();
+    }
 }
 
 QWidget* CGridCtrl::GetCellWidget() const
@@ -1360,7 +1377,7 @@ void CGridCtrl::ApplyColumnWidth(int nCol)
 
 void CGridCtrl::ApplyRowHeight(int nRow)
 {
-    GridView* view = View();
+    GridView* view = m_nUpdating ? nullptr : View();
     if (!view || nRow < 0 || nRow >= GetRowCount())
         return;
     if (nRow < m_nFixedRows) {
@@ -1372,12 +1389,16 @@ void CGridCtrl::ApplyRowHeight(int nRow)
     }
     int h = m_rowHeights[size_t(nRow)];
     QHeaderView* vh = view->verticalHeader();
+    const int section = nRow - m_nFixedRows;
     if (h <= 0) {
-        vh->hideSection(nRow - m_nFixedRows);
-    } else {
-        vh->showSection(nRow - m_nFixedRows);
-        vh->resizeSection(nRow - m_nFixedRows, h);
+        vh->hideSection(section);
+        return;
     }
+    // A page of rows is laid out at once: only sections that differ are touched.
+    if (vh->isSectionHidden(section))
+        vh->showSection(section);
+    if (vh->sectionSize(section) != h)
+        vh->resizeSection(section, h);
 }
 
 void CGridCtrl::ApplySizesToView()

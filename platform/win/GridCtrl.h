@@ -56,6 +56,10 @@ public:
     int InsertRow(std::string_view heading, int nRow = -1);
     BOOL DeleteRow(int nRow);
     void DeleteNonFixedRows();
+    // Many rows replaced at once (a list page): between these the view hears of no row or
+    // cell, and at the end it resets once, instead of a signal per row and per cell.
+    void BeginUpdate();
+    void EndUpdate();
     BOOL DeleteAllItems();
 
     // ---- cells
@@ -215,4 +219,5 @@ private:
     bool m_bEnableSelection = true;
     bool m_bTitleTips = true;
     CImageList* m_pImageList = nullptr;
+    int m_nUpdating = 0; // BeginUpdate calls not yet ended
 };

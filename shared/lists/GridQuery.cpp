@@ -2,10 +2,9 @@
 
 #include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
-#include "platform/db/Recordset.h"
+#include "platform/db/PageQuery.h"
 #include "platform/win/GridCtrl.h"
 #include "shared/db/DbConnection.h"
-#include "shared/db/DbRecordset.h"
 #include "shared/settings/IniDocument.h"
 #include "shared/settings/TextHelpers.h"
 
@@ -27,6 +26,10 @@ CGridQuery::CGridQuery()
     , m_pGrid(nullptr)
 {
 }
+
+CGridQuery::~CGridQuery() = default;
+CGridQuery::CGridQuery(CGridQuery&&) noexcept = default;
+CGridQuery& CGridQuery::operator=(CGridQuery&&) noexcept = default;
 
 void CGridQuery::AddField(const char* name, const char* caption)
 {
@@ -98,17 +101,17 @@ const char* CGridQuery::BuildWhere()
 
 int CGridQuery::LoadPage(CDbConnection* pConnection)
 {
-    return FillPage(pConnection, 0, false);
+    return FillPage(pConnection, Step::Named);
 }
 
 int CGridQuery::AppendPage(CDbConnection* pConnection)
 {
     if (m_bAtEnd)
         return 0;
-    return FillPage(pConnection, m_nPagesShown, true);
+    return FillPage(pConnection, Step::Append);
 }
 
-int CGridQuery::FillPage(CDbConnection* pConnection, int nPagesAfter, bool bAppend)
+int CGridQuery::FillPage(CDbConnection* pConnection, Step step)
 {
     m_pConnection = pConnection;
     if (!pConnection || !m_pGrid)
@@ -120,46 +123,84 @@ int CGridQuery::FillPage(CDbConnection* pConnection, int nPagesAfter, bool bAppe
         for (int fixedCol = 0; fixedCol < 2; ++fixedCol)
             m_pGrid->GetDefaultCell(fixedRow, fixedCol)->SetMargin(kCellMargin);
 
-    // The engine is asked for this page only (it passes over the earlier rows itself), plus
-    // one row that says whether another page follows; m_strSQL stays the whole statement
-    // that the totals and exports reuse.
-    CDbRecordset rs(pConnection);
-    long long skip = (static_cast<long long>(std::max(m_nPage, 0)) + nPagesAfter) * m_nPageSize;
-    if (!rs.OpenPage(m_strSQL, skip, m_nPageSize + 1)) {
-        m_strError = rs.m_strError;
+    // m_strSQL stays the owner's statement, which the totals and exports reuse; the page
+    // statements are built beside it and kept while it stays the same.
+    if (!m_pPage || m_pPage->GetConnection() != pConnection->m_pConnection)
+        m_pPage = std::make_unique<db::PageQuery>(pConnection->m_pConnection);
+    std::string fields, conditions;
+    JoinStrings(m_arrFields, ',', fields);
+    while (!fields.empty() && fields.back() == ',')
+        fields.pop_back();
+    for (size_t i = 0; i < m_arrConditions.size(); ++i)
+        conditions += (i == 0 ? "" : " and ") + m_arrConditions[i];
+    m_pPage->SetStatement(fields, m_strTable, conditions, m_strOrderBy);
+
+    // A neighbour page starts from the rows shown when the grid shows exactly the page
+    // beside it; any other page is counted from the start.
+    const bool oneShown = m_nShownPage >= 0 && m_nPagesShown == 1;
+    using From = db::PageQuery::From;
+    From from = From::Offset;
+    long long page = std::max(m_nPage, 0);
+    if (step == Step::Next && oneShown && m_nShownPage == m_nPage - 1 && m_pPage->CanSeek(From::After))
+        from = From::After;
+    else if (step == Step::Prev && oneShown && m_nShownPage == m_nPage + 1 && m_nPage > 0
+             && m_pPage->CanSeek(From::Before))
+        from = From::Before;
+    else if (step == Step::Append && m_nShownPage == m_nPage && m_pPage->CanSeek(From::After))
+        from = From::After;
+    else if (step == Step::Append)
+        page += m_nPagesShown;
+    if (!m_pPage->Load(from, page * m_nPageSize, m_nPageSize, step == Step::Append)) {
+        m_strError = m_pPage->LastError();
         return -3;
     }
-    db::Recordset& records = *rs.m_pRecordset;
+    if (from == From::Before && !m_pPage->MoreBefore()) {
+        // Nothing lies before these rows now (rows were deleted): they begin the first
+        // page, filled up from the start when fewer than a page.
+        m_nPage = 0;
+        if (m_pPage->RowCount() < m_nPageSize && !m_pPage->Load(From::Offset, 0, m_nPageSize)) {
+            m_strError = m_pPage->LastError();
+            return -3;
+        }
+    }
+    const bool bAppend = step == Step::Append;
+    // A new page replaces every row: the grid's view resets once at the end. (Appended
+    // rows keep the view's selection and scroll position, so they go in as rows.)
+    struct Batch
+    {
+        CGridCtrl* grid;
+        ~Batch()
+        {
+            if (grid)
+                grid->EndUpdate();
+        }
+    } batch { bAppend ? nullptr : m_pGrid };
     if (!bAppend) {
+        m_pGrid->BeginUpdate();
         m_pGrid->DeleteNonFixedRows();
         m_nPagesShown = 0;
+        m_nShownPage = m_nPage;
     }
     m_bAtEnd = false;
-    auto fail = [&] {
-        m_strError = records.LastError();
-        rs.Close();
-        m_pGrid->Invalidate(TRUE);
-        return -3;
-    };
-    int fields = records.FieldCount();
+    const int columns = m_pPage->FieldCount();
     std::string value;
     int shown = 0;
-    for (; shown < m_nPageSize && !records.IsEOF(); ++shown) {
+    for (; shown < m_pPage->RowCount(); ++shown) {
         int row = m_pGrid->InsertRow("X");
         m_pGrid->SetRowHeight(row, kRowHeight);
-        for (int i = 0; i < fields; ++i) {
+        for (int i = 0; i < columns; ++i) {
             bool isNull = true;
-            if (!records.GetText(i, value, isNull))
-                return fail();
+            if (!m_pPage->GetText(shown, i, value, isNull)) {
+                m_strError = "第 " + std::to_string(i + 1) + " 列的文字无法转换为本程序的编码。";
+                m_nShownPage = -1;
+                m_pGrid->Invalidate(TRUE);
+                return -3;
+            }
             m_pGrid->SetItemText(row, i, isNull ? std::string() : value);
         }
-        if (!records.MoveNext())
-            return fail();
     }
-    // Stepping past the page's last row tells whether another page follows.
-    m_bAtEnd = records.IsEOF();
+    m_bAtEnd = !m_pPage->MoreAfter();
     ++m_nPagesShown;
-    rs.Close();
     m_pGrid->Invalidate(TRUE);
     return bAppend ? shown : 1;
 }
@@ -169,14 +210,14 @@ int CGridQuery::PrevPage()
     if (m_nPage < 1)
         return 0;
     --m_nPage;
-    LoadPage(m_pConnection);
+    FillPage(m_pConnection, Step::Prev);
     return 1;
 }
 
 int CGridQuery::NextPage()
 {
     ++m_nPage;
-    LoadPage(m_pConnection);
+    FillPage(m_pConnection, Step::Next);
     return 1;
 }
 

@@ -7,17 +7,24 @@
 // that fills it (BuildWhere, GetCellText).
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class CDbConnection;
 class CGridCtrl;
+namespace db {
+class PageQuery;
+}
 
 class CGridQuery
 {
 public:
     CGridQuery();
+    ~CGridQuery();
+    CGridQuery(CGridQuery&&) noexcept;
+    CGridQuery& operator=(CGridQuery&&) noexcept;
 
     void SetTable(std::string_view name) { m_strTable.assign(name); }
     // A null caption leaves the field without one; an empty caption is stored.
@@ -34,14 +41,18 @@ public:
     const char* BuildWhere();
     // Fills the grid with page m_nPage: 1; -1 without connection or grid; -2 without a
     // statement; -3 on a database error (m_strError). A statement the database refuses
-    // leaves the grid as it was.
+    // leaves the grid as it was. The order ends with KeyId where the owner's does not
+    // (rows with equal values come in one order on every engine).
     int LoadPage(CDbConnection* pConnection);
-    // Adds the page after those shown (page m_nPage and the ones appended since) below the
-    // grid's rows: the number of rows added, 0 when every row is already shown (no query
-    // then); -1, -2, -3 as LoadPage. A page costs what LoadPage of that page costs.
+    // Adds the rows after the last one shown (the page after page m_nPage and the ones
+    // appended since) below the grid's rows: the number of rows added, 0 when every row is
+    // already shown (no query then); -1, -2, -3 as LoadPage.
     int AppendPage(CDbConnection* pConnection);
     // Whether the last fill reached the statement's last row.
     bool IsAtEnd() const { return m_bAtEnd; }
+    // Page m_nPage - 1 or + 1, read from the row before the first or after the last one
+    // shown when the grid shows page m_nPage alone, so a row added or deleted meanwhile
+    // neither repeats nor drops one; by number otherwise. Results as the Part's binder.
     int PrevPage();
     int NextPage();
     // Column of the first field whose name or caption equals the text (case ignored); -1.
@@ -64,9 +75,11 @@ public:
     std::map<std::string, std::string> m_mapCaptions;
 
 private:
-    // Page m_nPage + nPagesAfter into the grid, replacing its rows or below them.
-    int FillPage(CDbConnection* pConnection, int nPagesAfter, bool bAppend);
+    enum class Step { Named, Next, Prev, Append };
+    int FillPage(CDbConnection* pConnection, Step step);
 
+    std::unique_ptr<db::PageQuery> m_pPage; // the list's page statements, kept between loads
+    int m_nShownPage = -1; // the page number of the grid's first rows; -1 before a load
     int m_nPagesShown = 0; // from m_nPage on
     bool m_bAtEnd = false;
 };

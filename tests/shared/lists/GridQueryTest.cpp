@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -41,6 +43,36 @@ protected:
         m_query.AddField("Phone", "电话");
         m_query.SetOrderBy(" order by KeyId");
         m_query.SetupColumns();
+    }
+
+    std::vector<std::string> ShownKeys() const
+    {
+        std::vector<std::string> keys;
+        for (int row = 1; row < m_grid.GetRowCount(); ++row)
+            keys.push_back(m_grid.GetItemText(row, 0));
+        return keys;
+    }
+    // Customers 1 ... count whose LastTime takes three values only, listed latest first.
+    void BindByLastTime(int count)
+    {
+        FillCustomers(count);
+        Exec("update CustomerData set LastTime = case KeyId % 3 when 0 then '2024-03-01 10:00:00' when 1 then "
+             "'2024-02-01 10:00:00' else '2024-01-01 10:00:00' end");
+        BindCustomers();
+        m_query.SetOrderBy(" order by LastTime desc ");
+    }
+    // Every row in list order, paged by 下页 from page 0.
+    std::vector<std::string> WalkForward()
+    {
+        m_query.m_nPage = 0;
+        EXPECT_EQ(m_query.LoadPage(&m_db), 1) << m_query.m_strError;
+        std::vector<std::string> all = ShownKeys();
+        while (m_grid.GetRowCount() > 1) {
+            m_query.NextPage();
+            for (const std::string& k : ShownKeys())
+                all.push_back(k);
+        }
+        return all;
     }
 
     CWnd m_host;
@@ -172,6 +204,150 @@ TEST_F(GridQueryTest, AppendedPagesFollowTheRowsShownUntilTheLast)
     EXPECT_EQ(m_query.AppendPage(&m_db), 0);
 }
 
+TEST_F(GridQueryTest, RowsWithEqualOrderValuesComeByKeyOncePerListOnEveryEngine)
+{
+    BindByLastTime(450);
+    // Latest first; among equal times the larger key first.
+    std::vector<std::string> expected;
+    for (int rest : { 0, 1, 2 })
+        for (int key = 450; key >= 1; --key)
+            if (key % 3 == rest)
+                expected.push_back(std::to_string(key));
+    EXPECT_EQ(WalkForward(), expected) << "下页 from the rows shown, across boundaries inside one time";
+    EXPECT_EQ(m_query.m_nPage, 3);
+
+    // Pages named by number show the same rows.
+    std::vector<std::string> named;
+    for (int page = 0; page < 3; ++page) {
+        m_query.m_nPage = page;
+        ASSERT_EQ(m_query.LoadPage(&m_db), 1);
+        for (const std::string& k : ShownKeys())
+            named.push_back(k);
+    }
+    EXPECT_EQ(named, expected);
+
+    // 上页 after 下页 shows the page left, row for row.
+    m_query.m_nPage = 0;
+    ASSERT_EQ(m_query.LoadPage(&m_db), 1);
+    const std::vector<std::string> page0 = ShownKeys();
+    m_query.NextPage();
+    const std::vector<std::string> page1 = ShownKeys();
+    m_query.NextPage();
+    EXPECT_EQ(m_query.PrevPage(), 1);
+    EXPECT_EQ(ShownKeys(), page1);
+    EXPECT_FALSE(m_query.IsAtEnd());
+    EXPECT_EQ(m_query.PrevPage(), 1);
+    EXPECT_EQ(ShownKeys(), page0);
+    EXPECT_EQ(m_query.m_nPage, 0);
+    EXPECT_EQ(m_query.m_strSQL, "select KeyId,CustomerName,Phone from CustomerData  order by LastTime desc ")
+        << "the owner's statement, as totals and exports reuse it";
+}
+
+TEST_F(GridQueryTest, RowsAddedOrDeletedBetweenPagesNeitherRepeatNorDrop)
+{
+    BindByLastTime(450);
+    const std::vector<std::string> before = WalkForward();
+    m_query.m_nPage = 0;
+    ASSERT_EQ(m_query.LoadPage(&m_db), 1);
+    const std::vector<std::string> page0 = ShownKeys();
+
+    // Another desk adds a customer that sorts first and deletes two shown on this page.
+    Exec("insert into CustomerData (KeyId, CustomerName, LastTime) values (9000, 'new', '2025-01-01 00:00:00')");
+    Exec("delete from CustomerData where KeyId in (" + page0[5] + ", " + page0[150] + ")");
+    m_query.NextPage();
+    EXPECT_EQ(ShownKeys(), std::vector<std::string>(before.begin() + 200, before.begin() + 400))
+        << "the page after the last row shown";
+
+    // 上页: fewer than a page lies before it now, so the first page shows.
+    EXPECT_EQ(m_query.PrevPage(), 1);
+    std::vector<std::string> first = { "9000" };
+    for (const std::string& k : page0)
+        if (k != page0[5] && k != page0[150])
+            first.push_back(k);
+    first.push_back(before[200]);
+    EXPECT_EQ(ShownKeys(), first);
+    EXPECT_EQ(m_query.m_nPage, 0);
+
+    // A row deleted behind the page shown and one added after it.
+    m_query.NextPage();
+    const std::vector<std::string> page1 = ShownKeys();
+    Exec("delete from CustomerData where KeyId = " + page1.back());
+    m_query.NextPage();
+    EXPECT_EQ(ShownKeys().front(), before[401]) << "past the deleted row, no row dropped";
+
+    // The rows of the first page are deleted: the page before the one shown is the first
+    // now, numbered 0, and 上页 stops there.
+    EXPECT_EQ(m_query.m_nPage, 2);
+    std::string gone = "9000";
+    for (size_t i = 0; i < 200; ++i)
+        gone += "," + before[i];
+    Exec("delete from CustomerData where KeyId in (" + gone + ")");
+    EXPECT_EQ(m_query.PrevPage(), 1);
+    EXPECT_EQ(ShownKeys(), std::vector<std::string>(before.begin() + 200, before.begin() + 400));
+    EXPECT_EQ(m_query.m_nPage, 0);
+    EXPECT_EQ(m_query.PrevPage(), 0);
+}
+
+TEST_F(GridQueryTest, OrdersOfMixedDirectionsAndTextsTakenAsWrittenPageAlike)
+{
+    FillCustomers(450);
+    Exec("update CustomerData set Handler = case when KeyId % 3 = 0 then 'a' else 'b' end");
+    BindCustomers();
+    struct Case
+    {
+        const char* orderBy;
+        std::function<bool(int, int)> before; // whether key x comes before key y
+    };
+    auto handler = [](int k) { return k % 3 == 0 ? 'a' : 'b'; };
+    const Case cases[] = {
+        // Handler descending, then the name ascending ('C10' before 'C9'), then the key.
+        { " order by Handler desc, CustomerName",
+          [&](int x, int y) {
+              if (handler(x) != handler(y))
+                  return handler(x) > handler(y);
+              return "C" + std::to_string(x) < "C" + std::to_string(y);
+          } },
+        { "", [](int x, int y) { return x < y; } }, // no order: by the key
+        { " ORDER BY keyid DESC ", [](int x, int y) { return x > y; } },
+        // Not plain columns: taken as written, pages by number.
+        { " order by -KeyId", [](int x, int y) { return x > y; } },
+    };
+    for (const Case& c : cases) {
+        m_query.SetOrderBy(c.orderBy);
+        std::vector<int> keys;
+        for (int k = 1; k <= 450; ++k)
+            keys.push_back(k);
+        std::sort(keys.begin(), keys.end(), c.before);
+        std::vector<std::string> expected;
+        for (int k : keys)
+            expected.push_back(std::to_string(k));
+        EXPECT_EQ(WalkForward(), expected) << c.orderBy;
+        m_query.m_nPage = 2;
+        ASSERT_EQ(m_query.LoadPage(&m_db), 1);
+        m_query.PrevPage();
+        EXPECT_EQ(ShownKeys(), std::vector<std::string>(expected.begin() + 200, expected.begin() + 400)) << c.orderBy;
+    }
+}
+
+TEST_F(GridQueryTest, ATableWithoutKeyIdIsPagedByNumberInTheOwnersOrder)
+{
+    Exec("create table TextKeyed (Code varchar(10) primary key, Name varchar(20))");
+    Exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 250) insert into TextKeyed "
+         "select 'K' || (1000 + i), 'N' || i from n");
+    m_query.SetTable("TextKeyed");
+    m_query.AttachGrid(&m_grid);
+    m_query.AddField("Code");
+    m_query.AddField("Name");
+    m_query.SetOrderBy(" order by Code desc");
+    m_query.SetupColumns();
+    ASSERT_EQ(m_query.LoadPage(&m_db), 1) << m_query.m_strError;
+    EXPECT_EQ(ShownKeys().front(), "K1250");
+    m_query.NextPage();
+    EXPECT_EQ(ShownKeys().size(), 50u);
+    EXPECT_EQ(ShownKeys().front(), "K1050");
+    EXPECT_TRUE(m_query.IsAtEnd());
+}
+
 TEST_F(GridQueryTest, LoadFailuresLeaveTheGridAsItWas)
 {
     FillCustomers(3);
@@ -184,6 +360,20 @@ TEST_F(GridQueryTest, LoadFailuresLeaveTheGridAsItWas)
     EXPECT_FALSE(m_query.m_strError.empty());
     EXPECT_EQ(m_grid.GetRowCount(), 4) << "a refused statement leaves the grid";
     EXPECT_EQ(m_grid.GetItemText(3, 1), "C3");
+
+    // Failing while it runs, and a page that would write, on the server: refused, and the
+    // connection reads the next page as before.
+    if (OnServer()) {
+        Exec("create sequence brindo_probe");
+        for (const char* condition : { "1/(KeyId-KeyId) = 1", "nextval('brindo_probe') > 0" }) {
+            m_query.m_arrConditions = { condition };
+            EXPECT_EQ(m_query.LoadPage(&m_db), -3) << condition;
+            EXPECT_EQ(m_grid.GetRowCount(), 4);
+            m_query.m_arrConditions.clear();
+            ASSERT_EQ(m_query.LoadPage(&m_db), 1) << m_query.m_strError;
+        }
+    }
+    m_query.m_arrConditions.clear();
 
     EXPECT_EQ(m_query.LoadPage(nullptr), -1);
     EXPECT_EQ(m_query.m_pConnection, nullptr) << "kept even when null";

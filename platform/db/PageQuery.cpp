@@ -1,0 +1,284 @@
+#include "platform/db/PageQuery.h"
+
+#include "platform/db/ColumnValues.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Engine.h"
+#include "platform/text/Gbk.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace db {
+
+namespace {
+
+const char kKey[] = "KeyId";
+
+bool IsName(const std::string& word)
+{
+    if (word.empty() || !(std::isalpha(static_cast<unsigned char>(word[0])) || word[0] == '_'))
+        return false;
+    return std::all_of(word.begin(), word.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// What a seek compares: "<" past a descending term, ">" past an ascending one.
+const char* After(bool descending, bool before)
+{
+    return descending != before ? "<" : ">";
+}
+
+} // namespace
+
+PageQuery::PageQuery(std::shared_ptr<Connection> connection)
+    : m_pConnection(std::move(connection))
+{
+}
+
+PageQuery::~PageQuery() = default;
+
+bool PageQuery::Fail(std::string error)
+{
+    m_strError = std::move(error);
+    return false;
+}
+
+bool PageQuery::ParseOrder(const std::string& orderText, std::vector<Term>& terms)
+{
+    terms.clear();
+    // Words of each comma-separated part; the first part starts with "order by".
+    std::vector<std::vector<std::string>> parts(1);
+    std::string word;
+    auto flush = [&] {
+        if (!word.empty())
+            parts.back().push_back(word);
+        word.clear();
+    };
+    for (char c : orderText) {
+        if (c == ',') {
+            flush();
+            parts.emplace_back();
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            flush();
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    std::vector<std::string>& head = parts.front();
+    if (!(parts.size() == 1 && head.empty())) {
+        if (head.size() < 2 || !text::EqualsNoCase(head[0], "order") || !text::EqualsNoCase(head[1], "by"))
+            return false;
+        head.erase(head.begin(), head.begin() + 2);
+        for (const std::vector<std::string>& part : parts) {
+            if (part.empty() || part.size() > 2 || !IsName(part[0]))
+                return (terms.clear(), false);
+            Term t { part[0], false };
+            if (part.size() == 2) {
+                if (text::EqualsNoCase(part[1], "desc"))
+                    t.descending = true;
+                else if (!text::EqualsNoCase(part[1], "asc"))
+                    return (terms.clear(), false);
+            }
+            terms.push_back(std::move(t));
+        }
+    }
+    bool hasKey = std::any_of(terms.begin(), terms.end(), [](const Term& t) { return text::EqualsNoCase(t.column, kKey); });
+    if (!hasKey)
+        terms.push_back({ kKey, !terms.empty() && terms.front().descending });
+    return true;
+}
+
+void PageQuery::Forget()
+{
+    for (Prepared& p : m_prepared) {
+        p.sql.clear();
+        p.stmt.reset();
+    }
+    m_rows.clear();
+    m_first.clear();
+    m_last.clear();
+    m_bMoreAfter = m_bMoreBefore = false;
+    m_pEngine.reset();
+}
+
+void PageQuery::SetStatement(const std::string& columns, const std::string& table, const std::string& conditions,
+                             const std::string& orderText)
+{
+    if (columns == m_strColumns && table == m_strTable && conditions == m_strConditions && orderText == m_strOrderText)
+        return;
+    Forget();
+    m_strColumns = columns;
+    m_strTable = table;
+    m_strConditions = conditions;
+    m_strOrderText = orderText;
+    m_bKeyed = ParseOrder(orderText, m_order);
+}
+
+bool PageQuery::CanSeek(From from) const
+{
+    if (from == From::Offset)
+        return true;
+    if (!m_bKeyed || !m_pEngine || m_pConnection->SharedEngine() != m_pEngine
+        || m_pConnection->OpenSerial() != m_nOpenSerial)
+        return false;
+    const std::vector<Value>& edge = from == From::After ? m_last : m_first;
+    return !edge.empty() && std::none_of(edge.begin(), edge.end(), [](const Value& v) { return v.cls == ClassNull; });
+}
+
+std::string PageQuery::Build(From from) const
+{
+    std::string where = m_strConditions.empty() ? std::string() : "(" + m_strConditions + ")";
+    if (!m_bKeyed) {
+        // The owner's order as written: the statement alone, paged from outside.
+        std::string inner = "select " + m_strColumns + " from " + m_strTable
+            + (where.empty() ? std::string() : " where " + where) + " " + m_strOrderText;
+        return "SELECT * FROM (\n" + inner + "\n) AS brindo_page LIMIT ? OFFSET ?";
+    }
+    const bool before = from == From::Before;
+    std::string sql = "select " + m_strColumns;
+    for (const Term& t : m_order)
+        sql += "," + t.column;
+    sql += " from " + m_strTable;
+    if (from != From::Offset) {
+        std::string seek;
+        bool oneWay = std::all_of(m_order.begin(), m_order.end(),
+                                  [&](const Term& t) { return t.descending == m_order.front().descending; });
+        if (oneWay) {
+            std::string names, marks;
+            for (size_t i = 0; i < m_order.size(); ++i) {
+                names += (i ? "," : "") + m_order[i].column;
+                marks += i ? ",?" : "?";
+            }
+            seek = m_order.size() == 1 ? names + After(m_order.front().descending, before) + "?"
+                                       : "(" + names + ")" + After(m_order.front().descending, before) + "(" + marks + ")";
+        } else {
+            // Mixed directions: past the row on the first term, or equal on it and past on the next...
+            for (size_t i = 0; i < m_order.size(); ++i) {
+                seek += i ? " or (" : "(";
+                for (size_t j = 0; j < i; ++j)
+                    seek += m_order[j].column + "=? and ";
+                seek += m_order[i].column + After(m_order[i].descending, before) + "?)";
+            }
+        }
+        where = where.empty() ? "(" + seek + ")" : where + " and (" + seek + ")";
+    }
+    if (!where.empty())
+        sql += " where " + where;
+    sql += " order by ";
+    for (size_t i = 0; i < m_order.size(); ++i)
+        sql += (i ? "," : "") + m_order[i].column + (m_order[i].descending != before ? " desc" : "");
+    return sql + (from == From::Offset ? " limit ? offset ?" : " limit ?");
+}
+
+EngineStatement* PageQuery::Statement(From from)
+{
+    if (!m_pConnection || !m_pConnection->IsOpen())
+        return Fail("连接无法用于执行此操作。在此上下文中它可能已被关闭或无效。"), nullptr;
+    if (m_pConnection->SharedEngine() != m_pEngine || m_pConnection->OpenSerial() != m_nOpenSerial) {
+        Forget();
+        m_bKeyed = ParseOrder(m_strOrderText, m_order);
+        m_pEngine = m_pConnection->SharedEngine();
+        m_nOpenSerial = m_pConnection->OpenSerial();
+    }
+    Prepared& p = m_prepared[static_cast<int>(from)];
+    if (!p.stmt) {
+        std::string utf8;
+        if (!text::GbkToUtf8(Build(from), utf8))
+            return Fail("SQL 语句含有无法识别的字符。"), nullptr;
+        p.stmt = m_pEngine->Prepare(utf8, m_strError);
+        if (!p.stmt && m_bKeyed && from == From::Offset) {
+            // A table without the key's column (a user-defined one with a text key): its
+            // pages are read by number, in the owner's order alone.
+            std::string keyedError = m_strError;
+            m_bKeyed = false;
+            m_order.clear();
+            if (!text::GbkToUtf8(Build(from), utf8))
+                return Fail("SQL 语句含有无法识别的字符。"), nullptr;
+            p.stmt = m_pEngine->Prepare(utf8, m_strError);
+        }
+        if (!p.stmt)
+            return nullptr;
+        p.stmt->SetBounded();
+        p.sql = utf8;
+    }
+    p.stmt->Reset();
+    p.stmt->ClearBindings();
+    return p.stmt.get();
+}
+
+bool PageQuery::Load(From from, long long offset, int limit, bool append)
+{
+    if (from != From::Offset && !CanSeek(from))
+        return Fail("没有可以接续的记录。");
+    EngineStatement* st = Statement(from);
+    if (!st)
+        return false;
+    const int extra = static_cast<int>(m_order.size());
+    int pos = 1;
+    auto bind = [&](const Value& v) { st->Bind(pos++, v); };
+    Value number;
+    number.cls = ClassInteger;
+    if (from != From::Offset) {
+        const std::vector<Value>& edge = from == From::After ? m_last : m_first;
+        bool oneWay = std::all_of(m_order.begin(), m_order.end(),
+                                  [&](const Term& t) { return t.descending == m_order.front().descending; });
+        for (size_t i = 0; i < m_order.size(); ++i) {
+            if (!oneWay)
+                for (size_t j = 0; j < i; ++j)
+                    bind(edge[j]);
+            bind(edge[i]);
+        }
+    }
+    number.i = std::max(0, limit) + 1LL;
+    bind(number);
+    if (from == From::Offset) {
+        number.i = std::max(0LL, offset);
+        bind(number);
+    }
+    std::vector<std::vector<Value>> rows;
+    std::string error;
+    for (;;) {
+        StepResult r = st->Step(error);
+        if (r == StepResult::Error) {
+            st->Reset();
+            return Fail(error);
+        }
+        if (r == StepResult::Done)
+            break;
+        rows.emplace_back();
+        st->ReadRow(rows.back());
+    }
+    st->Reset();
+    const int columns = rows.empty() ? st->ColumnCount() : static_cast<int>(rows.front().size());
+    m_nFields = columns - extra;
+    const bool more = static_cast<int>(rows.size()) > limit;
+    if (more)
+        rows.resize(static_cast<size_t>(std::max(0, limit)));
+    if (from == From::Before)
+        std::reverse(rows.begin(), rows.end());
+    auto orderValues = [&](const std::vector<Value>& row) {
+        return std::vector<Value>(row.begin() + m_nFields, row.end());
+    };
+    if (rows.empty()) {
+        if (!append)
+            m_first.clear(), m_last.clear();
+    } else {
+        if (!append)
+            m_first = orderValues(rows.front());
+        m_last = orderValues(rows.back());
+    }
+    m_bMoreAfter = from == From::Before || more;
+    m_bMoreBefore = from == From::Before ? more : from == From::After || offset > 0;
+    m_rows = std::move(rows);
+    return true;
+}
+
+bool PageQuery::GetText(int row, int field, std::string& value, bool& isNull) const
+{
+    const Value& v = m_rows[static_cast<size_t>(row)][static_cast<size_t>(field)];
+    isNull = v.cls == ClassNull;
+    return ValueAsText(v, value);
+}
+
+} // namespace db

@@ -1,0 +1,95 @@
+#pragma once
+// A list's page statement: prepared once and run again for every page of the list, and able
+// to start from the rows last shown. A page reached from a neighbour seeks past that page's
+// last (or before its first) row by the order's values, "(LastTime, KeyId) < (?, ?)", so
+// the engine starts in its index instead of passing over every earlier row, and a row added
+// or deleted in between neither repeats nor drops one. For that the order ends with the
+// table's key, which also makes rows with equal values come in one order on every engine.
+// A page named only by its number is read with OFFSET. Names, values and SQL are GBK.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace db {
+
+class Connection;
+class Engine;
+class EngineStatement;
+struct Value;
+
+class PageQuery
+{
+public:
+    struct Term
+    {
+        std::string column;
+        bool descending = false;
+    };
+    enum class From { Offset, After, Before };
+
+    explicit PageQuery(std::shared_ptr<Connection> connection);
+    ~PageQuery();
+    PageQuery(const PageQuery&) = delete;
+    PageQuery& operator=(const PageQuery&) = delete;
+
+    // The order text as owners write it ("order by LastTime desc"): the column terms with
+    // the key "KeyId" added as the last one when missing. False (terms empty) for anything
+    // but plain column names with an optional asc or desc; an empty text orders by the key.
+    static bool ParseOrder(const std::string& orderText, std::vector<Term>& terms);
+
+    // The statement: its columns ("a,b"), its table, its conditions joined by " and " (empty
+    // for none) and the order text, parsed by ParseOrder; an order it cannot parse is taken
+    // as written, and then pages are read by number only (so too on a table without the
+    // key's column). A change forgets the rows shown and the prepared statements.
+    void SetStatement(const std::string& columns, const std::string& table, const std::string& conditions,
+                      const std::string& orderText);
+
+    // Whether a page can start after (or before) the rows of the last load: the same
+    // statement on the same connection, a row shown, no NULL among its order values.
+    bool CanSeek(From from) const;
+
+    // Reads up to `limit` rows, in the list's order: from row `offset`, or those after the
+    // last row shown, or those before the first row shown. One row more is asked for, to
+    // tell whether the list goes on in that direction (MoreAfter, MoreBefore). `append`:
+    // the rows are shown below those shown before (After only). False with LastError() set;
+    // what was shown before still counts as shown then.
+    bool Load(From from, long long offset, int limit, bool append = false);
+
+    int FieldCount() const { return m_nFields; }
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    // A cell of the rows read, as text (GBK); false when the stored text does not convert.
+    bool GetText(int row, int field, std::string& value, bool& isNull) const;
+    bool MoreAfter() const { return m_bMoreAfter; }
+    bool MoreBefore() const { return m_bMoreBefore; }
+
+    const std::string& LastError() const { return m_strError; }
+    const std::shared_ptr<Connection>& GetConnection() const { return m_pConnection; }
+
+private:
+    bool Fail(std::string error);
+    // The statement for `from` (prepared at first use and kept), reset for a new run.
+    EngineStatement* Statement(From from);
+    std::string Build(From from) const;
+    void Forget();
+
+    std::shared_ptr<Connection> m_pConnection;
+    std::shared_ptr<Engine> m_pEngine; // the engine the statements were prepared on
+    unsigned long long m_nOpenSerial = 0;
+    std::string m_strColumns, m_strTable, m_strConditions, m_strOrderText;
+    std::vector<Term> m_order;
+    bool m_bKeyed = true; // false once the table refused the key's column
+    struct Prepared
+    {
+        std::string sql;
+        std::unique_ptr<EngineStatement> stmt;
+    };
+    Prepared m_prepared[3]; // by From
+    int m_nFields = 0;
+    std::vector<std::vector<Value>> m_rows;
+    std::vector<Value> m_first, m_last; // order values of the first and last row shown
+    bool m_bMoreAfter = false, m_bMoreBefore = false;
+    std::string m_strError;
+};
+
+} // namespace db
