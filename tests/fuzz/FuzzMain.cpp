@@ -42,8 +42,8 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** arg
 
 #if BRINDO_FUZZ
 // afl-fuzz looks for these in the program file: it then keeps a stopped child for the next
-// input (persistent) and expects the fork server to start late (deferred). The map's
-// variable name tells it the program is instrumented.
+// input (persistent) and expects the fork server to start late (deferred); the name of the
+// variable that carries its map tells it the program is instrumented.
 __attribute__((used)) static const char kAflMarkers[]
     = "##SIG_AFL_PERSISTENT##\0##SIG_AFL_DEFER_FORKSRV##\0__AFL_SHM_ID";
 
@@ -56,7 +56,7 @@ static void RunAflInputs(const char* file)
     // Read into one buffer of afl-fuzz's largest input, so that no input runs code of its
     // own here (a growing buffer would, and afl-fuzz would see the edges vary); then
     // copied to a block of its exact size, so the sanitizer sees any read past its end.
-    static char buffer[(1 << 20) + 1];
+    static char buffer[1 << 20];
     while (afl::NextInput(kInputsPerChild)) {
         const int fd = file ? ::open(file, O_RDONLY) : 0;
         size_t size = 0;

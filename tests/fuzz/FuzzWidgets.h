@@ -4,13 +4,12 @@
 #include <functional>
 
 class CDialog;
-class CWnd;
 
 namespace fuzz {
 
-// An offscreen QApplication, the program folder pointed at the scratch folder (dialogs
-// store their column widths there) and an owner window. Call from LLVMFuzzerInitialize.
-CWnd* StartWidgets(int* argc, char*** argv);
+// An offscreen QApplication and the program folder pointed at the scratch folder (dialogs
+// store their column widths there). Call from LLVMFuzzerInitialize; dialogs run ownerless.
+void StartWidgets(int* argc, char*** argv);
 
 // Runs the dialog modally: body sees it initialised and shown, and may call its OnOK.
 int RunModal(CDialog& dialog, const std::function<void(CDialog&)>& body);

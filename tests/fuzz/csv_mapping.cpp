@@ -11,14 +11,13 @@
 
 namespace {
 
-CWnd* g_owner = nullptr;
 CFieldDefList g_targets;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    g_owner = fuzz::StartWidgets(argc, argv);
+    fuzz::StartWidgets(argc, argv);
     g_targets.Add("CustomerName", "客户名称", 200);
     g_targets.Add("Phone", "电话", 200);
     g_targets.Add("Amount", "金额", 5);
@@ -39,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CImportCSVDlg dlg;
     dlg.SetTargetFields(&g_targets);
     dlg.m_strSourceFile = path;
-    dlg.InitModalIndirect(g_owner);
+    dlg.InitModalIndirect(nullptr);
     fuzz::RunModal(dlg, [](CDialog& d) { static_cast<CImportCSVDlg&>(d).OnOK(); });
     std::vector<std::string> chosen;
     dlg.GetChosenFields(chosen);

@@ -13,8 +13,6 @@
 
 namespace {
 
-CWnd* g_owner = nullptr;
-
 void RequireInsideRes(const std::string& src)
 {
     if (!CHtmlFormDlg::IsFolderName(src))
@@ -29,13 +27,13 @@ void RequireInsideRes(const std::string& src)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    g_owner = fuzz::StartWidgets(argc, argv);
+    fuzz::StartWidgets(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    CHtmlFormDlg dlg(g_owner);
+    CHtmlFormDlg dlg;
     dlg.m_strHtml.assign(fuzz::Bytes(data, size));
     dlg.m_Doc.SetString(".", "user", "预设");
     fuzz::RunModal(dlg, [](CDialog& d) { static_cast<CHtmlFormDlg&>(d).OnOK(); });

@@ -73,7 +73,7 @@ for target in "${targets[@]}"; do
     failed=1
     continue
   }
-  grep -E '^(execs_done|execs_per_sec|corpus_count|saved_crashes|saved_hangs)' "$out/default/fuzzer_stats" |
+  grep -E '^(execs_done|execs_per_sec|corpus_count|stability|saved_crashes|saved_hangs)' "$out/default/fuzzer_stats" |
     tr -s ' ' | paste -sd' ' | sed "s/^/fuzz: $target: /"
   for kind in crashes hangs; do
     for input in "$out/default/$kind"/id:*; do
