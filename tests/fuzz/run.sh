@@ -38,6 +38,9 @@ fi
 # A sanitizer report is a crash to afl-fuzz; the machine's core and CPU settings are not ours.
 export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=0
+# afl-fuzz's own default here asks for a full stack unwind on every allocation: many times
+# slower on the targets that build dialogs.
+export LSAN_OPTIONS=detect_leaks=0:fast_unwind_on_malloc=1:symbolize=0
 export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_AFFINITY=1 AFL_NO_UI=1
 export QT_QPA_PLATFORM=offscreen
 if [ -n "${FUZZ_RESUME:-}" ]; then
