@@ -81,8 +81,10 @@ int main(int argc, char** argv)
     // Children share the fork server's scratch folder and end without exit handlers;
     // afl-fuzz's output folder (that of its input file) holds it.
     const bool underAfl = std::getenv("__AFL_SHM_ID") != nullptr;
-    if (underAfl && argc > 1)
+    if (underAfl && argc > 1) {
         fuzz::KeepScratchIn(fs::path(argv[1]).parent_path().string());
+        fuzz::ScratchDir(); // made before the fork: no child's first input runs that code
+    }
 #endif
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
