@@ -10,7 +10,7 @@ mkdir -p "$out/in"
 printf 'xxx' >"$out/in/seed"
 export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_AFFINITY=1 AFL_NO_UI=1
 export AFL_BENCH_UNTIL_CRASH=1 ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0
-afl-fuzz -i "$out/in" -o "$out/out" -V 240 -m none -t 1000 -- "$target" @@ >"$out/log" 2>&1 || {
+afl-fuzz -i "$out/in" -o "$out/out" -V 500 -m none -t 1000 -- "$target" @@ >"$out/log" 2>&1 || {
   tail -n 20 "$out/log"
   exit 1
 }

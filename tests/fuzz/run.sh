@@ -56,8 +56,9 @@ report() {
   mkdir -p "$(dirname "$kept")"
   cp "$input" "$kept"
   echo "fuzz: FOUND $target $kind: $kept ($(stat -c %s "$input") bytes)"
-  timeout 10 "$FUZZ_DIR/tests/fuzz/fuzz_$target" "$input" 2>&1 |
-    grep -m 3 -E 'ERROR: |runtime error|property broken' | sed 's/^/fuzz:   /' || true
+  # The replay's report is kept beside the input; the shell's own word on the abort is not wanted.
+  (timeout 10 "$FUZZ_DIR/tests/fuzz/fuzz_$target" "$input" >"$kept.log" 2>&1 || true) 2>/dev/null
+  grep -m 3 -E 'ERROR: |runtime error|property broken' "$kept.log" | sed 's/^/fuzz:   /' || true
   if [ "$(stat -c %s "$input")" -le 4096 ]; then
     echo "fuzz:   base64: $(base64 -w0 "$input")"
   fi
