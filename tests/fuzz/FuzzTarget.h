@@ -28,5 +28,7 @@ inline void Require(bool ok, const char* what)
 
 // A private scratch folder for targets that read from files; removed at exit.
 const std::string& ScratchDir();
+// Makes ScratchDir a folder in `parent` that stays (before the first ScratchDir call).
+void KeepScratchIn(const std::string& parent);
 
 } // namespace fuzz
