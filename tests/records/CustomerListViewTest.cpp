@@ -253,8 +253,9 @@ TEST_F(CustomerListViewTest, ACustomerFiledUnderACategoryWhileItsRemovalIsAskedK
     ASSERT_EQ(other.Open(m_strConnect), 1) << other.m_strError;
     m_hooks->messageBox = [&](const win::MessageBoxRequest& r) {
         m_messages.push_back(r.text);
-        if (m_messages.size() == 1) // another desk files customer 7 under it meanwhile
+        if (m_messages.size() == 1) { // another desk files customer 7 under it meanwhile
             EXPECT_EQ(other.Execute("update CustomerData set CustomerClass=9, ClassPath='/空/' where KeyId=7"), 1);
+        }
         return IDOK;
     };
     Select("空");
