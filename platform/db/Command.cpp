@@ -102,6 +102,12 @@ void Command::BindNull(int pos)
         m_pStmt->Bind(pos, Value());
 }
 
+void Command::Bind(int pos, const Value& value)
+{
+    if (Ready())
+        m_pStmt->Bind(pos, value);
+}
+
 bool Command::Execute()
 {
     if (!Ready())

@@ -12,6 +12,7 @@ namespace db {
 class Connection;
 class Engine;
 class EngineStatement;
+struct Value;
 
 class Command
 {
@@ -30,6 +31,7 @@ public:
     void BindLong(int pos, long long value);
     bool BindDouble(int pos, double value); // false for infinity and NaN
     void BindNull(int pos);
+    void Bind(int pos, const Value& value); // a value in the engines' form (UTF-8 text)
 
     // Runs the statement once with the bound values, then clears them. False with
     // LastError() set; the statement stays ready for the next values either way.

@@ -6,6 +6,7 @@
 #include "platform/db/TypeCodes.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,16 @@ public:
     virtual const char* RowKeyColumn() const = 0;
     // Text appended to an INSERT so Insert can read the key back.
     virtual std::string InsertSuffix() const = 0;
+
+    // Rows appended to the named columns of a table in one statement (the server's COPY),
+    // all of them or none; false with *error when any is refused. Only where CanCopyRows.
+    virtual bool CanCopyRows() const { return false; }
+    virtual bool CopyRows(const std::string& /*table*/, const std::vector<std::string>& /*columns*/,
+                          std::span<const std::vector<Value>> /*rows*/, std::string& error)
+    {
+        error = "此数据库不支持成批写入。";
+        return false;
+    }
 
     virtual bool BackupTo(const std::string& nativePath, std::string& error) = 0;
     virtual bool RestoreFrom(const std::string& nativePath, std::string& error) = 0;

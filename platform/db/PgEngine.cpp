@@ -618,6 +618,15 @@ bool PgEngine::Insert(EngineStatement& insert, long long& key, std::string& erro
     return true;
 }
 
+// Under a savepoint of its own inside a transaction, as every statement: a refused batch
+// leaves the transaction as it was.
+bool PgEngine::CopyRows(const std::string& table, const std::vector<std::string>& columns,
+                        std::span<const std::vector<Value>> rows, std::string& error)
+{
+    const std::string sql = CopySql(table, columns);
+    return Guarded([&] { return StreamCopy(m_pConn, sql, rows); }, error) != nullptr;
+}
+
 std::shared_ptr<Engine> OpenPgEngine(const ConnectionTarget& target, std::string& error)
 {
     if (target.database.empty()) {

@@ -99,6 +99,9 @@ public:
     bool Insert(EngineStatement& insert, long long& key, std::string& error) override;
     const char* RowKeyColumn() const override { return "keyid"; }
     std::string InsertSuffix() const override { return " RETURNING keyid"; }
+    bool CanCopyRows() const override { return true; }
+    bool CopyRows(const std::string& table, const std::vector<std::string>& columns,
+                  std::span<const std::vector<Value>> rows, std::string& error) override;
 
     bool BackupTo(const std::string& nativePath, std::string& error) override;
     bool RestoreFrom(const std::string& nativePath, std::string& error) override;
@@ -154,5 +157,12 @@ private:
 // written: a query as the program wrote it, not one the layer made of a pragma.
 std::unique_ptr<EngineStatement> MakePgStatement(std::shared_ptr<PgEngine> engine, std::string sql, int parameters,
                                                  bool query, bool written, std::string& error);
+
+// Rows streamed to a table in one statement: COPY FROM STDIN in its text format, each value
+// reaching the column's input as the same text a bound parameter would (PgCopy.cpp).
+// CopySql: the statement for names as the program writes them. StreamCopy: runs it and
+// sends the rows; its result (the caller frees it), the connection ready for the next.
+std::string CopySql(const std::string& table, const std::vector<std::string>& columns);
+PGresult* StreamCopy(PGconn* conn, const std::string& sql, std::span<const std::vector<Value>> rows);
 
 } // namespace db

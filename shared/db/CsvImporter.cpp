@@ -1,6 +1,6 @@
 #include "shared/db/CsvImporter.h"
 
-#include "platform/db/Command.h"
+#include "platform/db/BatchInsert.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/TypeCodes.h"
@@ -195,13 +195,16 @@ int CCsvImporter::Import(std::string_view path, std::string_view table, const st
         byName[name] = t;
     }
     std::vector<Target> targets;
+    std::vector<std::string> columnNames;
     std::string names, marks;
     for (auto& [name, t] : byName) {
         targets.push_back(t);
+        columnNames.push_back(name);
         names += (names.empty() ? "" : ",") + name;
         marks += marks.empty() ? "?" : ",?";
     }
     if (numbered) {
+        columnNames.push_back("Keyid");
         names += (names.empty() ? "" : ",") + std::string("Keyid");
         marks += marks.empty() ? "?" : ",?";
     }
@@ -237,14 +240,37 @@ int CCsvImporter::Import(std::string_view path, std::string_view table, const st
         }
         nextKey = maxKey + 1;
     }
-    db::Command insert(m_pConnection->m_pConnection);
-    if (!insert.Prepare(insertSql)) {
+    // Checked records are written in batches where the engine streams rows (see BatchInsert):
+    // a record the engine refuses is known when its batch is written.
+    db::BatchInsert insert(m_pConnection->m_pConnection);
+    if (!insert.Prepare(insertSql, m_strTable, columnNames)) {
         m_strError = insertSql + "\r\n" + insert.LastError();
         return 0;
     }
-
+    auto refusal = [&](long long at, const std::string& why) {
+        return insertSql + "\r\n第 " + std::to_string(at) + " 条记录没有导入：" + why;
+    };
+    long long lastFailed = 0; // the record m_strError names: the last in the file
+    auto failed = [&](long long at, const std::string& why) {
+        ++m_nFailed;
+        if (at > lastFailed) {
+            lastFailed = at;
+            m_strError = refusal(at, why);
+        }
+    };
+    // The engine's refusals so far. False when one came with the whole transaction rolled
+    // back (disk full, I/O error, a lost link), which takes the earlier records with it.
     db::Connection* engine = m_pConnection->m_pConnection.get();
-    int inserted = 0;
+    auto engineRefusals = [&] {
+        std::vector<db::BatchInsert::Refusal> refused = insert.TakeRefusals();
+        for (const db::BatchInsert::Refusal& r : refused)
+            failed(r.tag, r.error);
+        if (refused.empty() || engine->InTransaction())
+            return true;
+        m_strError = refusal(refused.back().tag, refused.back().error) + "\r\n导入中止，没有导入任何记录。";
+        return false;
+    };
+
     int record = 0;
     std::string value;
     while (reader.ReadRecord(fields) > 0) {
@@ -298,24 +324,19 @@ int CCsvImporter::Import(std::string_view path, std::string_view table, const st
         }
         if (numbered)
             insert.BindLong(pos, nextKey++); // used up even when the record fails
-        if (failure.empty() && insert.Execute()) {
-            ++inserted;
-            continue;
-        }
         if (failure.empty())
-            failure = insert.LastError();
-        ++m_nFailed;
-        m_strError = insertSql + "\r\n第 " + std::to_string(record) + " 条记录没有导入：" + failure;
-        // A failure the engine answers by rolling the whole transaction back (disk full,
-        // I/O error) takes the earlier records with it: stop and say so.
-        if (!engine->InTransaction()) {
-            m_strError += "\r\n导入中止，没有导入任何记录。";
+            insert.Add(record);
+        else
+            failed(record, failure);
+        if (!engineRefusals())
             return 0;
-        }
     }
+    insert.Flush();
+    if (!engineRefusals())
+        return 0;
     if (!trans.Commit()) {
         m_strError = "导入没有完成，没有导入任何记录：" + m_pConnection->m_strError;
         return 0;
     }
-    return inserted;
+    return static_cast<int>(insert.Stored());
 }
