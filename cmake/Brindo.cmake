@@ -28,6 +28,7 @@ function(brindo_add_test name folder)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                         BUILD_RPATH "${BRINDO_APP_DIR}")
   target_link_libraries(${name} PRIVATE brindo_test_support ${T_LIBS})
+  target_compile_options(${name} PRIVATE ${BRINDO_TEST_CODE_OPTIONS})
   brindo_precompile_headers(${name} REUSE_FROM brindo_test_support)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT

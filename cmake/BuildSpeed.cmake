@@ -1,6 +1,6 @@
 # How the tree builds fast on a small machine: ccache shared by every checkout, line-table
-# debug information, and precompiled headers for the library and Qt headers nearly every
-# file includes.
+# debug information, test code without optimisation, and precompiled headers for the
+# library and Qt headers nearly every file includes.
 
 # ccache shared by every checkout of the tree: paths below the source folder are hashed
 # relative to it and the build folder is not hashed, so a fresh clone beside a built one
@@ -21,6 +21,10 @@ endif()
 # most of the link time. A Debug build (BUILD_TYPE=Debug scripts/build.sh) has it all.
 string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_C_FLAGS_RELWITHDEBINFO "${CMAKE_C_FLAGS_RELWITHDEBINFO}")
 string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+
+# Test code is compiled without optimisation: it drives the optimised program code and runs
+# little of its own, and -O0 halves its compile time (more than that under the sanitizers).
+set(BRINDO_TEST_CODE_OPTIONS -O0)
 
 # Precompiled headers: the standard library and Qt headers that most files include (parsing
 # them is about half of a file's compile time). A precompiled header is only used with the
