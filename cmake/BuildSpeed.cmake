@@ -33,8 +33,8 @@ set(BRINDO_TEST_CODE_OPTIONS -O0)
 # may hold a path, or a checkout could not use another's header from ccache. BRINDO_PCH=OFF
 # builds without, to prove every file includes what it uses.
 # Under a precompiled header gcc 12 no longer treats the standard library's inlined string
-# copies as system code and reports its known false -Warray-bounds on string concatenation
-# (std::string(a) + "b"); BRINDO_PCH=OFF builds keep that warning.
+# copies as system code and reports its known false -Warray-bounds and -Wstringop-overflow
+# on string concatenation (std::string(a) + "b"); BRINDO_PCH=OFF builds keep them.
 option(BRINDO_PCH "Precompile the common standard library and Qt headers" ON)
 set(BRINDO_PCH_HEADERS
   <algorithm> <functional> <map> <memory> <string> <string_view> <vector>
@@ -52,6 +52,6 @@ function(brindo_precompile_headers target)
     target_precompile_headers(${target} PRIVATE ${BRINDO_PCH_HEADERS} ${P_EXTRA})
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-array-bounds)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
   endif()
 endfunction()
