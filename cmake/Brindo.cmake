@@ -28,7 +28,20 @@ function(brindo_add_test name folder)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                         BUILD_RPATH "${BRINDO_APP_DIR}")
   target_link_libraries(${name} PRIVATE brindo_test_support ${T_LIBS})
+  target_compile_options(${name} PRIVATE ${BRINDO_TEST_CODE_OPTIONS})
+  brindo_precompile_headers(${name} REUSE_FROM brindo_test_support)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;BRINDO_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;BRINDO_APP_DIR=${BRINDO_APP_DIR};BRINDO_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+endfunction()
+
+# Adds settings to the environment of a test executable's ctest entries (its _pg run too):
+# paths of built files go there rather than into compile definitions, which would tie the
+# test's objects to one checkout. brindo_test_env(<name> VAR=value...)
+function(brindo_test_env name)
+  foreach(test ${name} ${name}_pg)
+    if(TEST ${test})
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${ARGN})
+    endif()
+  endforeach()
 endfunction()

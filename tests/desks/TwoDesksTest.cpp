@@ -39,7 +39,7 @@ void RunAtOnce(std::vector<Desk>& desks, const testsupport::TempDir& dir)
     for (size_t i = 0; i < desks.size(); ++i) {
         Desk& d = desks[i];
         d.output = dir.File("desk" + std::to_string(i) + ".out");
-        std::vector<std::string> all{DESK_DRIVER};
+        std::vector<std::string> all{testsupport::EnvPath("DESK_DRIVER")};
         all.insert(all.end(), d.args.begin(), d.args.end());
         std::vector<char*> argv;
         for (auto& a : all)
@@ -49,7 +49,7 @@ void RunAtOnce(std::vector<Desk>& desks, const testsupport::TempDir& dir)
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, d.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        ASSERT_EQ(posix_spawn(&d.pid, DESK_DRIVER, &actions, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(posix_spawn(&d.pid, all[0].c_str(), &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
     for (Desk& d : desks)

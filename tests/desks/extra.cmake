@@ -5,4 +5,4 @@ target_link_libraries(desk_driver PRIVATE brindo_pg_server orvane_records Qt6::W
 set_target_properties(desk_driver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                       BUILD_RPATH "${BRINDO_APP_DIR}")
 add_dependencies(${TEST_NAME} desk_driver)
-target_compile_definitions(${TEST_NAME} PRIVATE DESK_DRIVER="$<TARGET_FILE:desk_driver>")
+brindo_test_env(${TEST_NAME} "DESK_DRIVER=$<TARGET_FILE:desk_driver>")

@@ -112,7 +112,7 @@ TEST(CommandTableTest, FreshDatabaseAccountHoldsEveryRightTheProgramChecks)
 {
     testsupport::TempDir dir;
     const std::string file = dir.File("brindo.mdb");
-    const std::string command = std::string("'") + BRINDO_INITDB + "' '" + dbtest::SchemaPath() + "' '" + file + "' >/dev/null";
+    const std::string command = "'" + testsupport::EnvPath("BRINDO_INITDB") + "' '" + dbtest::SchemaPath() + "' '" + file + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     CDbConnection db;
     ASSERT_EQ(db.Open("Provider=SQLite;Data Source=" + file), 1) << db.m_strError;

@@ -74,7 +74,7 @@ protected:
     }
     void InstallPlugin(const std::string& name)
     {
-        std::filesystem::copy_file(BRINDO_TEST_PLUGIN, m_dir.File(name));
+        std::filesystem::copy_file(testsupport::EnvPath("BRINDO_TEST_PLUGIN"), m_dir.File(name));
     }
 
     testsupport::TempDir m_dir;

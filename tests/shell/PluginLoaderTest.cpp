@@ -16,7 +16,7 @@ namespace {
 template <typename T>
 T Probe(const char* name)
 {
-    void* module = ::dlopen(BRINDO_TEST_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
+    void* module = ::dlopen(testsupport::EnvPath("BRINDO_TEST_PLUGIN").c_str(), RTLD_NOW | RTLD_NOLOAD);
     EXPECT_NE(module, nullptr) << "the loader must keep the library loaded";
     return module ? reinterpret_cast<T>(::dlsym(module, name)) : nullptr;
 }
@@ -41,30 +41,30 @@ TEST(PluginLoaderTest, RelativePathIsNotSearched)
 
 TEST(PluginLoaderTest, MissingEntryKeepsTheLibraryLoaded)
 {
-    PluginLoadResult r = LoadPluginFromPath(BRINDO_TEST_PLUGIN, "noSuchEntry", nullptr, nullptr);
+    PluginLoadResult r = LoadPluginFromPath(testsupport::EnvPath("BRINDO_TEST_PLUGIN"), "noSuchEntry", nullptr, nullptr);
     EXPECT_EQ(r.pView, nullptr);
     EXPECT_EQ(r.message, "未找到入口点:noSuchEntry");
-    EXPECT_NE(::dlopen(BRINDO_TEST_PLUGIN, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_NE(::dlopen(testsupport::EnvPath("BRINDO_TEST_PLUGIN").c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 TEST(PluginLoaderTest, EntryGetsParameterAndConnection)
 {
     CDbConnection connection;
-    PluginLoadResult r = LoadPluginFromPath(BRINDO_TEST_PLUGIN, "nullView", "UserName=%D5%C5", &connection);
+    PluginLoadResult r = LoadPluginFromPath(testsupport::EnvPath("BRINDO_TEST_PLUGIN"), "nullView", "UserName=%D5%C5", &connection);
     EXPECT_EQ(r.pView, nullptr);
     EXPECT_TRUE(r.message.empty()) << "a null view is reported by nobody";
     EXPECT_STREQ(Probe<const char* (*)()>("testLastParam")(), "UserName=%D5%C5");
     EXPECT_EQ(Probe<CDbConnection* (*)()>("testLastConnection")(), &connection);
 
     const int calls = Probe<int (*)()>("testCalls")();
-    r = LoadPluginFromPath(BRINDO_TEST_PLUGIN, "nullView", nullptr, nullptr);
+    r = LoadPluginFromPath(testsupport::EnvPath("BRINDO_TEST_PLUGIN"), "nullView", nullptr, nullptr);
     EXPECT_EQ(Probe<int (*)()>("testCalls")(), calls + 1) << "loaded again, same library state";
     EXPECT_STREQ(Probe<const char* (*)()>("testLastParam")(), "");
 }
 
 TEST(PluginLoaderTest, ViewIsDeletedThroughThePluginsDestructor)
 {
-    PluginLoadResult r = LoadPluginFromPath(BRINDO_TEST_PLUGIN, "makeView", "", nullptr);
+    PluginLoadResult r = LoadPluginFromPath(testsupport::EnvPath("BRINDO_TEST_PLUGIN"), "makeView", "", nullptr);
     ASSERT_NE(r.pView, nullptr);
     const int before = Probe<int (*)()>("testViewsDeleted")();
     delete r.pView; // the host deletes through the virtual destructor

@@ -6,8 +6,7 @@ target_link_libraries(test_plugin PRIVATE brindo)
 set_target_properties(test_plugin PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/plugins
                       BUILD_RPATH "${BRINDO_APP_DIR}")
 add_dependencies(${TEST_NAME} test_plugin orvane)
-target_compile_definitions(${TEST_NAME} PRIVATE
-  BRINDO_TEST_PLUGIN="${CMAKE_BINARY_DIR}/tests/plugins/test_plugin.so")
+brindo_test_env(${TEST_NAME} "BRINDO_TEST_PLUGIN=$<TARGET_FILE:test_plugin>")
 # The fresh database's account is checked against the command table.
 add_dependencies(${TEST_NAME} brindo-initdb)
-target_compile_definitions(${TEST_NAME} PRIVATE BRINDO_INITDB="$<TARGET_FILE:brindo-initdb>")
+brindo_test_env(${TEST_NAME} "BRINDO_INITDB=$<TARGET_FILE:brindo-initdb>")

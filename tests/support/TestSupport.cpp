@@ -34,6 +34,14 @@ std::string FixturePath(const std::string& name)
     return std::string(dir ? dir : "tests/fixtures") + "/" + name;
 }
 
+std::string EnvPath(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        throw std::runtime_error(std::string(name) + " is not set: run the tests with ctest");
+    return value;
+}
+
 std::string ReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -25,6 +25,11 @@ private:
 };
 
 std::string FixturePath(const std::string& name); // tests/fixtures/<name>
+
+// A path that ctest passes in the environment (the source folder, built programs and
+// modules): paths kept out of the compiled tests let any checkout reuse their objects from
+// ccache. Throws when it is unset, as when a test is started without ctest.
+std::string EnvPath(const char* name);
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);

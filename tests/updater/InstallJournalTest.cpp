@@ -35,7 +35,7 @@ int RunProbeKilledAfter(int renames, const std::string& package, const std::stri
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string probe = BRINDO_INSTALL_PROBE;
+    std::string probe = testsupport::EnvPath("BRINDO_INSTALL_PROBE");
     std::vector<char*> argv = {probe.data(), const_cast<char*>(package.c_str()), const_cast<char*>(app.c_str()),
                                nullptr};
     pid_t pid = -1;
@@ -90,7 +90,7 @@ TEST(InstallJournalTest, AnInstallationKilledMidMoveIsUndoneByTheNextStart)
 
     // Undisturbed, the same package installs whole and leaves no journal.
     MakeInstalledFolder(app);
-    ASSERT_EQ(0, updatertest::Run(Quote(BRINDO_INSTALL_PROBE) + " " + Quote(zip) + " " + Quote(app)));
+    ASSERT_EQ(0, updatertest::Run(Quote(testsupport::EnvPath("BRINDO_INSTALL_PROBE")) + " " + Quote(zip) + " " + Quote(app)));
     EXPECT_EQ("new a", ReadFileBytes(app + "a.txt"));
     EXPECT_EQ("new c", ReadFileBytes(app + "new_folder/c.txt"));
     EXPECT_EQ("kept", ReadFileBytes(app + "keep.txt"));

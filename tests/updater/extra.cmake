@@ -7,4 +7,4 @@ target_link_libraries(install_probe PRIVATE updater_core)
 set_target_properties(install_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                       BUILD_RPATH "${BRINDO_APP_DIR}")
 add_dependencies(${TEST_NAME} install_probe)
-target_compile_definitions(${TEST_NAME} PRIVATE BRINDO_INSTALL_PROBE="${CMAKE_BINARY_DIR}/tests/install_probe")
+brindo_test_env(${TEST_NAME} "BRINDO_INSTALL_PROBE=$<TARGET_FILE:install_probe>")

@@ -9,6 +9,7 @@
 #include "tests/plugins/appliance/CatalogueTest.h"
 #include "tests/support/FrameLogin.h"
 #include "tests/support/ModuleExports.h"
+#include "tests/support/TestSupport.h"
 
 #include <dlfcn.h>
 
@@ -21,7 +22,7 @@ constexpr UINT kApplianceCommand = 32830;
 
 void* Module()
 {
-    static void* module = ::dlopen(BRINDO_APPLIANCE_MODULE, RTLD_NOW | RTLD_LOCAL);
+    static void* module = ::dlopen(testsupport::EnvPath("BRINDO_APPLIANCE_MODULE").c_str(), RTLD_NOW | RTLD_LOCAL);
     return module;
 }
 
@@ -57,13 +58,13 @@ TEST_F(ApplianceModuleTest, ExportsItsTwoEntriesByNameAndNeedsOnlyTheSharedLibra
     ASSERT_NE(Module(), nullptr) << ::dlerror();
     EXPECT_NE(Entry<void*>("listAppliance"), nullptr);
     EXPECT_NE(Entry<void*>("selectProduct"), nullptr);
-    moduletest::ExpectEntriesAndSharedLibraryOnly(BRINDO_APPLIANCE_MODULE, { "listAppliance", "selectProduct" });
+    moduletest::ExpectEntriesAndSharedLibraryOnly(testsupport::EnvPath("BRINDO_APPLIANCE_MODULE"), { "listAppliance", "selectProduct" });
 }
 
 TEST_F(ApplianceModuleTest, TheLoaderGetsAnUncreatedCatalogueOnTheHostsConnection)
 {
     PluginLoadResult r
-        = LoadPluginFromPath(BRINDO_APPLIANCE_MODULE, "listAppliance", "UserName=zhang", &m_db);
+        = LoadPluginFromPath(testsupport::EnvPath("BRINDO_APPLIANCE_MODULE"), "listAppliance", "UserName=zhang", &m_db);
     ASSERT_TRUE(r.message.empty()) << r.message;
     ASSERT_NE(r.pView, nullptr);
     EXPECT_EQ(r.pView->GetSafeHwnd(), nullptr);
@@ -83,7 +84,7 @@ TEST_F(ApplianceModuleTest, TheOfficeSuppliesCommandShowsTheCatalogueFromTheModu
     Exec("insert into ApplianceClass values (1, 0, '办公设备', '/办公设备/')");
     Exec("insert into Appliance(Name, ApplianceClass, ClassPath) values ('打印机', 1, '/办公设备/')");
     m_db.Close();
-    std::filesystem::copy_file(BRINDO_APPLIANCE_MODULE, m_dir.File("Appliance.so"));
+    std::filesystem::copy_file(testsupport::EnvPath("BRINDO_APPLIANCE_MODULE"), m_dir.File("Appliance.so"));
     auto frame = testsupport::StartFrameAs(m_hooks, "zhang", "Pw1");
     ASSERT_TRUE(frame);
     ASSERT_EQ(frame->m_strUserName, "zhang");

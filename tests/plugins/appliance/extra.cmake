@@ -2,4 +2,4 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 target_link_libraries(${TEST_NAME} PRIVATE appliance_core orvane_core Qt6::Test)
 add_dependencies(${TEST_NAME} Appliance)
-target_compile_definitions(${TEST_NAME} PRIVATE BRINDO_APPLIANCE_MODULE="$<TARGET_FILE:Appliance>")
+brindo_test_env(${TEST_NAME} "BRINDO_APPLIANCE_MODULE=$<TARGET_FILE:Appliance>")

@@ -11,6 +11,7 @@
 #include "tests/plugins/payrill/WageTest.h"
 #include "tests/support/FrameLogin.h"
 #include "tests/support/ModuleExports.h"
+#include "tests/support/TestSupport.h"
 
 #include <dlfcn.h>
 
@@ -20,7 +21,7 @@ namespace {
 
 void* Module()
 {
-    static void* module = ::dlopen(BRINDO_PAYRILL_MODULE, RTLD_NOW | RTLD_LOCAL);
+    static void* module = ::dlopen(testsupport::EnvPath("BRINDO_PAYRILL_MODULE").c_str(), RTLD_NOW | RTLD_LOCAL);
     return module;
 }
 
@@ -33,7 +34,7 @@ class PayrillModuleTest : public WageTest
 TEST_F(PayrillModuleTest, ExportsItsTwoEntriesByNameAndNeedsOnlyTheSharedLibrary)
 {
     ASSERT_NE(Module(), nullptr) << ::dlerror();
-    moduletest::ExpectEntriesAndSharedLibraryOnly(BRINDO_PAYRILL_MODULE, { "listWage", "searchWage" });
+    moduletest::ExpectEntriesAndSharedLibraryOnly(testsupport::EnvPath("BRINDO_PAYRILL_MODULE"), { "listWage", "searchWage" });
     EXPECT_EQ(reinterpret_cast<PluginEntryProc>(::dlsym(Module(), "listWage"))(nullptr), nullptr);
 }
 
@@ -52,7 +53,7 @@ TEST_F(PayrillModuleTest, TheLoaderGetsUncreatedViewsWithTheDecodedUserName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.entry) + " " + c.param);
-        PluginLoadResult r = LoadPluginFromPath(BRINDO_PAYRILL_MODULE, c.entry, c.param, &m_db);
+        PluginLoadResult r = LoadPluginFromPath(testsupport::EnvPath("BRINDO_PAYRILL_MODULE"), c.entry, c.param, &m_db);
         ASSERT_TRUE(r.message.empty()) << r.message;
         ASSERT_NE(r.pView, nullptr);
         EXPECT_EQ(r.pView->GetSafeHwnd(), nullptr);
@@ -74,7 +75,7 @@ TEST_F(PayrillModuleTest, TheWageCommandsOpenTheSheetWithTheRightAndTheSearchFor
     Exec("insert into WageData(WageTerm, StaffName, BaseWage) values ('" + m_month + "', 'zhang', 3000), ('"
         + m_month + "', 'li', 2000)");
     m_db.Close();
-    std::filesystem::copy_file(BRINDO_PAYRILL_MODULE, m_dir.File("Payrill.so"));
+    std::filesystem::copy_file(testsupport::EnvPath("BRINDO_PAYRILL_MODULE"), m_dir.File("Payrill.so"));
     auto frame = testsupport::StartFrameAs(m_hooks, "zhang", "Pw1");
     ASSERT_TRUE(frame);
     ASSERT_EQ(frame->m_strUserName, "zhang");

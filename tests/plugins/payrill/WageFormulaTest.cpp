@@ -2,6 +2,7 @@
 #include "plugins/payrill/WageFormula.h"
 #include "plugins/payrill/WageFormulaSet.h"
 #include "platform/text/Gbk.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -241,7 +242,7 @@ TEST(WageFormulaSet, AFormulaFailingOnARowFailsItsReadersOnThatRow)
 TEST(WageFormulaFuzz, SeedsAndRandomInputsRunQuickly)
 {
     std::vector<std::string> inputs;
-    for (const auto& entry : std::filesystem::directory_iterator(BRINDO_FORMULA_CORPUS)) {
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::EnvPath("BRINDO_SOURCE_DIR") + "/tests/fuzz/corpus/formula")) {
         std::ifstream in(entry.path(), std::ios::binary);
         inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }

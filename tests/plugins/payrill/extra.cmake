@@ -4,5 +4,4 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 target_link_libraries(${TEST_NAME} PRIVATE payrill_core orvane_core Qt6::Test)
 target_sources(${TEST_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz/formula.cpp)
 add_dependencies(${TEST_NAME} Payrill)
-target_compile_definitions(${TEST_NAME} PRIVATE BRINDO_PAYRILL_MODULE="$<TARGET_FILE:Payrill>"
-  BRINDO_FORMULA_CORPUS="${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/formula")
+brindo_test_env(${TEST_NAME} "BRINDO_PAYRILL_MODULE=$<TARGET_FILE:Payrill>")
