@@ -1,8 +1,9 @@
 // Start-up time of the main program up to its login dialog beside a bare Qt Widgets
-// program that shows one dialog (bench_bare_dialog). Both print the milliseconds from
-// process start to their dialog shown; they run in turn on a copy of the program folder
-// (orvane with its start-up probe, which then cancels the login and ends), and each
-// side's best and median of the runs are shown, since the machine may be busy.
+// program that shows one dialog (bench_bare_dialog), with English texts and with the
+// login's Chinese ones (which need the CJK fallback fonts). Each prints the milliseconds
+// from process start to its dialog shown; they run in turn, orvane on a copy of the
+// program folder (with its start-up probe, which then cancels the login and ends), and
+// each one's best and median of the runs are shown, since the machine may be busy.
 // Usage: bench_startup [runs]   (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include <unistd.h>
 
@@ -19,9 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Milliseconds the program reports from its start to its dialog; -1 when it reports none.
-long long TimeToDialog(const fs::path& program)
+long long TimeToDialog(const fs::path& program, const char* argument = "")
 {
-    const std::string command = "'" + program.string() + "' 2>/dev/null";
+    const std::string command = "'" + program.string() + "' " + argument + " 2>/dev/null";
     FILE* out = ::popen(command.c_str(), "r");
     if (!out)
         return -1;
@@ -51,25 +52,37 @@ int main(int argc, char** argv)
     ::setenv("BRINDO_BENCH_STARTUP", "1", 1);
     ::setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen", 1);
 
-    std::vector<long long> ours, theirs;
-    for (int i = 0; i < runs; ++i) {
-        ours.push_back(TimeToDialog(copy / "orvane"));
-        theirs.push_back(TimeToDialog(peer));
-        if (ours.back() < 0 || theirs.back() < 0) {
-            std::fprintf(stderr, "bench_startup: %s did not reach its dialog\n", ours.back() < 0 ? "orvane" : "the peer");
-            fs::remove_all(copy);
-            return 1;
+    struct Side
+    {
+        const char* name;
+        fs::path program;
+        const char* argument;
+        std::vector<long long> ms;
+    };
+    Side sides[] = { { "orvane", copy / "orvane", "", {} },
+                     { "bare Qt dialog", peer, "", {} },
+                     { "bare, Chinese texts", peer, "chinese", {} } };
+    for (int i = 0; i < runs; ++i)
+        for (Side& side : sides) {
+            side.ms.push_back(TimeToDialog(side.program, side.argument));
+            if (side.ms.back() < 0) {
+                std::fprintf(stderr, "bench_startup: %s did not reach its dialog\n", side.name);
+                fs::remove_all(copy);
+                return 1;
+            }
         }
-    }
     fs::remove_all(copy);
-    std::sort(ours.begin(), ours.end());
-    std::sort(theirs.begin(), theirs.end());
-    const double ratio = double(std::max(1LL, ours.front())) / double(std::max(1LL, theirs.front()));
-    std::printf("start-up to the login dialog, %d runs each in turn (from process start):\n"
-                "orvane          best %4lld ms, median %4lld ms\n"
-                "bare Qt dialog  best %4lld ms, median %4lld ms\n"
-                "ratio of the best %.2f (of the medians %.2f)\n",
-                runs, ours.front(), ours[ours.size() / 2], theirs.front(), theirs[theirs.size() / 2], ratio,
-                double(ours[ours.size() / 2]) / double(std::max(1LL, theirs[theirs.size() / 2])));
+    std::printf("start-up to the login dialog, %d runs each in turn (from process start):\n", runs);
+    for (Side& side : sides) {
+        std::sort(side.ms.begin(), side.ms.end());
+        std::printf("%-20s best %4lld ms, median %4lld ms\n", side.name, side.ms.front(), side.ms[side.ms.size() / 2]);
+    }
+    const auto ratio = [](const std::vector<long long>& a, const std::vector<long long>& b, size_t at) {
+        return double(std::max(1LL, a[at])) / double(std::max(1LL, b[at]));
+    };
+    const auto& ours = sides[0].ms;
+    for (const Side* peerSide : { &sides[1], &sides[2] })
+        std::printf("ratio to the %s: of the best %.2f (of the medians %.2f)\n", peerSide->name,
+                    ratio(ours, peerSide->ms, 0), ratio(ours, peerSide->ms, ours.size() / 2));
     return 0;
 }

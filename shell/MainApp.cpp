@@ -48,7 +48,9 @@ int CMainApp::InitInstance()
             CloseFrameOnSignal(pFrame);
     });
     InstallStartupProbes(pFrame);
+    // No forced paint here: the frame paints from the event loop, after the login posted
+    // on its creation is up, so the bar's pictures and the image formats they need are
+    // read while the login shows rather than before it.
     pFrame->ShowWindow(SW_SHOWMAXIMIZED);
-    pFrame->UpdateWindow();
     return 1;
 }

@@ -79,7 +79,19 @@ int CSmallBarCtrl::SetItemImage(int index, const char* path)
     auto& items = m_folders[size_t(m_nActiveFolder)]->m_items;
     if (index < 0 || index >= int(items.size()))
         return -1;
-    QImage image = win::LoadImageFromGbkPath(path ? path : "");
+    items[size_t(index)]->m_strImage = path ? path : "";
+    return index;
+}
+
+const QImage& CSmallBarCtrl::ItemImage(const CSmallBarItem& item)
+{
+    static const QImage none;
+    if (item.m_strImage.empty())
+        return none;
+    auto found = m_pictures.find(item.m_strImage);
+    if (found != m_pictures.end())
+        return found->second;
+    QImage image = win::LoadImageFromGbkPath(item.m_strImage);
     if (!image.isNull()) {
         // Rendered on white, then the key colour becomes see-through.
         QImage flat(image.size(), QImage::Format_ARGB32);
@@ -96,8 +108,7 @@ int CSmallBarCtrl::SetItemImage(int index, const char* path)
             }
         image = flat;
     }
-    items[size_t(index)]->m_image = image;
-    return index;
+    return m_pictures.emplace(item.m_strImage, image).first->second;
 }
 
 void CSmallBarCtrl::SetTextColor(COLORREF color)
@@ -235,7 +246,7 @@ void CSmallBarCtrl::DrawBar(CDC& dc, const CSmallBarGeometry& gIn, int active, b
             dc.SelectObject(pOldBrush);
         }
         const BarRect pic = g.PictureRect(i);
-        const QImage& image = items[size_t(i)]->m_image;
+        const QImage& image = ItemImage(*items[size_t(i)]);
         if (!image.isNull()) {
             const int h = std::min(image.height(), m_nIconHeight);
             const int y = pic.top + (m_nIconHeight - h) / 2;

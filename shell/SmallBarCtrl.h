@@ -9,6 +9,7 @@
 
 #include <QImage>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ class CDC;
 struct CSmallBarItem
 {
     std::string m_strCaption;
-    QImage m_image; // null until an image is loaded
+    std::string m_strImage; // the picture file, decoded when the item is first drawn
     UINT m_nCommand = 0;
 };
 
@@ -41,7 +42,11 @@ public:
     int InsertItem(int folder, int index, const char* caption, int image, UINT command);
     void SetActiveFolder(int folder);
     int GetActiveFolder() const { return m_nActiveFolder; }
+    // Names the item's picture; it is read when the bar is first drawn, so a frame built
+    // before the login reads no picture (nor loads the image formats) until it paints.
     int SetItemImage(int index, const char* path);
+    // The item's picture as drawn: null when it has none or the file does not decode.
+    const QImage& ItemImage(const CSmallBarItem& item);
     void SetTextColor(COLORREF color);
     int HitTest(CPoint point, int* pIndex) const;
     void SetOwner(CWnd* pOwner) { m_pOwner = pOwner; }
@@ -115,4 +120,5 @@ private:
     int m_nPressIndex = -1;
     bool m_bPressInside = false;
     QImage m_slide; // the picture shown while a folder slides open
+    std::map<std::string, QImage> m_pictures; // by file, decoded once for all its items
 };

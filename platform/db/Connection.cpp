@@ -2,7 +2,7 @@
 #include "platform/db/ConnectionStringText.h"
 
 #include "platform/db/Engine.h"
-#include "platform/db/PgEngine.h"
+#include "platform/db/ServerEngine.h"
 #include "platform/db/SqlWords.h"
 #include "platform/db/SqliteEngine.h"
 #include "platform/text/Gbk.h"
@@ -32,7 +32,8 @@ bool Connection::Open(std::string_view connectionString)
         return false;
     std::shared_ptr<Engine> engine;
     if (target.server) {
-        engine = OpenPgEngine(target, m_strError);
+        if (const ServerEngineEntries* server = ServerEngine(m_strError))
+            engine = server->open(target, m_strError);
     } else {
         if (TrimBlanks(target.dataSource).empty()) {
             m_strError = "连接字符串没有指定数据库文件 (Data Source)。";
@@ -262,7 +263,8 @@ bool CreateServerDatabase(const std::string& connectionString, const std::string
         error = "连接字符串没有指定数据库服务器 (Provider=PostgreSQL)。";
         return false;
     }
-    return CreatePgDatabase(target, utf8Script, error);
+    const ServerEngineEntries* server = ServerEngine(error);
+    return server && server->create(target, utf8Script, error);
 }
 
 } // namespace db
