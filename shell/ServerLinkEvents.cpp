@@ -1,6 +1,6 @@
 #include "shell/ServerLinkEvents.h"
 
-#include "platform/db/PgLink.h"
+#include "platform/db/ServerLinkEvents.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Styles.h"
 #include "shared/settings/TraceLog.h"

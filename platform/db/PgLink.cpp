@@ -19,16 +19,10 @@ namespace db {
 
 namespace {
 
-ServerLinkEvents& Events()
-{
-    static ServerLinkEvents events;
-    return events;
-}
-
 void RouteNotice(void*, const char* message)
 {
-    if (Events().notice)
-        Events().notice(text::FromUtf8Lenient(message ? message : ""));
+    if (GetServerLinkEvents().notice)
+        GetServerLinkEvents().notice(text::FromUtf8Lenient(message ? message : ""));
 }
 
 // What the session must be whatever postgresql.conf, the database or the role says: text
@@ -62,17 +56,6 @@ bool SslMode(const ConnectionTarget& target, std::string& mode, std::string& err
 }
 
 } // namespace
-
-void SetServerLinkEvents(ServerLinkEvents events)
-{
-    Events() = std::move(events);
-}
-
-void TellRestored()
-{
-    if (Events().restored)
-        Events().restored();
-}
 
 PGconn* ConnectPg(const ConnectionTarget& target, const std::string& gbkDatabase, std::string& error)
 {

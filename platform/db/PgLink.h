@@ -5,6 +5,8 @@
 // pinned whatever the server or role is configured with, the server's notices sent to the
 // program's trace rather than standard error, and a lost link made again.
 
+#include "platform/db/ServerLinkEvents.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,15 +16,6 @@ typedef struct pg_conn PGconn;
 namespace db {
 
 struct ConnectionTarget;
-
-// What the rest of the program hears from the links (set once at start-up; either may be
-// empty).
-struct ServerLinkEvents
-{
-    std::function<void(const std::string& gbkText)> notice; // a notice of the server
-    std::function<void()> restored; // a lost link was made again and the statement ran
-};
-void SetServerLinkEvents(ServerLinkEvents events);
 
 // A ready link to the named database (GBK) with the target's credentials and TLS; null
 // with *error set (a clear text that never holds the password) when the server cannot be
@@ -48,6 +41,5 @@ private:
 // Connects the link again with the parameters it was made with and pins its session;
 // false when the server still cannot be reached.
 bool ResetPg(PGconn* conn);
-void TellRestored();
 
 } // namespace db

@@ -1,7 +1,7 @@
 // Links made again in one command are told once, after the command.
 #include "shell/ServerLinkEvents.h"
 
-#include "platform/db/PgLink.h"
+#include "platform/db/ServerLinkEvents.h"
 #include "platform/win/Hooks.h"
 #include "platform/win/Styles.h"
 

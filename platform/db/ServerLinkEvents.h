@@ -1,0 +1,22 @@
+#pragma once
+// What the rest of the program hears from the server links: kept in libbrindo.so, so the
+// program sets it at start-up without loading the server engine (libbrindo_pg.so), which
+// reads it when a link has something to tell.
+
+#include <functional>
+#include <string>
+
+namespace db {
+
+// Set once at start-up; either may be empty.
+struct ServerLinkEvents
+{
+    std::function<void(const std::string& gbkText)> notice; // a notice of the server
+    std::function<void()> restored; // a lost link was made again and the statement ran
+};
+void SetServerLinkEvents(ServerLinkEvents events);
+const ServerLinkEvents& GetServerLinkEvents();
+// Tells the program a lost link was made again (its restored event, when set).
+void TellRestored();
+
+} // namespace db
