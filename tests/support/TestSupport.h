@@ -2,6 +2,7 @@
 // Small helpers shared by every test executable: temporary folders, fixture paths,
 // whole-file reads and writes in bytes.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -53,5 +54,17 @@ private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
+
+// A time bound for a test that proves work is done in linear time: the sanitizers make
+// every step several times slower (more so on a loaded machine), still far below what a
+// quadratic reading of the same input would take.
+inline std::chrono::milliseconds TimeLimit(std::chrono::milliseconds plain)
+{
+#ifdef __SANITIZE_ADDRESS__
+    return plain * 20;
+#else
+    return plain;
+#endif
+}
 
 } // namespace testsupport

@@ -93,5 +93,5 @@ TEST_F(MobileLocationTest, AQuadraticAnswerIsReadInLinearTime)
     const auto took = std::chrono::steady_clock::now() - start;
     peer.Join();
     EXPECT_STREQ(answer ? answer : "", "广东 广州");
-    EXPECT_LT(took, std::chrono::milliseconds(500));
+    EXPECT_LT(took, testsupport::TimeLimit(std::chrono::milliseconds(500)));
 }

@@ -1,5 +1,7 @@
 #include "shared/settings/TagScanner.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -151,7 +153,7 @@ TEST(TagScanner, CraftedTextsAreReadInLinearTime)
             last = Or(s.GetAttribute(tag, "name")) + "|" + Or(s.GetAttribute(tag, "fixed")) + "|" +
                    Or(s.GetInnerText(tag)).substr(0, 8);
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << tags;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::TimeLimit(std::chrono::milliseconds(500))) << tags;
         EXPECT_GT(tags, 40000);
         EXPECT_FALSE(last.empty());
     }

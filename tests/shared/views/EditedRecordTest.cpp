@@ -3,6 +3,7 @@
 #include "shared/views/EditedRecord.h"
 
 #include "shared/db/DbConnection.h"
+#include "platform/win/Wnd.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <chrono>
@@ -25,11 +26,12 @@ protected:
             record->Remember(rs, key);
         }
         int savedB = -1;
+        CWnd owner; // no window: the message goes to the test's hook
         std::thread deskB;
         auto writeA = [&] {
             EXPECT_EQ(m_db.Execute("update " + table + " set " + column + "='from A'" + where), 1) << m_db.m_strError;
             deskB = std::thread([&] {
-                savedB = b.Save(nullptr, &other,
+                savedB = b.Save(&owner, &other,
                                 [&] { return other.Execute("update " + table + " set " + column + "='from B'" + where); },
                                 [] {});
             });
@@ -38,7 +40,7 @@ protected:
             return 1;
         };
         m_answers = {IDNO};
-        EXPECT_EQ(a.Save(nullptr, &m_db, writeA, [] {}), 1);
+        EXPECT_EQ(a.Save(&owner, &m_db, writeA, [] {}), 1);
         deskB.join();
         EXPECT_EQ(Values(column, table + where), "from A");
         return savedB;
