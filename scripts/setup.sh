@@ -24,7 +24,6 @@ PACKAGES=(
   postgresql
   postgresql-contrib
   libpq-dev
-  openssl
 )
 
 SUDO=""
