@@ -1,6 +1,6 @@
 // Every dialog the program registers, built from its table: each text control shows its
 // whole text in the face the window layer gives the dialog's font. A picture of each
-// dialog is left in BRINDO_SHOT_DIR when that names a folder.
+// dialog is left in BRINDO_SHOTS when that names a folder.
 #include "platform/text/Gbk.h"
 #include "platform/win/Dialog.h"
 #include "tests/support/TextFit.h"
@@ -16,7 +16,7 @@ TEST(DialogTextFit, EveryRegisteredDialogShowsWholeTexts)
     const auto templates = CDialog::RegisteredTemplates();
     // The login and customer dialogs at least: a registry that lost them checks nothing.
     ASSERT_GE(templates.size(), 2u);
-    const char* shots = std::getenv("BRINDO_SHOT_DIR");
+    const char* shots = std::getenv("BRINDO_SHOTS");
     for (const auto& [id, tmpl] : templates) {
         const std::string name = text::ToUtf8Lenient(tmpl.caption) + " (" + std::to_string(id) + ")";
         SCOPED_TRACE(name);

@@ -230,9 +230,9 @@ TEST_F(ContactViewsTest, TheContactsCustomerOpensInTheDetailDialog)
 
 TEST_F(ContactViewsTest, PictureOfTheContactDialogs)
 {
-    const char* dir = std::getenv("BRINDO_SCREENSHOT_DIR");
+    const char* dir = std::getenv("BRINDO_SHOTS");
     if (!dir)
-        GTEST_SKIP() << "BRINDO_SCREENSHOT_DIR names no folder";
+        GTEST_SKIP() << "BRINDO_SHOTS names no folder";
     Exec("insert into ContactData(KeyId, Name, CustomerId, CustomerName, Mobile, Email, ICQ, NetCodeClass, "
          "NetCode) "
          "values (1, '王五', 17, '华东贸易', '13900001111', 'wang@x.cn', '10001', '贸易通', 'wang5')");

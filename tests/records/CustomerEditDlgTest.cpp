@@ -258,9 +258,9 @@ TEST_F(CustomerEditDlgTest, LocationButtonNeedsSevenDigitsAndSaysWhenTheLookupFa
 // the reload it offers.
 TEST_F(CustomerEditDlgTest, PictureOfAChangeMadeOnAnotherDesk)
 {
-    const char* dir = std::getenv("BRINDO_SCREENSHOT_DIR");
+    const char* dir = std::getenv("BRINDO_SHOTS");
     if (!dir)
-        GTEST_SKIP() << "BRINDO_SCREENSHOT_DIR names no folder";
+        GTEST_SKIP() << "BRINDO_SHOTS names no folder";
     QString folder = QString::fromLocal8Bit(dir);
     Exec("insert into CustomerData(KeyId, CustomerName, Handler) values (5, '华东贸易', '张三')");
     TwoDesks desks(*this);

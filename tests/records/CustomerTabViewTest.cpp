@@ -99,7 +99,7 @@ protected:
     static void ClickRow(CGridCtrl& grid, int row) { gridclicks::Click(grid, row, 2); }
     static void Save(QWidget* widget, const char* name)
     {
-        if (const char* dir = std::getenv("BRINDO_SCREENSHOT_DIR"))
+        if (const char* dir = std::getenv("BRINDO_SHOTS"))
             widget->grab().save(QString::fromLocal8Bit(dir) + "/" + name);
     }
 

@@ -1,5 +1,5 @@
 // Pictures of the stock chance, communication record and track plan lists and of every
-// page of the customer tabs, for a person to look at (BRINDO_SCREENSHOT_DIR).
+// page of the customer tabs, for a person to look at (BRINDO_SHOTS).
 #include "records/CustomerTabView.h"
 #include "records/FollowUpSearchView.h"
 #include "records/StockChanceListView.h"
@@ -16,9 +16,9 @@ class RecordPicturesTest : public DatabaseTest
 
 TEST_F(RecordPicturesTest, ListsAndCustomerPages)
 {
-    const char* dir = std::getenv("BRINDO_SCREENSHOT_DIR");
+    const char* dir = std::getenv("BRINDO_SHOTS");
     if (!dir)
-        GTEST_SKIP() << "BRINDO_SCREENSHOT_DIR names no folder";
+        GTEST_SKIP() << "BRINDO_SHOTS names no folder";
     const std::string today = timetext::Format(m_now).substr(0, 10);
     const std::string yesterday = timetext::Format(m_now - 86400).substr(0, 10);
     const std::string tomorrow = timetext::Format(m_now + 86400).substr(0, 10);

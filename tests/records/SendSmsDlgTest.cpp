@@ -154,7 +154,7 @@ TEST_F(SendSmsDlgTest, AChineseMessageArrivesWholeAndTheAccountIsKeptProtected)
         d.SetDlgItemText(IDC_PASSWORD, KannelGateway::kPassword);
         TypeMessage(d, message);
         EXPECT_EQ(d.GetDlgItemText(IDC_COUNT), "字数: 70 / 60");
-        if (const char* dir = std::getenv("BRINDO_SCREENSHOT_DIR"))
+        if (const char* dir = std::getenv("BRINDO_SHOTS"))
             d.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/sms-dialog.png");
         PressOk(d);
     });

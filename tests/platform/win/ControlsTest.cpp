@@ -351,7 +351,7 @@ TEST(Shell, QtFileDialogSpeaksChineseAndNamesEachFilterOnce)
         for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
             buttons << b->text();
         EXPECT_TRUE(buttons.contains(QStringLiteral("取消"))) << buttons.join(u'|').toStdString();
-        if (const char* dir = std::getenv("BRINDO_SCREENSHOT_DIR"))
+        if (const char* dir = std::getenv("BRINDO_SHOTS"))
             dialog->grab().save(QString::fromLocal8Bit(dir) + (c.open ? "/file-open.png" : "/file-save.png"));
     }
     // The other tests of this program see Qt's own texts again.

@@ -77,7 +77,7 @@ TEST_F(DataSourceDlgTest, FileThroughTheOpenDialogOrServerTypedIn)
         dlg.SetDlgItemText(CDataSourceDlg::IDC_DATABASE, "brindo");
         dlg.SetDlgItemText(CDataSourceDlg::IDC_USER, "张三");
         dlg.SetDlgItemText(CDataSourceDlg::IDC_PASSWORD, "a;Provider=SQLite");
-        if (const char* dir = std::getenv("BRINDO_SHOT_DIR"))
+        if (const char* dir = std::getenv("BRINDO_SHOTS"))
             dlg.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/data-source.png");
         Click(dlg, IDOK);
     }, connect));
@@ -136,7 +136,7 @@ TEST_F(DataSourceDlgTest, AServersFieldsComeFilledAndTheEncryptionIsChosen)
                                 std::pair{CDataSourceDlg::IDC_PASSWORD, ""},
                                 std::pair{CDataSourceDlg::IDC_SSLROOTCERT, "/opt/brindo/ca.crt"}})
             EXPECT_EQ(dlg.GetDlgItemText(id), text) << id;
-        if (const char* dir = std::getenv("BRINDO_SHOT_DIR"))
+        if (const char* dir = std::getenv("BRINDO_SHOTS"))
             dlg.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/data-source-server.png");
         dlg.SetDlgItemText(CDataSourceDlg::IDC_PASSWORD, "typed");
         Click(dlg, IDOK);

@@ -1,5 +1,5 @@
 // Message boxes as a person sees them: the icon the style asks for and long texts wrapped
-// inside a box that fits the screen. A picture is left in BRINDO_SHOT_DIR when set.
+// inside a box that fits the screen. A picture is left in BRINDO_SHOTS when set.
 #include "platform/win/Hooks.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Styles.h"
@@ -81,7 +81,7 @@ TEST(MessageBox, LongTextsWrapInsideABoxThatFitsTheScreen)
                                                          label->text());
         EXPECT_LE(needed.width(), label->width()) << text;
         EXPECT_LE(needed.height(), label->height()) << text;
-        if (const char* dir = std::getenv("BRINDO_SHOT_DIR"))
+        if (const char* dir = std::getenv("BRINDO_SHOTS"))
             box->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/messagebox-%1.png").arg(++shot));
         box->hide();
     }

@@ -1,4 +1,4 @@
-// A window with the standard controls, grabbed to a picture when BRINDO_SHOT_DIR names a
+// A window with the standard controls, grabbed to a picture when BRINDO_SHOTS names a
 // folder, so a person can look at it; always checks that the controls paint.
 #include "platform/win/Button.h"
 #include "platform/win/ComboBox.h"
@@ -48,7 +48,7 @@ TEST(Screenshot, StandardControls)
     tab.InsertItem(1, "联系人");
 
     QImage shot = top.GetSafeHwnd()->grab().toImage();
-    if (const char* dir = std::getenv("BRINDO_SHOT_DIR"))
+    if (const char* dir = std::getenv("BRINDO_SHOTS"))
         shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/controls.png"));
     std::set<QRgb> colours;
     for (int y = 0; y < shot.height(); y += 2)

@@ -197,6 +197,6 @@ TEST_F(ApplianceEditDlgTest, Picture)
     };
     Run(dlg);
     EXPECT_FALSE(shot.isNull());
-    if (const char* out = std::getenv("BRINDO_SCREENSHOT_DIR"))
+    if (const char* out = std::getenv("BRINDO_SHOTS"))
         shot.save(QString::fromLocal8Bit(out) + "/appliance_record.png");
 }

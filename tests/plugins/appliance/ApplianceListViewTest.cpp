@@ -296,6 +296,6 @@ TEST_F(ApplianceListViewTest, Picture)
     ASSERT_EQ(shot.size(), QSize(900, 560));
     // The status band runs along the bottom in its own colour.
     EXPECT_EQ(shot.pixel(600, 550), qRgb(9, 81, 144));
-    if (const char* out = std::getenv("BRINDO_SCREENSHOT_DIR"))
+    if (const char* out = std::getenv("BRINDO_SHOTS"))
         shot.save(QString::fromLocal8Bit(out) + "/appliance_catalogue.png");
 }

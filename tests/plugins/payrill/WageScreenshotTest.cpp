@@ -1,5 +1,5 @@
 // Pictures of the two wage views for a person to look at: written to the folder named by
-// BRINDO_SCREENSHOT_DIR, skipped without it. Formula cells must show their shade.
+// BRINDO_SHOTS, skipped without it. Formula cells must show their shade.
 #include "plugins/payrill/PayrillView.h"
 #include "plugins/payrill/WageSearchView.h"
 #include "tests/plugins/payrill/WageTest.h"
@@ -34,9 +34,9 @@ protected:
 
 TEST_F(WageScreenshotTest, SheetAndSearch)
 {
-    const char* dir = std::getenv("BRINDO_SCREENSHOT_DIR");
+    const char* dir = std::getenv("BRINDO_SHOTS");
     if (!dir)
-        GTEST_SKIP() << "BRINDO_SCREENSHOT_DIR not set";
+        GTEST_SKIP() << "BRINDO_SHOTS not set";
     Fill();
     auto sheet = Open<CPayrillView>();
     Edit(*sheet, sheet->GetGrid(), 1, 6, "300");

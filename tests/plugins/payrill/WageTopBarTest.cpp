@@ -68,7 +68,7 @@ TEST_F(WageTest, TheTopBarShowsWholeArrowsAndALevelCaption)
     auto sheet = Open<CPayrillView>();
     CLayoutCtrl& bar = sheet->GetToolbar();
     QCoreApplication::processEvents();
-    if (const char* dir = std::getenv("BRINDO_SCREENSHOT_DIR"))
+    if (const char* dir = std::getenv("BRINDO_SHOTS"))
         bar.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/wage-top-bar.png");
 
     const struct

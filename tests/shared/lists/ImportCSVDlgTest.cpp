@@ -16,6 +16,16 @@
 
 namespace {
 
+// The drop-down the grid opened for the cell being edited.
+QComboBox* VisibleDropDown(CGridCtrl& grid)
+{
+    QComboBox* box = nullptr;
+    for (QComboBox* b : grid.GetSafeHwnd()->findChildren<QComboBox*>())
+        if (b->isVisible())
+            box = b;
+    return box;
+}
+
 class ImportCSVDlgTest : public DatabaseTest
 {
 protected:
@@ -75,10 +85,7 @@ TEST_F(ImportCSVDlgTest, PresetsAndOptionsFollowTheTargets)
 
         // The user picks a target for the unmatched column from the drop-down.
         ASSERT_TRUE(grid.EditCell(4, 1));
-        QComboBox* box = nullptr;
-        for (QComboBox* b : grid.GetSafeHwnd()->findChildren<QComboBox*>())
-            if (b->isVisible())
-                box = b;
+        QComboBox* box = VisibleDropDown(grid);
         ASSERT_NE(box, nullptr);
         box->setCurrentIndex(box->findText(text::ToQString("电子邮件")));
         dlg.OnOK();
@@ -145,10 +152,7 @@ TEST_F(ImportCSVDlgTest, TheTargetListShowsEveryWholeNameOnItsOwnLine)
     Run([&](CImportCSVDlg& dlg) {
         CGridCtrl& grid = dlg.m_Grid;
         ASSERT_TRUE(grid.EditCell(4, 1));
-        QComboBox* box = nullptr;
-        for (QComboBox* b : grid.GetSafeHwnd()->findChildren<QComboBox*>())
-            if (b->isVisible())
-                box = b;
+        QComboBox* box = VisibleDropDown(grid);
         ASSERT_NE(box, nullptr);
         box->showPopup();
         QCoreApplication::processEvents();
@@ -166,7 +170,7 @@ TEST_F(ImportCSVDlgTest, TheTargetListShowsEveryWholeNameOnItsOwnLine)
             if (view->visualRect(index).height() < lineHeight + 4)
                 ++lowRows;
         }
-        if (const char* dir = std::getenv("BRINDO_SCREENSHOT_DIR")) {
+        if (const char* dir = std::getenv("BRINDO_SHOTS")) {
             dlg.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/import-mapping.png");
             view->window()->grab().save(QString::fromLocal8Bit(dir) + "/import-target-list.png");
         }

@@ -1,5 +1,5 @@
 // What a person sees of a list view's frame: a host row of image buttons and a caption
-// over a splitter. The picture is saved when BRINDO_SCREENSHOT_DIR names a folder.
+// over a splitter. The picture is saved when BRINDO_SHOTS names a folder.
 #include "shared/ui/ImageButton.h"
 #include "shared/ui/LabelCtrl.h"
 #include "shared/ui/LayoutCtrl.h"
@@ -106,7 +106,7 @@ TEST(Screenshot, ListViewFrame)
     EXPECT_EQ(shot.pixel(600, 12), qRgb(GetRValue(face), GetGValue(face), GetBValue(face)));
     EXPECT_EQ(shot.pixel(151, 200), qRgb(GetRValue(face), GetGValue(face), GetBValue(face)));
     EXPECT_EQ(shot.pixel(600, 350), qRgb(9, 81, 144));
-    if (const char* out = std::getenv("BRINDO_SCREENSHOT_DIR"))
+    if (const char* out = std::getenv("BRINDO_SHOTS"))
         shot.save(QString::fromLocal8Bit(out) + "/listview.png");
     sys::SetProgramDirForTesting("");
 }
