@@ -204,6 +204,9 @@ void CCustomerEditDlg::Insert()
     std::string now = timetext::Now();
     insert.SetString("LastTime", now);
     insert.SetString("RegTime", now);
+    // The lists add the new row from the document, times too.
+    m_Params.SetString(".", "LastTime", now);
+    m_Params.SetString(".", "RegTime", now);
     // The key is taken and the record inserted in one transaction: a failed key query
     // numbers nothing (0 or a clash), and another desk cannot take the same key meanwhile.
     std::string sql;
@@ -236,7 +239,9 @@ int CCustomerEditDlg::Update()
 {
     CSqlUpdate update;
     CollectFields(update);
-    update.SetString("LastTime", timetext::Now());
+    std::string now = timetext::Now();
+    update.SetString("LastTime", now);
+    m_Params.SetString(".", "LastTime", now);
     return m_record.Update(this, m_pConnection, update);
 }
 

@@ -80,6 +80,9 @@ TEST_F(CustomerEditDlgTest, InsertNumbersFromOneStampsBothTimesAndFilesTheCatego
     EXPECT_STREQ(dlg.m_Params.GetString(".", "IsReseller"), "1");
     EXPECT_STREQ(dlg.m_Params.GetString(".", "IsProvider"), "0");
     EXPECT_STREQ(dlg.m_Params.GetString(".", "Handler"), "张三");
+    EXPECT_EQ(std::string(dlg.m_Params.GetString(".", "RegTime")) + "|" + dlg.m_Params.GetString(".", "LastTime"),
+              stamp + "|" + stamp)
+        << "the lists show the new row's times from the document";
 
     // The next one takes the largest key plus one, whatever gaps lie below it.
     Exec("insert into CustomerData(KeyId, CustomerName) values (41, 'x')");
@@ -158,6 +161,7 @@ TEST_F(CustomerEditDlgTest, UpdateChangesTheShownFieldsAndLastTimeOnly)
     EXPECT_STREQ(dlg.m_Params.GetString(".", "KeyId"), "7");
     EXPECT_STREQ(dlg.m_Params.GetString(".", "IsProvider"), "1");
     EXPECT_STREQ(dlg.m_Params.GetString(".", "CustomerName"), "新名");
+    EXPECT_EQ(std::string(dlg.m_Params.GetString(".", "LastTime")), timetext::Format(m_now));
 }
 
 TEST_F(CustomerEditDlgTest, AnUpdateWithTextLongerThanItsColumnKeepsTheDialogOpenAndTheRecordAsItWas)
