@@ -7,6 +7,7 @@
 #include "platform/win/Wnd.h"
 #include "platform/win/WndBridge.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -158,6 +159,13 @@ std::unique_ptr<QMessageBox> win::BuildMessageBox(QWidget* parent, const Message
             if (id == IDCANCEL || (set.size() == 1))
                 box->setEscapeButton(b);
         }
+    }
+    // A short text would make the box narrower than its caption, which the title bar then
+    // cuts: the box is kept as wide as the caption beside the bar's icon and buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const int titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle()) + 110;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                      1, grid->columnCount());
     }
     return box;
 }

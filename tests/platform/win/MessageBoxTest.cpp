@@ -86,3 +86,15 @@ TEST(MessageBox, LongTextsWrapInsideABoxThatFitsTheScreen)
         box->hide();
     }
 }
+
+TEST(MessageBox, AShortTextStillShowsTheWholeCaption)
+{
+    std::vector<std::pair<QAbstractButton*, int>> buttons;
+    win::MessageBoxRequest request { nullptr, "密码错误", "业务跟踪管理系统", MB_OK };
+    auto box = win::BuildMessageBox(nullptr, request, buttons);
+    box->show();
+    QApplication::processEvents();
+    // The title bar also carries the window's icon and its three buttons.
+    const int title = box->fontMetrics().horizontalAdvance(box->windowTitle());
+    EXPECT_GE(box->width(), title + 100) << box->width();
+}
