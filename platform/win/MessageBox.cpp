@@ -77,12 +77,37 @@ QString WithBreaks(const QString& text)
 
 } // namespace
 
+namespace {
+thread_local win::HeldMessages* t_holder = nullptr;
+}
+
+win::HeldMessages::HeldMessages()
+    : m_bOuter(t_holder == nullptr)
+{
+    if (m_bOuter)
+        t_holder = this;
+}
+
+win::HeldMessages::~HeldMessages()
+{
+    if (!m_bOuter)
+        return;
+    t_holder = nullptr;
+    // Held within one call of its owner (a save), so the owner is still there.
+    for (Held& h : m_held)
+        ShowMessageBox(h.owner, h.text, h.caption.c_str(), h.type);
+}
+
 void win::SetAppTitle(std::string_view gbkTitle) { Title() = std::string(gbkTitle); }
 const std::string& win::GetAppTitle() { return Title(); }
 
 int win::ShowMessageBox(CWnd* pOwner, std::string_view text, const char* lpszCaption, UINT nType)
 {
     MessageBoxRequest request { pOwner, std::string(text), lpszCaption ? std::string(lpszCaption) : Title(), nType };
+    if (t_holder && (nType & MB_TYPEMASK) == MB_OK) {
+        t_holder->m_held.push_back({ pOwner, std::move(request.text), std::move(request.caption), nType });
+        return IDOK;
+    }
     if (ClosePending())
         return CancelAnswer(nType);
     bool cancelled = false;

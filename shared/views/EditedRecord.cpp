@@ -1,6 +1,7 @@
 #include "shared/views/EditedRecord.h"
 
 #include "platform/text/Numbers.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Styles.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbTransaction.h"
@@ -47,6 +48,7 @@ int CEditedRecord::Save(
     CRowSnapshot::State state = CRowSnapshot::State::Failed;
     std::string error;
     {
+        win::HeldMessages held; // what write() shows waits for the rollback
         CDbTransaction transaction(pDb);
         // Held by its key before the compare: another desk's save of the row waits for this
         // one to end and then compares with what was written here.
@@ -55,17 +57,9 @@ int CEditedRecord::Save(
         } else {
             state = m_snapshot.Compare(pDb, m_strTable, m_key);
             if (state == CRowSnapshot::State::Same) {
-                m_strHeldBack.clear();
-                m_bSaving = true;
-                int written = write();
-                m_bSaving = false;
-                if (written != 1) {
-                    // The write showed its own failure, or left it to be shown below.
-                    if (m_strHeldBack.empty())
-                        return 0;
-                    error = m_strHeldBack;
-                    state = CRowSnapshot::State::Failed;
-                } else if (transaction.Commit() == 1) {
+                if (write() != 1)
+                    return 0; // the write showed its own failure
+                if (transaction.Commit() == 1) {
                     return 1;
                 } else {
                     error = pDb->m_strError;
@@ -94,33 +88,25 @@ int CEditedRecord::Save(
     return 0;
 }
 
-void CEditedRecord::Tell(CWnd* pOwner, const std::string& text)
-{
-    if (m_bSaving)
-        m_strHeldBack = text;
-    else
-        pOwner->MessageBox(text);
-}
-
 int CEditedRecord::Update(CWnd* pOwner, CDbConnection* pDb, CSqlUpdate& update, bool bShowStatement)
 {
     update.SetTable(m_strTable);
     update.AddCondition(m_key.Condition());
     const char* built = update.Build(pDb);
     if (!built) {
-        Tell(pOwner, update.m_strError);
+        pOwner->MessageBox(update.m_strError);
         return 0;
     }
     std::string sql = built;
     int affected = 0;
     if (!pDb || !pDb->Execute(sql, &affected)) {
         std::string error = pDb ? pDb->m_strError : std::string();
-        Tell(pOwner, bShowStatement ? sql + "\r\n" + error : error);
+        pOwner->MessageBox(bShowStatement ? sql + "\r\n" + error : error);
         return 0;
     }
     // The row was removed meanwhile: saying "saved" would be untrue.
     if (affected < 1) {
-        Tell(pOwner, m_strMissing);
+        pOwner->MessageBox(m_strMissing);
         return 0;
     }
     return 1;
@@ -151,6 +137,7 @@ int EditedRecordKey(CIniDocument& params)
 int SaveInTransaction(CWnd* pOwner, CDbConnection* pDb, const std::function<int()>& write)
 {
     std::string error;
+    win::HeldMessages held; // what write() shows waits for the rollback
     {
         CDbTransaction transaction(pDb);
         if (!transaction.IsActive()) {

@@ -38,8 +38,8 @@ public:
     bool IsLoaded() const { return m_bLoaded; }
 
     // Writes the loaded row back: in one transaction, holds the row, checks it against what
-    // was loaded, runs write() (1 when its statements succeeded; it shows its own failures)
-    // and commits. A row another desk changed asks "此记录已被其他用户修改。\r\n是否重新读取？":
+    // was loaded, runs write() (1 when its statements succeeded; it shows its own failures,
+    // which are held until the transaction has ended: win::HeldMessages) and commits. A row another desk changed asks "此记录已被其他用户修改。\r\n是否重新读取？":
     // Yes runs reload(), No leaves the dialog as it is; a removed row shows m_strMissing.
     // 1 when saved; otherwise nothing was written.
     int Save(CWnd* pOwner, CDbConnection* pDb, const std::function<int()>& write,
@@ -47,8 +47,7 @@ public:
 
     // Runs the update on the loaded row (its table and key condition are set here); 1 when it
     // changed the row, else 0 after showing the statement and the error (the error alone
-    // when !bShowStatement) or m_strMissing; inside Save's write, shown once Save has
-    // rolled back, so other desks do not wait while the message is read.
+    // when !bShowStatement) or m_strMissing.
     int Update(CWnd* pOwner, CDbConnection* pDb, CSqlUpdate& update, bool bShowStatement = true);
 
     std::string m_strMissing = "指定的数据不存在!";
@@ -56,14 +55,9 @@ public:
 private:
     std::string m_strTable;
     std::vector<std::string> m_arrColumns;
-    // Shows the text now, or holds it back until Save has rolled back.
-    void Tell(CWnd* pOwner, const std::string& text);
-
     CRowSnapshot m_snapshot;
     RowKey m_key;
     bool m_bLoaded = false;
-    bool m_bSaving = false;
-    std::string m_strHeldBack;
 };
 
 // Opens the row of the table by key on rs: 1 when it is there, 0 when not, -1 when the
@@ -103,5 +97,5 @@ int EditedRecordKey(CIniDocument& params);
 
 // Runs write() (a new record's insert and whatever belongs to it) in one transaction; 1 when
 // it succeeded and was committed, else everything is rolled back. write() shows its own
-// failures; a transaction that cannot begin or commit is shown here.
+// failures (held until the rollback); a transaction that cannot begin or commit is shown here.
 int SaveInTransaction(CWnd* pOwner, CDbConnection* pDb, const std::function<int()>& write);

@@ -62,3 +62,33 @@ TEST_F(EditedRecordTest, TheSecondSaveOfARowSeesTheFirstWhateverItsKey)
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], "此记录已被其他用户修改。\r\n是否重新读取？");
 }
+
+// A write that fails inside a save shows its message once the transaction has ended, so
+// that other desks are not kept waiting for as long as the message stays open.
+TEST_F(EditedRecordTest, AFailedWriteIsShownAfterTheTransactionEnds)
+{
+    Exec("insert into PayMode(KeyId, Name) values (7, 'cash')");
+    CWnd owner;
+    std::vector<bool> inTransaction;
+    m_hooks->messageBox = [&](const win::MessageBoxRequest& r) {
+        m_messages.push_back(r.text);
+        inTransaction.push_back(m_db.m_pConnection->InTransaction());
+        return IDOK;
+    };
+    auto failingWrite = [&] {
+        EXPECT_EQ(m_db.Execute("update PayMode set Name='half' where KeyId=7"), 1);
+        owner.MessageBox("写入失败");
+        return 0;
+    };
+    EXPECT_EQ(SaveInTransaction(&owner, &m_db, failingWrite), 0);
+
+    CEditedRecord record("PayMode", {"Name"});
+    CDbRecordset rs(&m_db);
+    ASSERT_EQ(rs.Open("select * from PayMode where KeyId=7"), 1);
+    record.Remember(rs, RowKey::Number("KeyId", 7));
+    EXPECT_EQ(record.Save(&owner, &m_db, failingWrite, [] {}), 0);
+
+    EXPECT_EQ(m_messages, (std::vector<std::string> {"写入失败", "写入失败"}));
+    EXPECT_EQ(inTransaction, (std::vector<bool> {false, false}));
+    EXPECT_EQ(Values("Name", "PayMode where KeyId=7"), "cash") << "rolled back";
+}
