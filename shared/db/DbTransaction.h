@@ -1,7 +1,10 @@
 #pragma once
 // One all-or-nothing group of writes on the shared connection: begun on construction,
-// rolled back on every exit unless Commit succeeded. Lives on the caller's stack.
+// rolled back on every exit unless Commit succeeded. Lives on the caller's stack. Messages
+// that only inform, shown while it lives, open once it has ended: a write transaction holds
+// locks other desks wait on, and a message can stay open for as long as its reader likes.
 
+#include "platform/win/MessageBox.h"
 #include "shared/db/DbConnection.h"
 
 #include <string>
@@ -39,6 +42,7 @@ public:
     }
 
 private:
+    win::HeldMessages m_held; // first: shown after the destructor's rollback
     CDbConnection* m_pDb;
     bool m_bActive;
 };

@@ -269,19 +269,23 @@ void CCustomizeDefineDlg::DeleteUserFields()
         int key = RowKey(row);
         std::string field = m_Grid.GetItemText(row, COL_FIELDNAME);
         std::string sql = "delete from CustomizeField where KeyId =" + std::to_string(key);
-        CDbTransaction trans(m_pConnection);
-        bool ok = key > 0 && m_pConnection->Execute(sql);
-        // A definition whose column is already gone can still be deleted.
-        if (ok && userfields::IsUserFieldName(field) && userfields::ContainsName(columns, field)) {
-            sql = "alter table " + m_strTable + " drop column " + field;
-            ok = m_pConnection->Execute(sql);
+        bool ok = false;
+        {
+            CDbTransaction trans(m_pConnection);
+            ok = key > 0 && m_pConnection->Execute(sql);
+            // A definition whose column is already gone can still be deleted.
+            if (ok && userfields::IsUserFieldName(field) && userfields::ContainsName(columns, field)) {
+                sql = "alter table " + m_strTable + " drop column " + field;
+                ok = m_pConnection->Execute(sql);
+            }
+            if (ok)
+                ok = trans.Commit();
         }
-        if (ok)
-            ok = trans.Commit();
         if (ok) {
             removed.push_back(row);
             continue;
         }
+        // Asked once the failed transaction has rolled back.
         std::string error = key > 0 ? m_pConnection->m_strError : std::string(kNotFound);
         if (MessageBox(sql + "\r\n" + error + "\r\n\r\n是否继续?", nullptr, MB_YESNO) != IDYES)
             break;

@@ -1,7 +1,6 @@
 #include "shared/views/EditedRecord.h"
 
 #include "platform/text/Numbers.h"
-#include "platform/win/MessageBox.h"
 #include "platform/win/Styles.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbTransaction.h"
@@ -48,7 +47,6 @@ int CEditedRecord::Save(
     CRowSnapshot::State state = CRowSnapshot::State::Failed;
     std::string error;
     {
-        win::HeldMessages held; // what write() shows waits for the rollback
         CDbTransaction transaction(pDb);
         // Held by its key before the compare: another desk's save of the row waits for this
         // one to end and then compares with what was written here.
@@ -137,7 +135,6 @@ int EditedRecordKey(CIniDocument& params)
 int SaveInTransaction(CWnd* pOwner, CDbConnection* pDb, const std::function<int()>& write)
 {
     std::string error;
-    win::HeldMessages held; // what write() shows waits for the rollback
     {
         CDbTransaction transaction(pDb);
         if (!transaction.IsActive()) {

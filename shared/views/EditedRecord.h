@@ -39,7 +39,7 @@ public:
 
     // Writes the loaded row back: in one transaction, holds the row, checks it against what
     // was loaded, runs write() (1 when its statements succeeded; it shows its own failures,
-    // which are held until the transaction has ended: win::HeldMessages) and commits. A row another desk changed asks "此记录已被其他用户修改。\r\n是否重新读取？":
+    // which open once the transaction has ended) and commits. A row another desk changed asks "此记录已被其他用户修改。\r\n是否重新读取？":
     // Yes runs reload(), No leaves the dialog as it is; a removed row shows m_strMissing.
     // 1 when saved; otherwise nothing was written.
     int Save(CWnd* pOwner, CDbConnection* pDb, const std::function<int()>& write,
@@ -97,5 +97,5 @@ int EditedRecordKey(CIniDocument& params);
 
 // Runs write() (a new record's insert and whatever belongs to it) in one transaction; 1 when
 // it succeeded and was committed, else everything is rolled back. write() shows its own
-// failures (held until the rollback); a transaction that cannot begin or commit is shown here.
+// failures (they open after the rollback); a transaction that cannot begin or commit is shown here.
 int SaveInTransaction(CWnd* pOwner, CDbConnection* pDb, const std::function<int()>& write);
