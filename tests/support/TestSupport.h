@@ -3,6 +3,7 @@
 // whole-file reads and writes in bytes.
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -65,6 +66,15 @@ inline std::chrono::milliseconds TimeLimit(std::chrono::milliseconds plain)
 #else
     return plain;
 #endif
+}
+
+// The processor time this thread has used: what a linear-time bound measures, since other
+// processes on a loaded machine stretch wall time but not this.
+inline std::chrono::nanoseconds ThreadCpuTime()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
 } // namespace testsupport

@@ -145,7 +145,7 @@ TEST(TagScanner, CraftedTextsAreReadInLinearTime)
     for (const std::string& text : texts) {
         CTagScanner s;
         s.m_strText = text;
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = testsupport::ThreadCpuTime();
         int tags = 0;
         std::string last;
         for (const char* tag = s.Reset(); tag; tag = s.Next(), ++tags) {
@@ -153,7 +153,7 @@ TEST(TagScanner, CraftedTextsAreReadInLinearTime)
             last = Or(s.GetAttribute(tag, "name")) + "|" + Or(s.GetAttribute(tag, "fixed")) + "|" +
                    Or(s.GetInnerText(tag)).substr(0, 8);
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::TimeLimit(std::chrono::milliseconds(500))) << tags;
+        EXPECT_LT(testsupport::ThreadCpuTime() - start, testsupport::TimeLimit(std::chrono::milliseconds(500))) << tags;
         EXPECT_GT(tags, 40000);
         EXPECT_FALSE(last.empty());
     }
