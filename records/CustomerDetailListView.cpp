@@ -1,5 +1,7 @@
 #include "records/CustomerDetailListView.h"
 
+#include "records/CustomerEditDlg.h"
+
 CCustomerDetailListView::CCustomerDetailListView() = default;
 
 CCustomerDetailListView::~CCustomerDetailListView()
@@ -23,4 +25,19 @@ void CCustomerDetailListView::OnRecordSelected(int nKeyId)
 {
     if (m_wndTabView.GetSafeHwnd())
         m_wndTabView.SetCustomer(nKeyId);
+}
+
+void CCustomerDetailListView::OnEditCustomer()
+{
+    int row = GetTopSelectedRow();
+    int key = row > 0 ? GetRowKey(row) : 0;
+    if (key < 1) {
+        MessageBox("请选择要修改的信息!");
+        return;
+    }
+    CCustomerEditDlg dlg;
+    dlg.m_pConnection = m_pConnection;
+    dlg.m_Params.SetInt(".", "KeyId", key);
+    if (dlg.DoModal() == IDOK)
+        UpdateRowFromDocument(row, dlg.m_Params);
 }

@@ -18,6 +18,8 @@ protected:
     bool HasDetailPane() const override { return true; }
     CWnd* CreateDetailPane(CWnd* pParent) override;
     void OnRecordSelected(int nKeyId) override;
+    // Edits the top selected customer in its dialog and shows the saved values in its row.
+    void OnEditCustomer();
 
 private:
     CCustomerTabView m_wndTabView;

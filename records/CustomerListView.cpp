@@ -100,21 +100,6 @@ void CCustomerListView::OnAddCustomer()
         AddRowFromDocument(dlg.m_Params);
 }
 
-void CCustomerListView::OnEditCustomer()
-{
-    int row = GetTopSelectedRow();
-    int key = row > 0 ? GetRowKey(row) : 0;
-    if (key < 1) {
-        MessageBox("请选择要修改的信息!");
-        return;
-    }
-    CCustomerEditDlg dlg;
-    dlg.m_pConnection = m_pConnection;
-    dlg.m_Params.SetInt(".", "KeyId", key);
-    if (dlg.DoModal() == IDOK)
-        UpdateRowFromDocument(row, dlg.m_Params);
-}
-
 void CCustomerListView::OnFind()
 {
     // Customers are found by customer criteria (month and product would name no field of

@@ -28,7 +28,6 @@ protected:
     int DeleteRecord(int nKeyId) override;
 
     void OnAddCustomer();
-    void OnEditCustomer();
     void OnFind();
     void OnTotal();
     void OnAccountNotice();

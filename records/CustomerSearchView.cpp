@@ -112,21 +112,6 @@ void CCustomerSearchView::OnAddCustomer()
         AddRowFromDocument(dlg.m_Params);
 }
 
-void CCustomerSearchView::OnEditCustomer()
-{
-    int row = GetTopSelectedRow();
-    int key = row > 0 ? GetRowKey(row) : 0;
-    if (key < 1) {
-        MessageBox("请选择要修改的信息!");
-        return;
-    }
-    CCustomerEditDlg dlg;
-    dlg.m_pConnection = m_pConnection;
-    dlg.m_Params.SetInt(".", "KeyId", key);
-    if (dlg.DoModal() == IDOK)
-        UpdateRowFromDocument(row, dlg.m_Params);
-}
-
 void CCustomerSearchView::OnDeleteCustomer()
 {
     int row = GetTopSelectedRow();

@@ -27,7 +27,6 @@ public:
 
 protected:
     void OnAddCustomer();
-    void OnEditCustomer();
     void OnDeleteCustomer();
     void OnSearch();
     void OnImport();
