@@ -355,6 +355,13 @@ public:
 
     bool BackupTo(const std::string& nativePath, std::string& error) override;
     bool RestoreFrom(const std::string& nativePath, std::string& error) override;
+    std::string IndexCatalogQuery() const override
+    {
+        return "SELECT lower(t.name), lower(i.name), (SELECT group_concat(lower(c.name), ',') FROM "
+               "(SELECT name FROM pragma_index_info(i.name) ORDER BY seqno) AS c) "
+               "FROM sqlite_master AS t LEFT JOIN sqlite_master AS i ON i.type = 'index' AND i.tbl_name = t.name "
+               "WHERE t.type = 'table'";
+    }
 
 private:
     sqlite3* m_pDb;
