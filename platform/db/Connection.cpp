@@ -1,4 +1,5 @@
 #include "platform/db/Connection.h"
+#include "platform/db/ColumnChange.h"
 #include "platform/db/ConnectionStringText.h"
 
 #include "platform/db/Engine.h"
@@ -6,8 +7,6 @@
 #include "platform/db/SqlWords.h"
 #include "platform/db/SqliteEngine.h"
 #include "platform/text/Gbk.h"
-
-#include <regex>
 
 namespace db {
 
@@ -72,30 +71,11 @@ bool Connection::Execute(std::string_view sql, long long* affected)
         m_strError = "SQL 语句含有无法识别的字符。";
         return false;
     }
-    // Only statements that start with "alter" need a second look.
-    size_t first = utf8.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && LowerAscii(utf8.substr(first, 5)) == "alter") {
-        static const std::regex alterColumn(
-            R"(^\s*alter\s+table\s+(\S+)\s+alter\s+column\s+(\S+)\s+(.*?)[\s;]*$)",
-            std::regex::icase | std::regex::ECMAScript);
-        static const std::regex addColumn(R"(^\s*alter\s+table\s+(\S+)\s+add\s+(?:column\s+)?(\S+)\s+(.*?)[\s;]*$)",
-                                          std::regex::icase | std::regex::ECMAScript);
-        std::smatch m;
-        if (std::regex_match(utf8, m, alterColumn))
-            return m_pEngine->AlterColumn(Unquote(m[1].str()), Unquote(m[2].str()), TrimBlanks(m[3].str()), m_strError);
-        if (std::regex_match(utf8, m, addColumn)) {
-            // The declared type runs until the first constraint word.
-            static const std::regex constraint(R"(\s+(?:constraint|primary|not|null|unique|check|default|collate|references)\b)",
-                                               std::regex::icase | std::regex::ECMAScript);
-            std::string decl = m[3].str();
-            std::smatch c;
-            std::string constraints;
-            if (std::regex_search(decl, c, constraint)) {
-                constraints = decl.substr(static_cast<size_t>(c.position(0)));
-                decl = decl.substr(0, static_cast<size_t>(c.position(0)));
-            }
-            return m_pEngine->AddColumn(m[1].str(), m[2].str(), decl, constraints, m_strError);
-        }
+    ColumnChange change;
+    if (ReadColumnChange(utf8, change)) {
+        if (change.kind == ColumnChange::Kind::Alter)
+            return m_pEngine->AlterColumn(Unquote(change.table), Unquote(change.column), change.type, m_strError);
+        return m_pEngine->AddColumn(change.table, change.column, change.type, change.constraints, m_strError);
     }
     return m_pEngine->Execute(utf8, affected, m_strError);
 }

@@ -129,6 +129,10 @@ public:
 
     virtual bool BackupTo(const std::string& nativePath, std::string& error) = 0;
     virtual bool RestoreFrom(const std::string& nativePath, std::string& error) = 0;
+
+    // A query of the engine's catalogue: a row for every table of the database and index on
+    // it (table, index or NULL, the index's columns joined by ","), names in lower case.
+    virtual std::string IndexCatalogQuery() const = 0;
 };
 
 } // namespace db

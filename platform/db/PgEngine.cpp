@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 
 namespace db {
 
@@ -55,20 +54,6 @@ struct ParamArrays
         }
     }
 };
-
-
-// Whether a statement only reads: a SELECT, or a WITH whose parts only read.
-bool IsReadingQuery(const std::string& sql)
-{
-    std::string first = pg::FirstWord(sql);
-    if (first == "select" || first == "values")
-        return true;
-    if (first != "with")
-        return false;
-    static const std::regex writes(R"(\b(insert|update|delete|merge)\b)", std::regex::icase);
-    return !std::regex_search(sql, writes);
-}
-
 
 } // namespace
 
@@ -390,7 +375,7 @@ std::unique_ptr<EngineStatement> PgEngine::Prepare(const std::string& utf8, std:
         sql = pg::PlainLike(pg::NumberPlaceholders(utf8, &parameters));
     }
     // The server takes one statement per PREPARE: a second one is refused there.
-    return MakePgStatement(shared_from_this(), sql, parameters, IsReadingQuery(sql), !pragma, error);
+    return MakePgStatement(shared_from_this(), sql, parameters, pg::IsReadingQuery(sql), !pragma, error);
 }
 
 bool PgEngine::Execute(const std::string& utf8, long long* affected, std::string& error)

@@ -105,6 +105,14 @@ public:
 
     bool BackupTo(const std::string& nativePath, std::string& error) override;
     bool RestoreFrom(const std::string& nativePath, std::string& error) override;
+    std::string IndexCatalogQuery() const override
+    {
+        return "SELECT lower(t.relname), lower(i.relname), (SELECT string_agg(lower(a.attname), ',' ORDER BY k.o) "
+               "FROM unnest(x.indkey::int2[]) WITH ORDINALITY AS k(n, o) "
+               "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.n) "
+               "FROM pg_class t LEFT JOIN pg_index x ON x.indrelid = t.oid LEFT JOIN pg_class i ON i.oid = x.indexrelid "
+               "WHERE t.relkind IN ('r', 'p') AND t.relnamespace = current_schema()::regnamespace";
+    }
 
     // For the engine's statements and helpers.
     PGconn* Conn() const { return m_pConn; }

@@ -1,6 +1,7 @@
 #include "platform/db/PgSql.h"
 
 #include "platform/db/Engine.h"
+#include "platform/db/SqlTokens.h"
 #include "platform/db/SqlWords.h"
 #include "platform/db/TypeCodes.h"
 
@@ -12,109 +13,7 @@ namespace db::pg {
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-// Letters, digits, "_" and every byte of a multi-byte UTF-8 character.
-bool IsWordChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-// One token of SQL text. Literal: '...'; Name: "...", `...` or [...]; Comment: -- to the
-// end of the line or /* ... */. Other is a single character. An unterminated literal, name
-// or comment runs to the end of the text.
-enum class Tok { Blank, Word, Literal, Name, Comment, Other };
-
-struct Token
-{
-    Tok kind;
-    size_t begin;
-    size_t end;
-    bool closed = true; // false for a literal, name or comment the text ends inside
-};
-
-// The token at i (< sql.size()). Every character is looked at a bounded number of times,
-// so a walk over all tokens is linear in the text.
-Token NextToken(const std::string& sql, size_t i)
-{
-    const size_t n = sql.size();
-    const char c = sql[i];
-    auto quoted = [&](Tok kind, char close, bool doubled) {
-        size_t j = i + 1;
-        while (j < n) {
-            if (sql[j] == close) {
-                if (doubled && j + 1 < n && sql[j + 1] == close) {
-                    j += 2;
-                    continue;
-                }
-                return Token{kind, i, j + 1};
-            }
-            ++j;
-        }
-        return Token{kind, i, n, false};
-    };
-    if (c == '\'')
-        return quoted(Tok::Literal, '\'', true);
-    if (c == '"' || c == '`')
-        return quoted(Tok::Name, c, true);
-    if (c == '[')
-        return quoted(Tok::Name, ']', false);
-    if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-        size_t j = sql.find('\n', i);
-        return {Tok::Comment, i, j == std::string::npos ? n : j};
-    }
-    if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-        size_t j = sql.find("*/", i + 2);
-        return {Tok::Comment, i, j == std::string::npos ? n : j + 2, j != std::string::npos};
-    }
-    size_t j = i + 1;
-    if (IsBlank(c)) {
-        while (j < n && IsBlank(sql[j]))
-            ++j;
-        return {Tok::Blank, i, j};
-    }
-    if (IsWordChar(c)) {
-        while (j < n && IsWordChar(sql[j]))
-            ++j;
-        return {Tok::Word, i, j};
-    }
-    return {Tok::Other, i, j};
-}
-
-std::vector<Token> Tokenize(const std::string& sql)
-{
-    std::vector<Token> tokens;
-    for (size_t i = 0; i < sql.size(); i = tokens.back().end)
-        tokens.push_back(NextToken(sql, i));
-    return tokens;
-}
-
-bool IsWord(const std::string& sql, const Token& t, const char* lowerWord)
-{
-    const size_t len = std::strlen(lowerWord);
-    if (t.kind != Tok::Word || t.end - t.begin != len)
-        return false;
-    for (size_t k = 0; k < len; ++k)
-        if (std::tolower(static_cast<unsigned char>(sql[t.begin + k])) != lowerWord[k])
-            return false;
-    return true;
-}
-
-bool IsChar(const std::string& sql, const Token& t, char c)
-{
-    return t.kind == Tok::Other && sql[t.begin] == c;
-}
-
-// The index of the first token from k on that is neither blank nor a comment (or the count).
-size_t NextSignificant(const std::vector<Token>& tokens, size_t k)
-{
-    while (k < tokens.size() && (tokens[k].kind == Tok::Blank || tokens[k].kind == Tok::Comment))
-        ++k;
-    return k;
-}
+using namespace db::sql;
 
 // Walks SQL text, telling the visitor of every character outside quotes and comments;
 // quoted text and comments are copied through untouched. The visitor returns what to
@@ -225,8 +124,6 @@ void SplitColumn(const std::string& item, std::string& name, std::string& type, 
             nameEnd = t.size();
     }
     name = t.substr(0, nameEnd);
-    static const char* const kConstraintWords[] = {"constraint", "primary", "not",     "null",       "unique",
-                                                   "check",      "default", "collate", "references", "generated"};
     const std::string after = t.substr(nameEnd);
     // A constraint word outside parentheses ends the type ("DECIMAL(10,2) NOT NULL").
     size_t typeEnd = after.size();
@@ -239,9 +136,7 @@ void SplitColumn(const std::string& item, std::string& name, std::string& type, 
             size_t e = i;
             while (e < after.size() && IsWordChar(after[e]))
                 ++e;
-            const std::string word = LowerAscii(std::string_view(after).substr(i, e - i));
-            if (depth == 0 && std::any_of(std::begin(kConstraintWords), std::end(kConstraintWords),
-                                          [&](const char* w) { return word == w; })) {
+            if (depth == 0 && IsConstraintWord(after, Token{Tok::Word, i, e})) {
                 typeEnd = i;
                 break;
             }
@@ -379,6 +274,23 @@ std::string FirstWord(const std::string& sql)
     return LowerAscii(sql.substr(b, i - b));
 }
 
+bool IsReadingQuery(const std::string& sql)
+{
+    const std::string first = FirstWord(sql);
+    if (first == "select" || first == "values")
+        return true;
+    if (first != "with")
+        return false;
+    // A WITH writes when one of its parts does; words in quotes and comments write nothing.
+    for (size_t i = 0; i < sql.size();) {
+        const Token t = NextToken(sql, i);
+        if (IsWord(sql, t, "insert") || IsWord(sql, t, "update") || IsWord(sql, t, "delete") || IsWord(sql, t, "merge"))
+            return false;
+        i = t.end;
+    }
+    return true;
+}
+
 std::string ServerName(const std::string& written)
 {
     std::string bare = Unquote(written);
@@ -412,54 +324,24 @@ std::string ServerConstraints(const std::string& constraints, bool* noCase)
 {
     // COLLATE NOCASE and CHECK (typeof(...) IN (...)) are left out with the blanks before
     // them; quoted text and comments are never looked into.
-    const std::string& s = constraints;
-    std::string out;
     *noCase = false;
-    size_t close = 0; // the first ")" at or after the last place asked for
-    auto closeFrom = [&](size_t at) {
-        if (close < at || close == 0)
-            close = s.find(')', at);
-        return close;
-    };
-    size_t blanksFrom = std::string::npos; // where the blanks before the current token began
-    for (size_t i = 0; i < s.size();) {
-        const Token t = NextToken(s, i);
-        Cursor c{s, t.begin};
-        bool drop = false;
-        if (IsWord(s, t, "collate")) {
-            c.i = t.end;
-            drop = c.Blanks() && c.Word("nocase");
-            *noCase = *noCase || drop;
-        } else if (IsWord(s, t, "check")) {
-            c.i = t.end;
-            c.Blanks();
-            if (c.Char('(') && (c.Blanks(), c.Word("typeof")) && (c.Blanks(), c.Char('('))) {
-                size_t e = closeFrom(c.i);
-                if (e != std::string::npos) {
-                    c.i = e + 1;
-                    c.Blanks();
-                    if (c.Word("in") && (c.Blanks(), c.Char('('))) {
-                        e = closeFrom(c.i);
-                        if (e != std::string::npos) {
-                            c.i = e + 1;
-                            c.Blanks();
-                            drop = c.Char(')');
-                        }
-                    }
+    NumberCheckFinder checks(constraints);
+    const std::string out = DropClauses(constraints, [&](const Token& t) {
+        if (IsWord(constraints, t, "collate")) {
+            size_t i = t.end;
+            while (i < constraints.size() && IsBlank(constraints[i]))
+                ++i;
+            if (i > t.end && i < constraints.size()) {
+                const Token nocase = NextToken(constraints, i);
+                if (IsWord(constraints, nocase, "nocase")) {
+                    *noCase = true;
+                    return nocase.end;
                 }
             }
+            return std::string::npos;
         }
-        if (drop) {
-            if (blanksFrom != std::string::npos)
-                out.resize(out.size() - (t.begin - blanksFrom));
-            i = c.i;
-            blanksFrom = std::string::npos;
-            continue;
-        }
-        blanksFrom = t.kind == Tok::Blank ? t.begin : std::string::npos;
-        out.append(s, t.begin, t.end - t.begin);
-        i = t.end;
-    }
+        return checks.EndOf(t);
+    });
     return TrimBlanks(out);
 }
 
@@ -527,9 +409,12 @@ bool ReadCreateTableHead(const std::string& sql, bool* ifNotExists, std::string*
     *ifNotExists = c.Word("if") && c.Blanks() && c.Word("not") && c.Blanks() && c.Word("exists") && c.Blanks();
     if (!*ifNotExists)
         c.i = beforeIf;
+    // The name runs to a blank or "(" outside quotes ("[客户 资料]" is one name).
     const size_t from = c.i;
-    while (!c.AtEnd() && !IsBlank(sql[c.i]) && sql[c.i] != '(')
-        ++c.i;
+    while (!c.AtEnd() && !IsBlank(sql[c.i]) && sql[c.i] != '(') {
+        const Token t = NextToken(sql, c.i);
+        c.i = t.kind == Tok::Name ? t.end : c.i + 1;
+    }
     if (c.i == from)
         return false;
     *name = sql.substr(from, c.i - from);

@@ -29,6 +29,13 @@ size_t SkipBlanksAndComments(const std::string& sql, size_t from, bool parens);
 // The first word of a statement, lower case, after blanks, comments and "(".
 std::string FirstWord(const std::string& sql);
 
+// Whether a statement only reads: a SELECT or VALUES, or a WITH none of whose parts
+// inserts, updates, deletes or merges (a word in quotes or a comment is none of these).
+// A statement that reads goes through a cursor, which the server refuses for a WITH that
+// writes, so a wrong "reads" fails safe; a wrong "writes" makes a query no query (a choice
+// list refuses it, a page reads it whole).
+bool IsReadingQuery(const std::string& sql);
+
 // The name the server keeps for an identifier as written: a quoted name as it stands, a
 // bare one folded to lower case.
 std::string ServerName(const std::string& written);

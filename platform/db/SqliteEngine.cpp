@@ -3,6 +3,7 @@
 #include "platform/db/BackupFile.h"
 #include "platform/db/ColumnValues.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqlTokens.h"
 #include "platform/db/SqlWords.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/text/Gbk.h"
@@ -13,7 +14,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -355,6 +355,13 @@ public:
 
     bool BackupTo(const std::string& nativePath, std::string& error) override;
     bool RestoreFrom(const std::string& nativePath, std::string& error) override;
+    std::string IndexCatalogQuery() const override
+    {
+        return "SELECT lower(t.name), lower(i.name), (SELECT group_concat(lower(c.name), ',') FROM "
+               "(SELECT name FROM pragma_index_info(i.name) ORDER BY seqno) AS c) "
+               "FROM sqlite_master AS t LEFT JOIN sqlite_master AS i ON i.type = 'index' AND i.tbl_name = t.name "
+               "WHERE t.type = 'table'";
+    }
 
 private:
     sqlite3* m_pDb;
@@ -499,9 +506,7 @@ bool SqliteEngine::AlterColumn(const std::string& table, const std::string& colu
         newType += " COLLATE NOCASE";
     newType += NumberCheck(column, code) + " ";
     // The old type's number check goes with the old type.
-    static const std::regex oldCheck(R"(\s*CHECK\s*\(\s*typeof\s*\([^)]*\)\s*IN\s*\([^)]*\)\s*\))",
-                                     std::regex::icase | std::regex::ECMAScript);
-    std::string constraints = std::regex_replace(create.substr(def.typeEnd, def.end - def.typeEnd), oldCheck, "");
+    std::string constraints = sql::DropNumberChecks(create.substr(def.typeEnd, def.end - def.typeEnd));
     const std::string tmpName = table + "__rebuild";
     size_t open = create.find('(');
     std::string newCreate = "CREATE TABLE " + QuoteIdentifier(tmpName) + " " +

@@ -1,6 +1,8 @@
 #include "shared/db/DbConnection.h"
 
+#include "platform/db/BackupFile.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SchemaIndexes.h"
 #include "shared/db/RowSnapshot.h"
 #include "shared/settings/TraceLog.h"
 
@@ -35,6 +37,10 @@ int CDbConnection::Open(std::string_view connectionString)
         return 0;
     }
     m_nState = 1;
+    // A database made by an earlier version gets the indexes the lists page along. A desk
+    // that may not make them (a server role without the right) works on without them.
+    if (!db::UpdateSchemaIndexes(m_pConnection, db::SchemaScript()))
+        theTraceLog.Write(("数据库的索引没有更新: " + m_pConnection->LastError() + "\r\n").c_str());
     return 1;
 }
 

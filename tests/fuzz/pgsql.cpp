@@ -1,10 +1,14 @@
-// The server's statement translation: any text is read in bounded time and stack; quoted
-// text, quoted names and comments come back unchanged; ESCAPE '' is added only right after
-// a LIKE pattern, never inside quotes or before a "||".
+// The server's statement translation and the scanners that share its tokenizer: any text is
+// read in bounded time and stack; quoted text, quoted names and comments come back
+// unchanged; ESCAPE '' is added only right after a LIKE pattern, never inside quotes or
+// before a "||"; a WITH writes only by its words outside them.
+#include "platform/db/ColumnChange.h"
 #include "platform/db/PgSql.h"
+#include "platform/db/SqlTokens.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -153,5 +157,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)pg::TranslateTableInfo(in, query);
     bool noCase = false;
     (void)pg::ServerConstraints(in, &noCase);
+    (void)db::sql::DropNumberChecks(in);
+
+    // A WITH reads unless a writing word stands outside quotes and comments.
+    if (pg::FirstWord(in) == "with") {
+        bool writes = false;
+        for (const char* w : {"insert", "update", "delete", "merge"}) {
+            const size_t n = std::strlen(w);
+            for (size_t i = 0; !writes && i + n <= in.size(); ++i) {
+                bool word = before.code[i] && (i == 0 || !wordChar(in[i - 1])) &&
+                            (i + n == in.size() || !wordChar(in[i + n]));
+                for (size_t k = 0; word && k < n; ++k)
+                    word = std::tolower(static_cast<unsigned char>(in[i + k])) == w[k];
+                writes = word;
+            }
+        }
+        fuzz::Require(pg::IsReadingQuery(in) == !writes, "a WITH writes by its words outside quotes and comments");
+    }
+    // A column change names parts of the statement as written.
+    db::ColumnChange change;
+    if (db::ReadColumnChange(in, change))
+        fuzz::Require(!change.type.empty() && in.find(change.table) != std::string::npos &&
+                          in.find(change.column) != std::string::npos && in.find(change.type) != std::string::npos &&
+                          in.find(change.constraints) != std::string::npos,
+                      "a column change is read from the statement's own text");
     return 0;
 }

@@ -296,6 +296,27 @@ TEST_P(EngineTest, ColumnTypesChangeOnlyWhenEveryValueConverts)
     EXPECT_FALSE(m_conn->Execute("select d1 from PayMode"));
 }
 
+TEST_P(EngineTest, ColumnChangesReachQuotedAndChineseNames)
+{
+    // The program's text is GBK: "沒" ends in the byte of "]", "淺" in that of "\".
+    ASSERT_TRUE(m_conn->Execute("create table [客户 资料] (KeyId INTEGER PRIMARY KEY, 名称 VARCHAR(20))"))
+        << m_conn->LastError();
+    ASSERT_TRUE(m_conn->Execute("ALTER TABLE [客户 资料]\n  ADD COLUMN [沒有]  VARCHAR(100) ; ")) << m_conn->LastError();
+    ASSERT_TRUE(m_conn->Execute("alter table [客户 资料] add \"淺數\" Integer DEFAULT 0;")) << m_conn->LastError();
+    ASSERT_TRUE(m_conn->Execute("insert into \"客户 资料\"(\"沒有\") values ('Abc')"));
+    // The added columns follow the schema's rules: text without regard to case, numbers only.
+    EXPECT_EQ(Count(m_conn, "select count(*) from \"客户 资料\" where \"沒有\" = 'aBC' and \"淺數\" = 0"), 1);
+    EXPECT_FALSE(m_conn->Execute("update \"客户 资料\" set \"淺數\" = 'x'"));
+    EXPECT_FALSE(m_conn->Execute("alter table [客户 资料] alter column [沒有]  Integer"));
+    EXPECT_NE(m_conn->LastError().find("Abc"), std::string::npos) << m_conn->LastError();
+    ASSERT_TRUE(m_conn->Execute("update \"客户 资料\" set \"沒有\" = ' 12 '"));
+    ASSERT_TRUE(m_conn->Execute("alter table [客户 资料] alter column [沒有]  Integer ;")) << m_conn->LastError();
+    db::Recordset rs(m_conn);
+    ASSERT_TRUE(rs.Open("select * from \"客户 资料\""));
+    EXPECT_EQ(rs.FieldType(rs.FindField("沒有")), 3);
+    EXPECT_EQ(Text(rs, "沒有"), "12");
+}
+
 TEST_P(EngineTest, BackupRestoresWholeAndForeignSourcesAreRefused)
 {
     ASSERT_TRUE(m_conn->Execute("alter table PayMode add d2 DOUBLE"));
@@ -393,6 +414,18 @@ TEST_P(EngineTest, AReadingQueryCannotWrite)
     EXPECT_EQ(Count(m_conn, "select count(*) from PayMode"), 1);
     ASSERT_TRUE(m_conn->Execute("insert into PayMode(Name) values ('b')"));
     EXPECT_EQ(Count(m_conn, "select max(KeyId) from PayMode"), 2);
+}
+
+TEST_P(EngineTest, ReadingWithStatementsAreQueriesWhateverTheirQuotesHold)
+{
+    ASSERT_TRUE(m_conn->Execute("insert into PayMode(Name) values ('update')"));
+    for (const char* sql : {"with x as (select 'update' as w) select * from x",
+                            "with \"delete\" as (select Name from PayMode) select * from \"delete\"",
+                            "with x as (select Name from PayMode) -- insert later\nselect * from x"}) {
+        db::Recordset rs(m_conn);
+        ASSERT_TRUE(rs.Open(sql, true)) << sql << ": " << rs.LastError();
+        EXPECT_FALSE(rs.IsEOF()) << sql;
+    }
 }
 
 TEST_P(EngineTest, LocksHoldOtherDesksUntilTheTransactionEnds)

@@ -50,6 +50,26 @@ TEST(PgSql, PlaceholdersAndLikePatternsOutsideQuotesAndComments)
         EXPECT_EQ(pg::PlainLike(in), out);
 }
 
+TEST(PgSql, WithStatementsWriteOnlyByTheirWordsOutsideQuotesAndComments)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"select 1", true},
+        {" (values (1))", true},
+        {"with x as (select 'update') select * from x", true},
+        {"with \"Delete\" as (select 1) select * from \"Delete\"", true},
+        {"with x as (select 1) -- insert later\nselect * from x /* merge? */", true},
+        {"with LastUpdate as (select 1 as update_time) select * from LastUpdate", true},
+        {"with d as (delete from T returning KeyId) select * from d", false},
+        {"WITH x AS (SELECT 1) INSERT INTO T SELECT * FROM x", false},
+        {"with x as (select 1) Update T set a = 1", false},
+        {"with x as (select 1) merge into T using x on true when matched then do nothing", false},
+        {"insert into T values ('select')", false},
+        {"pragma table_info(T)", false},
+    };
+    for (const auto& [sql, reads] : cases)
+        EXPECT_EQ(pg::IsReadingQuery(sql), reads) << sql;
+}
+
 TEST(PgSql, ScriptsSplitIntoStatementsWithoutTheirComments)
 {
     auto parts = pg::SplitScript("-- head; note\nCREATE TABLE A (x TEXT DEFAULT ';');\n\n/* b; */ CREATE INDEX i ON A(x);\n-- tail\n");

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
-#include <regex>
 #include <unistd.h>
 
 using namespace netpeers;
@@ -219,18 +219,32 @@ TEST_F(SmtpPeerTest, LoginAndSendWithARefusedTo)
     EXPECT_FALSE(Contains(header, "Cc:"));
     EXPECT_TRUE(Contains(header, "X-Mailer: CSMTPConnection v1.3\r\n"));
     EXPECT_TRUE(Contains(header, "MIME-Version: 1.0\r\nContent-type: text/plain; charset=utf-8\r\n"));
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(header, match, std::regex("Subject: =\\?utf-8\\?b\\?([A-Za-z0-9+/=]+)\\?=\r\n")));
-    EXPECT_GT(match[1].str().size(), 76u);
     std::string utf8Base64;
     for (char c : Base64(reinterpret_cast<const char*>(
              u8"账户通知: a long subject that makes the encoded word longer than seventy-six characters"))) {
         if (c != '\r' && c != '\n')
             utf8Base64 += c;
     }
-    EXPECT_EQ(match[1].str(), utf8Base64);
-    EXPECT_TRUE(std::regex_search(header, std::regex("Date: [A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} \\d{4} "
-                                                     "\\d{2}:\\d{2}:\\d{2} [+-]\\d{4}\r\n")));
+    EXPECT_GT(utf8Base64.size(), 76u); // one encoded word however long
+    EXPECT_TRUE(Contains(header, "Subject: =?utf-8?b?" + utf8Base64 + "?=\r\n")) << header;
+    // "Date: Thu, 17 Dec 2026 20:38:05 +0800": A an upper-case letter, a a lower-case one,
+    // 9 a digit, + a sign.
+    const size_t date = header.find("Date: ");
+    ASSERT_NE(date, std::string::npos) << header;
+    const std::string shape = "Aaa, 99 Aaa 9999 99:99:99 +9999\r\n";
+    const std::string line = header.substr(date + 6, shape.size());
+    bool shaped = line.size() == shape.size();
+    for (size_t i = 0; shaped && i < shape.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        switch (shape[i]) {
+        case 'A': shaped = std::isupper(c); break;
+        case 'a': shaped = std::islower(c); break;
+        case '9': shaped = std::isdigit(c); break;
+        case '+': shaped = c == '+' || c == '-'; break;
+        default: shaped = c == static_cast<unsigned char>(shape[i]);
+        }
+    }
+    EXPECT_TRUE(shaped) << line;
     // The server removed the doubled dots again: the text arrives as written, in CRLF lines.
     EXPECT_EQ(body, ".first line\r\nsecond\r\n.\r\nend with dots ..\r\nlast\r\n");
 }
