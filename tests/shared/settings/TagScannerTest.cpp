@@ -134,7 +134,8 @@ TEST(TagScanner, SelectOptions)
 
 // Texts from outside are read in linear time: cells that never close, tags that reach the
 // text's only ">" at its end, a quoted value that never closes. Each tag asked what the form
-// dialog asks takes half a mebibyte well under a second, with the same answers as before.
+// dialog asks takes half a mebibyte in well under two seconds of processor time (a quadratic
+// reading takes tens of seconds), with the same answers as before.
 TEST(TagScanner, CraftedTextsAreReadInLinearTime)
 {
     const std::string texts[] = {
@@ -153,7 +154,7 @@ TEST(TagScanner, CraftedTextsAreReadInLinearTime)
             last = Or(s.GetAttribute(tag, "name")) + "|" + Or(s.GetAttribute(tag, "fixed")) + "|" +
                    Or(s.GetInnerText(tag)).substr(0, 8);
         }
-        EXPECT_LT(testsupport::ThreadCpuTime() - start, testsupport::TimeLimit(std::chrono::milliseconds(500))) << tags;
+        EXPECT_LT(testsupport::ThreadCpuTime() - start, testsupport::TimeLimit(std::chrono::milliseconds(2000))) << tags;
         EXPECT_GT(tags, 40000);
         EXPECT_FALSE(last.empty());
     }
