@@ -1,10 +1,12 @@
 // Start-up time of the main program up to its login dialog beside a bare Qt Widgets
 // program that shows one dialog (bench_bare_dialog), with English texts and with the
 // login's Chinese ones (which need the CJK fallback fonts). Each prints the milliseconds
-// from process start to its dialog shown; they run in turn, orvane on a copy of the
+// from process start to its dialog's first paint (drawn and flushed, timed alike by
+// platform/win/FirstPaint.h); they run in turn, orvane on a copy of the
 // program folder (with its start-up probe, which then cancels the login and ends), and
 // each one's best and median of the runs are shown, since the machine may be busy.
-// Usage: bench_startup [runs]   (offscreen unless QT_QPA_PLATFORM says otherwise)
+// Usage: bench_startup [runs]   (offscreen unless QT_QPA_PLATFORM says otherwise; on an X
+// server: QT_QPA_PLATFORM=xcb DISPLAY=:n bench_startup [runs])
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,7 +32,7 @@ long long TimeToDialog(const fs::path& program, const char* argument = "")
     long long ms = -1;
     while (std::fgets(line, sizeof line, out))
         if (ms < 0)
-            std::sscanf(line, "login dialog after %lld ms", &ms);
+            std::sscanf(line, "login dialog painted after %lld ms", &ms);
     ::pclose(out);
     return ms;
 }
@@ -72,7 +74,7 @@ int main(int argc, char** argv)
             }
         }
     fs::remove_all(copy);
-    std::printf("start-up to the login dialog, %d runs each in turn (from process start):\n", runs);
+    std::printf("start-up to the login dialog's first paint, %d runs each in turn (from process start):\n", runs);
     for (Side& side : sides) {
         std::sort(side.ms.begin(), side.ms.end());
         std::printf("%-20s best %4lld ms, median %4lld ms\n", side.name, side.ms.front(), side.ms[side.ms.size() / 2]);

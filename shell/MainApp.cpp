@@ -48,9 +48,9 @@ int CMainApp::InitInstance()
             CloseFrameOnSignal(pFrame);
     });
     InstallStartupProbes(pFrame);
-    // No forced paint here: the frame paints from the event loop, after the login posted
-    // on its creation is up, so the bar's pictures and the image formats they need are
-    // read while the login shows rather than before it.
+    // No forced paint here: the frame paints from the event loop once the login posted on
+    // its creation has painted (the frame holds its painting until then), so the bar's
+    // pictures and the image formats they need are read after the login is on screen.
     pFrame->ShowWindow(SW_SHOWMAXIMIZED);
     return 1;
 }

@@ -19,6 +19,7 @@
 #include "shell/CommandTable.h"
 #include "shell/DatabaseBackup.h"
 #include "shell/LoginDlg.h"
+#include "shell/PaintHold.h"
 #include "shell/PluginLoader.h"
 #include "shell/StartupSettings.h"
 #include "shell/ViewFactory.h"
@@ -228,6 +229,8 @@ void CMainFrame::OpenDatabase()
     product.Load(appDir + "tovrel.ini");
     const char* name = product.GetString(".", "ProductName");
     m_strProductName = name ? name : "";
+    // The login paints first, then the frame behind it: the user sees it sooner.
+    m_pLoginPaintsFirst = std::make_unique<CPaintHold>(m_pWindow);
     PostMessage(WM_COMMAND, WPARAM(cmd::kLogin), 0);
 }
 
@@ -385,7 +388,9 @@ void CMainFrame::OnLogin()
 {
     CLoginDlg dlg;
     dlg.m_pConnection = &m_Connection;
-    if (dlg.DoModal() == IDOK) {
+    const INT_PTR answer = dlg.DoModal();
+    m_pLoginPaintsFirst.reset(); // also when the login closed unpainted
+    if (answer == IDOK) {
         const bool first = m_strUserName.empty();
         m_strUserName = dlg.m_strUserName;
         ++m_nLogins;

@@ -12,9 +12,11 @@
 
 #include <QPointer>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+class CPaintHold;
 class QMainWindow;
 class QLabel;
 
@@ -79,4 +81,5 @@ private:
 
     QPointer<QMainWindow> m_pWindow;
     QPointer<QLabel> m_pIdle;
+    std::unique_ptr<CPaintHold> m_pLoginPaintsFirst; // the frame paints after the first login
 };

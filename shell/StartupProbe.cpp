@@ -1,11 +1,13 @@
 #include "shell/StartupProbe.h"
 
 #include "platform/text/Gbk.h"
+#include "platform/win/FirstPaint.h"
 #include "platform/win/Hooks.h"
 #include "shell/LoginDlg.h"
 #include "shell/MainFrame.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
@@ -13,32 +15,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-// Milliseconds since the process started, from the kernel's start time.
-long long MillisSinceProcessStart()
-{
-    std::ifstream stat("/proc/self/stat");
-    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = content.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    // Field 22 (starttime) counted from the field after the command name (field 3).
-    size_t pos = close + 2;
-    for (int field = 3; field < 22 && pos != std::string::npos; ++field)
-        pos = content.find(' ', pos) + 1;
-    const unsigned long long start = std::strtoull(content.c_str() + pos, nullptr, 10);
-    timespec boot {};
-    clock_gettime(CLOCK_BOOTTIME, &boot);
-    const long long ticks = sysconf(_SC_CLK_TCK);
-    const long long nowMs = boot.tv_sec * 1000LL + boot.tv_nsec / 1000000;
-    return nowMs - static_cast<long long>(start) * 1000 / ticks;
-}
 
 // Resident set in kB from /proc, after the pending events (painting) are handled.
 long long ResidentKb()
@@ -50,6 +30,21 @@ long long ResidentKb()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::atoll(line.c_str() + 6);
     return -1;
+}
+
+// Runs the event loop until the shown dialog has first painted (what a person sees first)
+// and prints the milliseconds since the process started; nothing is printed when it has not
+// painted within ten seconds.
+void ReportFirstPaint(QWidget* dialog)
+{
+    QEventLoop loop;
+    firstpaint::WhenFirstPainted(dialog, [&loop] {
+        std::printf("login dialog painted after %lld ms\n", firstpaint::MillisSinceProcessStart());
+        std::fflush(stdout);
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Opens the view of the menu command on the frame and reports the memory once it shows.
@@ -83,15 +78,14 @@ void InstallStartupProbes(CMainFrame* pFrame)
         auto* pLogin = dynamic_cast<CLoginDlg*>(&dialog);
         if (!pLogin)
             return IDCANCEL;
+        if (bench)
+            ReportFirstPaint(pLogin->GetSafeHwnd());
         if (memoryView) {
             std::printf("resident at login %lld kB\n", ResidentKb());
             std::fflush(stdout);
         }
-        if (bench) {
-            std::printf("login dialog after %lld ms\n", MillisSinceProcessStart());
-            std::fflush(stdout);
+        if (bench)
             return IDCANCEL;
-        }
         const size_t colon = answer.find(':');
         std::string name, password;
         // The variable is UTF-8 like the rest of the environment; the dialog holds GBK.

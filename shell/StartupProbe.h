@@ -4,8 +4,9 @@
 //
 // BRINDO_TEST_LOGIN="name:password"  answers the login dialog with these values.
 // BRINDO_TEST_SCREENSHOT=path         on a close by signal, saves the frame as a picture first.
-// BRINDO_BENCH_STARTUP=1              when the login dialog opens, prints the milliseconds
-//                                     since the process started and cancels it (the program ends).
+// BRINDO_BENCH_STARTUP=1              when the login dialog has first painted, prints the
+//                                     milliseconds since the process started and cancels it
+//                                     (the program ends).
 // BRINDO_BENCH_MEMORY=command         prints the resident memory at the login dialog, and once
 //                                     logged in (BRINDO_TEST_LOGIN) and the view of that menu
 //                                     command is open, prints it again.

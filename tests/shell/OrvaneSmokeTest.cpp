@@ -98,17 +98,18 @@ TEST(OrvaneSmokeTest, StartUndoesAnInterruptedUpdate)
     EXPECT_TRUE(fs::is_empty(dir.File("temp")));
 }
 
-// Start-up to the login on a database file does not load the server engine nor the
-// client library it needs (with its twenty libraries): the dynamic linker's report of each
-// file it loads, in one stream with the probe's line, shows what came before the login.
-TEST(OrvaneSmokeTest, LoginShowsWithoutTheServerLibraries)
+// Start-up to the login's first paint on a database file loads neither the server engine
+// and the client library it needs (with its twenty libraries) nor Qt's image format
+// plugins (the login shows no picture): the dynamic linker's report of each file it loads,
+// in one stream with the probe's line, shows what came before the login painted.
+TEST(OrvaneSmokeTest, LoginPaintsWithoutTheServerLibrariesOrImageFormats)
 {
     testsupport::TempDir dir;
     CopyProgramFolder(dir);
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("BRINDO_BENCH_STARTUP", "1"); // prints when the login shows, then cancels it
+    env.insert("BRINDO_BENCH_STARTUP", "1"); // prints when the login has painted, then cancels it
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir.File("config")));
     env.insert("LD_DEBUG", "files");
     process.setProcessEnvironment(env);
@@ -117,10 +118,10 @@ TEST(OrvaneSmokeTest, LoginShowsWithoutTheServerLibraries)
     ASSERT_TRUE(process.waitForStarted(5000));
     ASSERT_TRUE(process.waitForFinished(20000));
     const std::string out = process.readAll().toStdString();
-    const size_t login = out.find("login dialog after");
+    const size_t login = out.find("login dialog painted after");
     ASSERT_NE(login, std::string::npos) << out;
     const std::string before = out.substr(0, login);
     EXPECT_NE(before.find("libQt6Widgets"), std::string::npos) << "the report is read";
-    for (const char* late : { "libpq", "libbrindo_pg" })
-        EXPECT_EQ(before.find(late), std::string::npos) << late << " loads before the login";
+    for (const char* late : { "libpq", "libbrindo_pg", "/imageformats/" })
+        EXPECT_EQ(before.find(late), std::string::npos) << late << " loads before the login paints";
 }
