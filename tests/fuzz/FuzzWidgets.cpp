@@ -6,6 +6,7 @@
 #include "tests/fuzz/FuzzTarget.h"
 
 #include <QApplication>
+#include <QEvent>
 
 #include <memory>
 
@@ -26,5 +27,10 @@ int fuzz::RunModal(CDialog& dialog, const std::function<void(CDialog&)>& body)
     };
     const int result = int(dialog.DoModal());
     win::GetHooks().modalDialog = nullptr;
+    // What the program's loop does after a dialog: deliver what it posted and delete its
+    // windows. Left pending, every input would add top-level windows that each later
+    // dialog's show and modality walk: inputs would run slower and slower.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }
