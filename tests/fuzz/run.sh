@@ -80,7 +80,10 @@ for target in "${targets[@]}"; do
   rm -rf "$scratch"
   scratch=$(mktemp -d "$scratch_root/brindo-fuzz-$target.XXXXXX")
   echo "fuzz: $target for ${SECONDS_EACH}s"
-  AFL_TMPDIR=$scratch afl-fuzz -i "tests/fuzz/corpus/$target" -o "$out" -V "$SECONDS_EACH" -m none -t 5000 \
+  # No allocation stacks recorded while fuzzing (a quarter of a dialog target's time): the
+  # replay of a finding below reports them.
+  ASAN_OPTIONS=$ASAN_OPTIONS:malloc_context_size=0 AFL_TMPDIR=$scratch \
+    afl-fuzz -i "tests/fuzz/corpus/$target" -o "$out" -V "$SECONDS_EACH" -m none -t 5000 \
     -- "$FUZZ_DIR/tests/fuzz/fuzz_$target" @@ >"$out.log" 2>&1 || {
     echo "fuzz: afl-fuzz failed on $target; see $out.log"
     tail -n 20 "$out.log"
