@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEvent>
 
+#include <filesystem>
 #include <memory>
 
 void fuzz::StartWidgets(int* argc, char*** argv)
@@ -21,6 +22,10 @@ void fuzz::StartWidgets(int* argc, char*** argv)
 
 int fuzz::RunModal(CDialog& dialog, const std::function<void(CDialog&)>& body)
 {
+    // Each dialog starts from a program folder without settings: what an earlier input's
+    // dialog saved there (its column widths) would steer this input's path.
+    std::error_code ignored;
+    std::filesystem::remove_all(ScratchDir() + "res", ignored);
     win::GetHooks().modalDialog = [&](CDialog& d) {
         body(d);
         return IDCANCEL;
