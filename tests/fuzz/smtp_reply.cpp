@@ -16,10 +16,11 @@
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
-#include <sched.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
+#include <sched.h>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -84,8 +85,8 @@ NO_COVERAGE bool SleepsInReadWait(pid_t thread)
     return read && (number == SYS_poll || number == SYS_ppoll) && count == 1;
 }
 
-// Waits for the client to sleep in its wait for a reply; gives up when it has closed or
-// after a while (a client that does not wait is a finding of its own: let it run).
+// Waits for the client to sleep in its wait for a reply; gives up once it has closed, or
+// after two seconds (the reply then goes all the same, whenever the client reads it).
 // (No library templates here or below: they would count edges for the peer.)
 NO_COVERAGE void AwaitReader(int fd, pid_t client)
 {
