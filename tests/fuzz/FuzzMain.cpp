@@ -79,7 +79,7 @@ int main(int argc, char** argv)
 {
 #if BRINDO_FUZZ
     // Children share the fork server's scratch folder and end without exit handlers;
-    // afl-fuzz's output folder (that of its input file) holds it.
+    // the folder of afl-fuzz's input file holds it (its output folder, or AFL_TMPDIR).
     const bool underAfl = std::getenv("__AFL_SHM_ID") != nullptr;
     if (underAfl && argc > 1) {
         fuzz::KeepScratchIn(fs::path(argv[1]).parent_path().string());

@@ -8,6 +8,7 @@
 #include "tests/fuzz/FuzzWidgets.h"
 
 #include <fstream>
+#include <string_view>
 
 namespace {
 
@@ -23,6 +24,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     g_targets.Add("Amount", "金额", 5);
     g_targets.Add("Category", "类别", 200);
     g_targets.GetAt(3)->m_strDefault = "直接客户";
+    // A file first: what the dialog sets up on first use (the default font) is then in
+    // place before the first input, which would otherwise run more code than later ones.
+    const std::string_view csv = "客户名称,电话,x\r\n甲,1,2\r\n";
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(csv.data()), csv.size());
     return 0;
 }
 

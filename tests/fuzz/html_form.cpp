@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -28,6 +29,13 @@ void RequireInsideRes(const std::string& src)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzz::StartWidgets(argc, argv);
+    // One form of every kind of control first: what the dialogs set up on first use (the
+    // default font) is then in place before the first input, which would otherwise run
+    // more code than the same input later.
+    const std::string_view form = "<html><body><span name=a>x</span><textarea name=t>m</textarea>"
+                                  "<select name=s><option>a</select><input type=checkbox title=c>"
+                                  "<input type=text name=e><input type=submit value=OK></body></html>";
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(form.data()), form.size());
     return 0;
 }
 

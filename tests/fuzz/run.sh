@@ -64,13 +64,26 @@ report() {
   fi
 }
 
+# afl-fuzz rewrites its input file for every input, and a target's scratch folder lies
+# beside that file (the dialogs save their settings there, with fsync, every input): both
+# go to a private folder in memory where there is one.
+scratch_root=/dev/shm
+[ -d "$scratch_root" ] && [ -w "$scratch_root" ] || scratch_root=$FUZZ_DIR
+scratch=
+trap 'rm -rf "$scratch"' EXIT
+
 failed=0
 findings=0
 for target in "${targets[@]}"; do
   out=$FUZZ_DIR/fuzz-out/$target
   mkdir -p "$out"
+  rm -rf "$scratch"
+  scratch=$(mktemp -d "$scratch_root/brindo-fuzz-$target.XXXXXX")
   echo "fuzz: $target for ${SECONDS_EACH}s"
-  afl-fuzz -i "tests/fuzz/corpus/$target" -o "$out" -V "$SECONDS_EACH" -m none -t 5000 \
+  # No allocation stacks recorded while fuzzing (a quarter of a dialog target's time): the
+  # replay of a finding below reports them.
+  ASAN_OPTIONS=$ASAN_OPTIONS:malloc_context_size=0 AFL_TMPDIR=$scratch \
+    afl-fuzz -i "tests/fuzz/corpus/$target" -o "$out" -V "$SECONDS_EACH" -m none -t 5000 \
     -- "$FUZZ_DIR/tests/fuzz/fuzz_$target" @@ >"$out.log" 2>&1 || {
     echo "fuzz: afl-fuzz failed on $target; see $out.log"
     tail -n 20 "$out.log"
