@@ -72,11 +72,14 @@ bool IsReadingQuery(const std::string& sql)
 
 } // namespace
 
-Value ReadPgCell(const PGresult* r, int row, int col, unsigned int type)
+void ReadPgCell(const PGresult* r, int row, int col, unsigned int type, Value& v)
 {
-    Value v;
+    v.cls = ClassNull;
+    v.i = 0;
+    v.d = 0;
+    v.bytes.clear();
     if (PQgetisnull(r, row, col))
-        return v;
+        return;
     const char* t = PQgetvalue(r, row, col);
     const int len = PQgetlength(r, row, col);
     switch (type) {
@@ -119,7 +122,6 @@ Value ReadPgCell(const PGresult* r, int row, int col, unsigned int type)
         v.cls = ClassText;
         v.bytes.assign(t, static_cast<size_t>(len));
     }
-    return v;
 }
 
 bool PgResultOk(const PGresult* r)
@@ -472,7 +474,8 @@ bool PgEngine::AlterColumn(const std::string& table, const std::string& column, 
         return false;
     const Oid oldType = PQftype(r.get(), 0);
     for (int i = 0; i < PQntuples(r.get()); ++i) {
-        Value v = ReadPgCell(r.get(), i, 0, oldType);
+        Value v;
+        ReadPgCell(r.get(), i, 0, oldType, v);
         const Value stored = v;
         if (!ConvertForColumn(v, code)) {
             error = "列 " + text::FromUtf8Lenient(column) + " 的值 \"" + DescribeStoredValue(stored) + "\" 不能转换为 " +

@@ -50,8 +50,9 @@ struct PgParam
 };
 PgParam ToParam(const Value& value);
 
-// A value of a result in the text form the server sends, by the column's server type.
-Value ReadPgCell(const PGresult* result, int row, int col, unsigned int type);
+// A value of a result in the text form the server sends, by the column's server type, into
+// v (its buffer reused).
+void ReadPgCell(const PGresult* result, int row, int col, unsigned int type, Value& v);
 bool PgResultOk(const PGresult* result);
 
 // What the catalog says about one column of a table.

@@ -150,7 +150,12 @@ public:
         int n = PQnfields(m_result.get());
         row.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            row[static_cast<size_t>(i)] = ReadPgCell(m_result.get(), m_nRow, i, PQftype(m_result.get(), i));
+            ReadValue(i, row[static_cast<size_t>(i)]);
+    }
+
+    void ReadValue(int col, Value& v) const override
+    {
+        ReadPgCell(m_result.get(), m_nRow, col, PQftype(m_result.get(), col), v);
     }
 
     void SetBounded() override { m_bBounded = true; }
