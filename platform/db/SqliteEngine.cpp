@@ -384,23 +384,27 @@ Value ReadSqliteValue(sqlite3_stmt* st, int col)
 
 void ReadSqliteValue(sqlite3_stmt* st, int col, Value& v)
 {
-    v.cls = sqlite3_column_type(st, col);
+    // One call into the statement, then the value's own accessors: the column calls each
+    // check the statement and its error state again, three times per cell. (Reading the
+    // value so is safe while one thread uses the connection, as every connection here is.)
+    sqlite3_value* value = sqlite3_column_value(st, col);
+    v.cls = sqlite3_value_type(value);
     v.i = 0;
     v.d = 0;
     switch (v.cls) {
     case SQLITE_INTEGER:
-        v.i = sqlite3_column_int64(st, col);
+        v.i = sqlite3_value_int64(value);
         v.bytes.clear();
         break;
     case SQLITE_FLOAT:
-        v.d = sqlite3_column_double(st, col);
+        v.d = sqlite3_value_double(value);
         v.bytes.clear();
         break;
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
         // The bytes' length after the pointer: the pointer call may convert the value.
-        const void* p = v.cls == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, col)) : sqlite3_column_blob(st, col);
-        v.bytes.assign(static_cast<const char*>(p ? p : ""), static_cast<size_t>(sqlite3_column_bytes(st, col)));
+        const void* p = v.cls == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(value)) : sqlite3_value_blob(value);
+        v.bytes.assign(static_cast<const char*>(p ? p : ""), static_cast<size_t>(sqlite3_value_bytes(value)));
         break;
     }
     default:

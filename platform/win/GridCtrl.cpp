@@ -611,6 +611,7 @@ void CGridCtrl::BeginUpdate(BOOL bAppendOnly)
         return;
     m_bAppendOnly = bAppendOnly != 0;
     m_nRowsBefore = GetRowCount();
+    m_nUpdateRowHeight = GetDefaultRowHeight(); // measured once for the rows the update adds
     if (GridView* view = View()) {
         if (m_bAppendOnly)
             view->Model()->Freeze();
@@ -815,7 +816,7 @@ int CGridCtrl::InsertRow(std::string_view heading, int nRow)
     if (model)
         model->BeginInsert(nRow - m_nFixedRows, nRow - m_nFixedRows);
     m_cells.insert(m_cells.begin() + nRow, std::move(cells));
-    m_rowHeights.insert(m_rowHeights.begin() + nRow, GetDefaultRowHeight());
+    m_rowHeights.insert(m_rowHeights.begin() + nRow, m_nUpdating ? m_nUpdateRowHeight : GetDefaultRowHeight());
     if (model) {
         model->EndInsert();
         ApplyRowHeight(nRow);

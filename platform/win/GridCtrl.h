@@ -235,4 +235,5 @@ private:
     int m_nUpdating = 0; // BeginUpdate calls not yet ended
     bool m_bAppendOnly = false; // the update so far only added rows below m_nRowsBefore
     int m_nRowsBefore = 0;
+    int m_nUpdateRowHeight = 0;
 };
