@@ -267,8 +267,11 @@ bool PageQuery::Load(From from, long long offset, int limit, bool append)
             m_orderValues.resize(wanted * static_cast<size_t>(extra));
         for (int i = 0; i < fields; ++i) {
             const size_t cell = row * static_cast<size_t>(fields) + static_cast<size_t>(i);
-            st->ReadValue(i, value);
-            if (!ValueAsText(value, m_text[cell]) && m_nBadField < 0)
+            // Text, nearly every cell, goes straight from the engine's row to the page's GBK.
+            std::string_view utf8;
+            const bool ok = st->PeekText(i, utf8) ? text::Utf8ToGbk(utf8, m_text[cell])
+                                                   : (st->ReadValue(i, value), ValueAsText(value, m_text[cell]));
+            if (!ok && m_nBadField < 0)
                 m_nBadField = i;
         }
         for (int i = 0; i < extra; ++i)

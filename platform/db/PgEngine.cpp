@@ -26,6 +26,23 @@ const char kClosedText[] = "连接无法用于执行此操作。在此上下文�
 enum : Oid { kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26,
              kFloat4Oid = 700, kFloat8Oid = 701, kNumericOid = 1700 };
 
+// Whether values of the type are read as text (ReadPgCell's last case).
+bool IsTextType(Oid type)
+{
+    switch (type) {
+    case kInt2Oid:
+    case kInt4Oid:
+    case kInt8Oid:
+    case kOidOid:
+    case kBoolOid:
+    case kFloat4Oid:
+    case kFloat8Oid:
+    case kNumericOid:
+    case kByteaOid: return false;
+    default: return true;
+    }
+}
+
 // The code for a column the system's DDL did not declare (a table made otherwise): the
 // server's type name read as a declaration, bytea and boolean named for what they hold.
 int CodeOfServerType(const std::string& type)
@@ -71,6 +88,14 @@ bool IsReadingQuery(const std::string& sql)
 
 
 } // namespace
+
+bool PeekPgText(const PGresult* r, int row, int col, unsigned int type, std::string_view& utf8)
+{
+    if (!IsTextType(type) || PQgetisnull(r, row, col))
+        return false;
+    utf8 = std::string_view(PQgetvalue(r, row, col), static_cast<size_t>(PQgetlength(r, row, col)));
+    return true;
+}
 
 void ReadPgCell(const PGresult* r, int row, int col, unsigned int type, Value& v)
 {

@@ -158,6 +158,11 @@ public:
         ReadPgCell(m_result.get(), m_nRow, col, PQftype(m_result.get(), col), v);
     }
 
+    bool PeekText(int col, std::string_view& utf8) const override
+    {
+        return PeekPgText(m_result.get(), m_nRow, col, PQftype(m_result.get(), col), utf8);
+    }
+
     void SetBounded() override { m_bBounded = true; }
 
     void Reset() override

@@ -213,6 +213,16 @@ public:
 
     void ReadValue(int col, Value& v) const override { ReadSqliteValue(m_stmt.Get(), col, v); }
 
+    bool PeekText(int col, std::string_view& utf8) const override
+    {
+        sqlite3_value* value = sqlite3_column_value(m_stmt.Get(), col);
+        if (sqlite3_value_type(value) != SQLITE_TEXT)
+            return false;
+        const unsigned char* p = sqlite3_value_text(value);
+        utf8 = std::string_view(p ? reinterpret_cast<const char*>(p) : "", static_cast<size_t>(sqlite3_value_bytes(value)));
+        return true;
+    }
+
     void Reset() override
     {
         sqlite3_reset(m_stmt.Get());

@@ -1439,11 +1439,15 @@ void CGridCtrl::ApplyColumnWidth(int nCol)
     view->m_applying = true;
     QHeaderView* header = view->horizontalHeader();
     int w = m_colWidths[size_t(nCol)];
+    // Only what differs: the view lays itself out again on every change.
     if (w <= 0) {
-        header->hideSection(nCol);
+        if (!header->isSectionHidden(nCol))
+            header->hideSection(nCol);
     } else {
-        header->showSection(nCol);
-        header->resizeSection(nCol, w);
+        if (header->isSectionHidden(nCol))
+            header->showSection(nCol);
+        if (header->sectionSize(nCol) != w)
+            header->resizeSection(nCol, w);
     }
     view->m_applying = false;
 }
