@@ -153,14 +153,11 @@ public:
             ReadValue(i, row[static_cast<size_t>(i)]);
     }
 
-    void ReadValue(int col, Value& v) const override
-    {
-        ReadPgCell(m_result.get(), m_nRow, col, PQftype(m_result.get(), col), v);
-    }
+    void ReadValue(int col, Value& v) const override { ReadPgCell(m_result.get(), m_nRow, col, Type(col), v); }
 
     bool PeekText(int col, std::string_view& utf8) const override
     {
-        return PeekPgText(m_result.get(), m_nRow, col, PQftype(m_result.get(), col), utf8);
+        return PeekPgText(m_result.get(), m_nRow, col, Type(col), utf8);
     }
 
     void SetBounded() override { m_bBounded = true; }
@@ -181,6 +178,10 @@ public:
     long long Changes() const override { return m_nChanges; }
 
 private:
+    // A column's server type, as the result says (a table changed since the statement was
+    // prepared may give a cursor's rows other types).
+    Oid Type(int col) const { return PQftype(m_result.get(), col); }
+
     bool Start(std::string& error)
     {
         if (!m_pEngine->Conn()) {

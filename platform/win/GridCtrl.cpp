@@ -1471,7 +1471,10 @@ void CGridCtrl::ApplyRowHeight(int nRow)
         vh->hideSection(section);
         return;
     }
-    // A page of rows is laid out at once: only sections that differ are touched.
+    // A page of rows is laid out at once: only sections that differ are touched (a hidden
+    // section's size reads 0, so one question finds a shown one of the right height).
+    if (vh->sectionSize(section) == h)
+        return;
     if (vh->isSectionHidden(section))
         vh->showSection(section);
     if (vh->sectionSize(section) != h)
