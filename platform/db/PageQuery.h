@@ -74,6 +74,12 @@ private:
     EngineStatement* Statement(From from);
     std::string Build(From from) const;
     void Forget();
+    // Where a cell of a row shown is kept.
+    size_t Cell(int row, int field) const
+    {
+        const int stored = m_bReversed ? m_nRows - 1 - row : row;
+        return static_cast<size_t>(stored) * static_cast<size_t>(m_nFields) + static_cast<size_t>(field);
+    }
 
     std::shared_ptr<Connection> m_pConnection;
     std::shared_ptr<Engine> m_pEngine; // the engine the statements were prepared on
@@ -87,16 +93,10 @@ private:
         std::unique_ptr<EngineStatement> stmt;
     };
     Prepared m_prepared[3]; // by From
-    size_t Cell(int row, int field) const
-    {
-        const int stored = m_bReversed ? m_nRows - 1 - row : row;
-        return static_cast<size_t>(stored) * static_cast<size_t>(m_nFields) + static_cast<size_t>(field);
-    }
-
     int m_nFields = 0;
     // The rows read, in the order read (reversed for Before): each cell's text and each
-    // row's order values. Kept between loads, so that a page read after the
-    // first one reuses their buffers instead of allocating.
+    // row's order values, kept between loads so that the next page reuses their buffers
+    // instead of allocating.
     int m_nRows = 0;
     bool m_bReversed = false;
     int m_nBadField = -1;
