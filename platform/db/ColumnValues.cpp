@@ -4,6 +4,7 @@
 #include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace db {
@@ -79,9 +80,11 @@ bool ValueAsText(const Value& v, std::string& gbk)
 {
     gbk.clear();
     switch (v.cls) {
-    case ClassInteger:
-        gbk = std::to_string(v.i);
+    case ClassInteger: {
+        char digits[24];
+        gbk.assign(digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, v.i).ptr - digits));
         return true;
+    }
     case ClassReal:
         gbk = text::FormatShortest(v.d);
         return true;

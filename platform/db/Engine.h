@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace db {
@@ -61,6 +62,12 @@ public:
     // Moves up to n rows on without reading them; *moved gets how many there were.
     virtual StepResult SkipRows(long long n, long long* moved, std::string& error) = 0;
     virtual void ReadRow(std::vector<Value>& row) const = 0;
+    // One column of the current row into v, reusing v's buffer (a page read into the same
+    // values again allocates nothing).
+    virtual void ReadValue(int col, Value& v) const = 0;
+    // The column's text, when the current row holds text there, without a copy (UTF-8,
+    // valid until the next Step or Reset); false for any other value.
+    virtual bool PeekText(int col, std::string_view& utf8) const = 0;
     // Ends the run so the statement can run again with new values.
     virtual void Reset() = 0;
     // Its runs yield a few rows (a list page under LIMIT): an engine that reads rows in

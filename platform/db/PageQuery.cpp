@@ -95,7 +95,7 @@ void PageQuery::Forget()
         p.sql.clear();
         p.stmt.reset();
     }
-    m_rows.clear();
+    m_nRows = 0;
     m_first.clear();
     m_last.clear();
     m_bMoreAfter = m_bMoreBefore = false;
@@ -236,49 +236,69 @@ bool PageQuery::Load(From from, long long offset, int limit, bool append)
         number.i = std::max(0LL, offset);
         bind(number);
     }
-    std::vector<std::vector<Value>> rows;
+    // Read straight into the kept cells; on a failure they count as none.
+    const int columns = st->ColumnCount();
+    const int fields = std::max(0, columns - extra);
+    const size_t wanted = static_cast<size_t>(std::max(0, limit)) + 1;
+    m_nFields = fields;
+    m_nRows = 0;
+    m_nBadField = -1;
+    m_bReversed = from == From::Before;
     std::string error;
+    Value value;
     for (;;) {
         StepResult r = st->Step(error);
         if (r == StepResult::Error) {
             st->Reset();
+            m_nRows = 0;
             return Fail(error);
         }
         if (r == StepResult::Done)
             break;
-        rows.emplace_back();
-        st->ReadRow(rows.back());
+        const size_t row = static_cast<size_t>(m_nRows);
+        if (row == wanted - 1) {
+            // The row past the page: only that it exists counts.
+            ++m_nRows;
+            break;
+        }
+        if (m_text.size() < (row + 1) * static_cast<size_t>(fields))
+            m_text.resize(wanted * static_cast<size_t>(fields));
+        if (m_orderValues.size() < (row + 1) * static_cast<size_t>(extra))
+            m_orderValues.resize(wanted * static_cast<size_t>(extra));
+        for (int i = 0; i < fields; ++i) {
+            const size_t cell = row * static_cast<size_t>(fields) + static_cast<size_t>(i);
+            // Text, nearly every cell, goes straight from the engine's row to the page's GBK.
+            std::string_view utf8;
+            const bool ok = st->PeekText(i, utf8) ? text::Utf8ToGbk(utf8, m_text[cell])
+                                                   : (st->ReadValue(i, value), ValueAsText(value, m_text[cell]));
+            if (!ok && m_nBadField < 0)
+                m_nBadField = i;
+        }
+        for (int i = 0; i < extra; ++i)
+            st->ReadValue(fields + i, m_orderValues[row * static_cast<size_t>(extra) + static_cast<size_t>(i)]);
+        ++m_nRows;
     }
     st->Reset();
-    const int columns = rows.empty() ? st->ColumnCount() : static_cast<int>(rows.front().size());
-    m_nFields = columns - extra;
-    const bool more = static_cast<int>(rows.size()) > limit;
+    const bool more = static_cast<size_t>(m_nRows) == wanted;
     if (more)
-        rows.resize(static_cast<size_t>(std::max(0, limit)));
-    if (from == From::Before)
-        std::reverse(rows.begin(), rows.end());
-    auto orderValues = [&](const std::vector<Value>& row) {
-        return std::vector<Value>(row.begin() + m_nFields, row.end());
+        --m_nRows;
+    // The order values of the rows shown first and last, in the list's order.
+    auto orderValues = [&](int shown, std::vector<Value>& into) {
+        const int stored = m_bReversed ? m_nRows - 1 - shown : shown;
+        auto begin = m_orderValues.begin() + static_cast<std::ptrdiff_t>(stored) * extra;
+        into.assign(begin, begin + extra);
     };
-    if (rows.empty()) {
+    if (m_nRows == 0) {
         if (!append)
             m_first.clear(), m_last.clear();
     } else {
         if (!append)
-            m_first = orderValues(rows.front());
-        m_last = orderValues(rows.back());
+            orderValues(0, m_first);
+        orderValues(m_nRows - 1, m_last);
     }
     m_bMoreAfter = from == From::Before || more;
     m_bMoreBefore = from == From::Before ? more : from == From::After || offset > 0;
-    m_rows = std::move(rows);
     return true;
-}
-
-bool PageQuery::GetText(int row, int field, std::string& value, bool& isNull) const
-{
-    const Value& v = m_rows[static_cast<size_t>(row)][static_cast<size_t>(field)];
-    isNull = v.cls == ClassNull;
-    return ValueAsText(v, value);
 }
 
 } // namespace db

@@ -57,9 +57,11 @@ public:
     bool Load(From from, long long offset, int limit, bool append = false);
 
     int FieldCount() const { return m_nFields; }
-    int RowCount() const { return static_cast<int>(m_rows.size()); }
-    // A cell of the rows read, as text (GBK); false when the stored text does not convert.
-    bool GetText(int row, int field, std::string& value, bool& isNull) const;
+    int RowCount() const { return m_nRows; }
+    // A cell of the rows read, as text (GBK; empty for NULL), converted once while reading.
+    const std::string& Text(int row, int field) const { return m_text[Cell(row, field)]; }
+    // The first field whose stored text did not convert in the rows read; -1 when all did.
+    int BadField() const { return m_nBadField; }
     bool MoreAfter() const { return m_bMoreAfter; }
     bool MoreBefore() const { return m_bMoreBefore; }
 
@@ -72,6 +74,12 @@ private:
     EngineStatement* Statement(From from);
     std::string Build(From from) const;
     void Forget();
+    // Where a cell of a row shown is kept.
+    size_t Cell(int row, int field) const
+    {
+        const int stored = m_bReversed ? m_nRows - 1 - row : row;
+        return static_cast<size_t>(stored) * static_cast<size_t>(m_nFields) + static_cast<size_t>(field);
+    }
 
     std::shared_ptr<Connection> m_pConnection;
     std::shared_ptr<Engine> m_pEngine; // the engine the statements were prepared on
@@ -86,7 +94,14 @@ private:
     };
     Prepared m_prepared[3]; // by From
     int m_nFields = 0;
-    std::vector<std::vector<Value>> m_rows;
+    // The rows read, in the order read (reversed for Before): each cell's text and each
+    // row's order values, kept between loads so that the next page reuses their buffers
+    // instead of allocating.
+    int m_nRows = 0;
+    bool m_bReversed = false;
+    int m_nBadField = -1;
+    std::vector<std::string> m_text;
+    std::vector<Value> m_orderValues;
     std::vector<Value> m_first, m_last; // order values of the first and last row shown
     bool m_bMoreAfter = false, m_bMoreBefore = false;
     std::string m_strError;

@@ -25,6 +25,23 @@ const char kClosedText[] = "连接无法用于执行此操作。在此上下文�
 enum : Oid { kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26,
              kFloat4Oid = 700, kFloat8Oid = 701, kNumericOid = 1700 };
 
+// Whether values of the type are read as text (ReadPgCell's last case).
+bool IsTextType(Oid type)
+{
+    switch (type) {
+    case kInt2Oid:
+    case kInt4Oid:
+    case kInt8Oid:
+    case kOidOid:
+    case kBoolOid:
+    case kFloat4Oid:
+    case kFloat8Oid:
+    case kNumericOid:
+    case kByteaOid: return false;
+    default: return true;
+    }
+}
+
 // The code for a column the system's DDL did not declare (a table made otherwise): the
 // server's type name read as a declaration, bytea and boolean named for what they hold.
 int CodeOfServerType(const std::string& type)
@@ -57,11 +74,22 @@ struct ParamArrays
 
 } // namespace
 
-Value ReadPgCell(const PGresult* r, int row, int col, unsigned int type)
+bool PeekPgText(const PGresult* r, int row, int col, unsigned int type, std::string_view& utf8)
 {
-    Value v;
+    if (!IsTextType(type) || PQgetisnull(r, row, col))
+        return false;
+    utf8 = std::string_view(PQgetvalue(r, row, col), static_cast<size_t>(PQgetlength(r, row, col)));
+    return true;
+}
+
+void ReadPgCell(const PGresult* r, int row, int col, unsigned int type, Value& v)
+{
+    v.cls = ClassNull;
+    v.i = 0;
+    v.d = 0;
+    v.bytes.clear();
     if (PQgetisnull(r, row, col))
-        return v;
+        return;
     const char* t = PQgetvalue(r, row, col);
     const int len = PQgetlength(r, row, col);
     switch (type) {
@@ -104,7 +132,6 @@ Value ReadPgCell(const PGresult* r, int row, int col, unsigned int type)
         v.cls = ClassText;
         v.bytes.assign(t, static_cast<size_t>(len));
     }
-    return v;
 }
 
 bool PgResultOk(const PGresult* r)
@@ -457,7 +484,8 @@ bool PgEngine::AlterColumn(const std::string& table, const std::string& column, 
         return false;
     const Oid oldType = PQftype(r.get(), 0);
     for (int i = 0; i < PQntuples(r.get()); ++i) {
-        Value v = ReadPgCell(r.get(), i, 0, oldType);
+        Value v;
+        ReadPgCell(r.get(), i, 0, oldType, v);
         const Value stored = v;
         if (!ConvertForColumn(v, code)) {
             error = "列 " + text::FromUtf8Lenient(column) + " 的值 \"" + DescribeStoredValue(stored) + "\" 不能转换为 " +

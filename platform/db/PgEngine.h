@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 typedef struct pg_conn PGconn;
@@ -50,8 +51,11 @@ struct PgParam
 };
 PgParam ToParam(const Value& value);
 
-// A value of a result in the text form the server sends, by the column's server type.
-Value ReadPgCell(const PGresult* result, int row, int col, unsigned int type);
+// A value of a result in the text form the server sends, by the column's server type, into
+// v (its buffer reused).
+void ReadPgCell(const PGresult* result, int row, int col, unsigned int type, Value& v);
+// The same value's text without a copy, when it is text; false otherwise.
+bool PeekPgText(const PGresult* result, int row, int col, unsigned int type, std::string_view& utf8);
 bool PgResultOk(const PGresult* result);
 
 // What the catalog says about one column of a table.

@@ -150,7 +150,14 @@ public:
         int n = PQnfields(m_result.get());
         row.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            row[static_cast<size_t>(i)] = ReadPgCell(m_result.get(), m_nRow, i, PQftype(m_result.get(), i));
+            ReadValue(i, row[static_cast<size_t>(i)]);
+    }
+
+    void ReadValue(int col, Value& v) const override { ReadPgCell(m_result.get(), m_nRow, col, Type(col), v); }
+
+    bool PeekText(int col, std::string_view& utf8) const override
+    {
+        return PeekPgText(m_result.get(), m_nRow, col, Type(col), utf8);
     }
 
     void SetBounded() override { m_bBounded = true; }
@@ -171,6 +178,10 @@ public:
     long long Changes() const override { return m_nChanges; }
 
 private:
+    // A column's server type, as the result says (a table changed since the statement was
+    // prepared may give a cursor's rows other types).
+    Oid Type(int col) const { return PQftype(m_result.get(), col); }
+
     bool Start(std::string& error)
     {
         if (!m_pEngine->Conn()) {

@@ -208,7 +208,19 @@ public:
         int n = sqlite3_column_count(m_stmt.Get());
         row.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            row[static_cast<size_t>(i)] = ReadSqliteValue(m_stmt.Get(), i);
+            ReadSqliteValue(m_stmt.Get(), i, row[static_cast<size_t>(i)]);
+    }
+
+    void ReadValue(int col, Value& v) const override { ReadSqliteValue(m_stmt.Get(), col, v); }
+
+    bool PeekText(int col, std::string_view& utf8) const override
+    {
+        sqlite3_value* value = sqlite3_column_value(m_stmt.Get(), col);
+        if (sqlite3_value_type(value) != SQLITE_TEXT)
+            return false;
+        const unsigned char* p = sqlite3_value_text(value);
+        utf8 = std::string_view(p ? reinterpret_cast<const char*>(p) : "", static_cast<size_t>(sqlite3_value_bytes(value)));
+        return true;
     }
 
     void Reset() override
@@ -383,24 +395,39 @@ std::string NumberCheck(const std::string& utf8Column, int code)
 Value ReadSqliteValue(sqlite3_stmt* st, int col)
 {
     Value v;
-    v.cls = sqlite3_column_type(st, col);
+    ReadSqliteValue(st, col, v);
+    return v;
+}
+
+void ReadSqliteValue(sqlite3_stmt* st, int col, Value& v)
+{
+    // One call into the statement, then the value's own accessors: the column calls each
+    // check the statement and its error state again, three times per cell. (Reading the
+    // value so is safe while one thread uses the connection, as every connection here is.)
+    sqlite3_value* value = sqlite3_column_value(st, col);
+    v.cls = sqlite3_value_type(value);
+    v.i = 0;
+    v.d = 0;
     switch (v.cls) {
     case SQLITE_INTEGER:
-        v.i = sqlite3_column_int64(st, col);
+        v.i = sqlite3_value_int64(value);
+        v.bytes.clear();
         break;
     case SQLITE_FLOAT:
-        v.d = sqlite3_column_double(st, col);
+        v.d = sqlite3_value_double(value);
+        v.bytes.clear();
         break;
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
-        const void* p = v.cls == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, col)) : sqlite3_column_blob(st, col);
-        v.bytes.assign(static_cast<const char*>(p ? p : ""), static_cast<size_t>(sqlite3_column_bytes(st, col)));
+        // The bytes' length after the pointer: the pointer call may convert the value.
+        const void* p = v.cls == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(value)) : sqlite3_value_blob(value);
+        v.bytes.assign(static_cast<const char*>(p ? p : ""), static_cast<size_t>(sqlite3_value_bytes(value)));
         break;
     }
     default:
+        v.bytes.clear();
         break;
     }
-    return v;
 }
 
 void BindSqliteValue(sqlite3_stmt* st, int pos, const Value& v)
@@ -458,7 +485,11 @@ std::shared_ptr<Engine> OpenSqliteEngine(const std::string& path, std::string& e
         return nullptr;
     sqlite3* db = nullptr;
     // Read-write without create: a missing file must fail, never become an empty database.
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // Without the library's per-call mutex: a connection is used by one thread at a time
+    // (the program's windows; the only other thread, a statement's time-out watch, works
+    // on server links alone), and the lock around every column read costs a list page
+    // about a tenth of its time.
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error = "无法打开数据库文件 " + PathForMessage(path) + ": " + EngineMessage(db);
         sqlite3_close(db);

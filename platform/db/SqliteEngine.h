@@ -24,6 +24,8 @@ bool LinkIntoPlace(const std::string& tmp, const std::string& nativePath, bool o
 // The schema's rule for a number column (see resources/schema.sql); empty for others.
 std::string NumberCheck(const std::string& utf8Column, int code);
 Value ReadSqliteValue(sqlite3_stmt* st, int col);
+// The same into v, reusing its buffer.
+void ReadSqliteValue(sqlite3_stmt* st, int col, Value& v);
 void BindSqliteValue(sqlite3_stmt* st, int pos, const Value& v);
 
 } // namespace db

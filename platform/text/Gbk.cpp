@@ -72,10 +72,12 @@ Converter& GbkEncoder()
 
 bool IsAscii(std::string_view s)
 {
+    // Every byte or'ed together without an early exit: the loop runs on whole vectors, and
+    // the texts it sees are short and nearly always ASCII to the end.
+    unsigned char all = 0;
     for (unsigned char c : s)
-        if (c >= 0x80)
-            return false;
-    return true;
+        all |= c;
+    return all < 0x80;
 }
 
 bool IsDigitByte(unsigned char c) { return c >= 0x30 && c <= 0x39; }

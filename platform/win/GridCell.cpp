@@ -11,3 +11,15 @@ void CGridCell::CopyFrom(const CGridCell& other)
     m_lParam = other.m_lParam;
     m_nMargin = other.m_nMargin;
 }
+
+void CGridCell::Reset()
+{
+    m_strText.clear();
+    m_nState = 0;
+    m_nFormat = UINT(-1);
+    m_crBkClr = CLR_DEFAULT;
+    m_crFgClr = CLR_DEFAULT;
+    m_nImage = -1;
+    m_lParam = 0;
+    m_nMargin = UINT(-1);
+}

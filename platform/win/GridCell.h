@@ -45,6 +45,8 @@ public:
     virtual bool IsDropDown() const { return false; }
     // Text, state, format, colours, image, data and margin of another cell.
     void CopyFrom(const CGridCell& other);
+    // Back to a new cell's state, keeping the text's buffer: a cell reused for another row.
+    void Reset();
 
 private:
     std::string m_strText;

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 
 namespace win::detail {
 
@@ -114,7 +115,9 @@ public:
     }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
-        return parent.isValid() || !m_grid ? 0 : std::max(0, m_grid->GetRowCount() - m_grid->GetFixedRowCount());
+        if (parent.isValid() || !m_grid)
+            return 0;
+        return m_nFrozenRows >= 0 ? m_nFrozenRows : std::max(0, m_grid->GetRowCount() - m_grid->GetFixedRowCount());
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override
     {
@@ -156,6 +159,9 @@ public:
         return f;
     }
 
+    // Rows are being added that the view hears of later: it keeps seeing the rows it knows.
+    void Freeze() { m_nFrozenRows = rowCount(); }
+    void Thaw() { m_nFrozenRows = -1; }
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
     void BeginInsert(int first, int last) { beginInsertRows({}, first, last); }
@@ -178,6 +184,7 @@ public:
 
 private:
     CGridCtrl* m_grid;
+    int m_nFrozenRows = -1;
 };
 
 class GridHeader : public QHeaderView
@@ -598,21 +605,45 @@ GridModel* CGridCtrl::Model() const
     return view ? view->Model() : nullptr;
 }
 
-void CGridCtrl::BeginUpdate()
+void CGridCtrl::BeginUpdate(BOOL bAppendOnly)
 {
-    if (m_nUpdating++ == 0)
-        if (GridView* view = View())
+    if (m_nUpdating++ > 0)
+        return;
+    m_bAppendOnly = bAppendOnly != 0;
+    m_nRowsBefore = GetRowCount();
+    m_nUpdateRowHeight = GetDefaultRowHeight(); // measured once for the rows the update adds
+    if (GridView* view = View()) {
+        if (m_bAppendOnly)
+            view->Model()->Freeze();
+        else
             view->Model()->BeginReset();
+    }
 }
 
 void CGridCtrl::EndUpdate()
 {
     if (m_nUpdating == 0 || --m_nUpdating > 0)
         return;
-    if (GridView* view = View()) {
-        view->Model()->EndReset();
+    GridView* view = View();
+    if (!view)
+        return;
+    GridModel* model = view->Model();
+    const int rows = GetRowCount();
+    if (!m_bAppendOnly || rows < m_nRowsBefore) {
+        if (m_bAppendOnly)
+            model->BeginReset();
+        model->Thaw();
+        model->EndReset();
         ApplySizesToView();
+        return;
     }
+    if (rows > m_nRowsBefore)
+        model->BeginInsert(m_nRowsBefore - m_nFixedRows, rows - 1 - m_nFixedRows);
+    model->Thaw();
+    if (rows > m_nRowsBefore)
+        model->EndInsert();
+    for (int r = m_nRowsBefore; r < rows; ++r)
+        ApplyRowHeight(r);
 }
 
 QWidget* CGridCtrl::GetCellWidget() const
@@ -637,6 +668,36 @@ LRESULT CGridCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 std::unique_ptr<CGridCell> CGridCtrl::NewCell() const { return std::make_unique<CGridCell>(); }
 
+CGridCtrl::Row CGridCtrl::NewRow()
+{
+    if (m_spareRows.empty()) {
+        Row row(static_cast<size_t>(m_nCols));
+        for (auto& cell : row)
+            cell = NewCell();
+        return row;
+    }
+    Row row = std::move(m_spareRows.back());
+    m_spareRows.pop_back();
+    for (auto& cell : row) {
+        // Nothing a view set on the row's last use stays: colours, formats, data, state
+        // and a combo type are gone.
+        if (typeid(*cell) == typeid(CGridCell))
+            cell->Reset();
+        else
+            cell = NewCell();
+    }
+    return row;
+}
+
+void CGridCtrl::KeepSpareRows(std::vector<Row>::iterator first, std::vector<Row>::iterator last)
+{
+    // About five pages: more is memory held for nothing once a long list is left.
+    constexpr size_t kMaxSpareRows = 1000;
+    for (; first != last && m_spareRows.size() < kMaxSpareRows; ++first)
+        if (first->size() == static_cast<size_t>(m_nCols))
+            m_spareRows.push_back(std::move(*first));
+}
+
 void CGridCtrl::ResetView()
 {
     if (GridModel* model = Model()) {
@@ -658,13 +719,14 @@ BOOL CGridCtrl::SetRowCount(int nRows)
     if (model)
         model->BeginReset();
     int old = GetRowCount();
+    if (nRows < old) {
+        NotAppendOnly();
+        KeepSpareRows(m_cells.begin() + nRows, m_cells.end());
+    }
     m_cells.resize(size_t(nRows));
     m_rowHeights.resize(size_t(nRows), GetDefaultRowHeight());
-    for (int r = old; r < nRows; ++r) {
-        m_cells[size_t(r)].resize(size_t(m_nCols));
-        for (auto& cell : m_cells[size_t(r)])
-            cell = NewCell();
-    }
+    for (int r = old; r < nRows; ++r)
+        m_cells[size_t(r)] = NewRow();
     if (model) {
         model->EndReset();
         ApplySizesToView();
@@ -681,6 +743,8 @@ BOOL CGridCtrl::SetColumnCount(int nCols)
     GridModel* model = Model();
     if (model)
         model->BeginReset();
+    NotAppendOnly();
+    m_spareRows.clear();
     for (auto& row : m_cells) {
         size_t old = row.size();
         row.resize(size_t(nCols));
@@ -705,6 +769,7 @@ BOOL CGridCtrl::SetFixedRowCount(int nFixedRows)
     GridModel* model = Model();
     if (model)
         model->BeginReset();
+    NotAppendOnly();
     m_nFixedRows = nFixedRows;
     if (model) {
         model->EndReset();
@@ -722,6 +787,7 @@ BOOL CGridCtrl::SetFixedColumnCount(int nFixedCols)
     GridModel* model = Model();
     if (model)
         model->BeginReset();
+    NotAppendOnly();
     m_nFixedCols = nFixedCols;
     if (model) {
         model->EndReset();
@@ -742,15 +808,15 @@ int CGridCtrl::InsertRow(std::string_view heading, int nRow)
     // Rows go among the cells, never into the heading rows.
     if (nRow < m_nFixedRows)
         return -1;
-    std::vector<std::unique_ptr<CGridCell>> cells(static_cast<size_t>(m_nCols));
-    for (auto& cell : cells)
-        cell = NewCell();
+    if (nRow < rows)
+        NotAppendOnly();
+    Row cells = NewRow();
     cells[0]->SetText(heading);
     GridModel* model = Model();
     if (model)
         model->BeginInsert(nRow - m_nFixedRows, nRow - m_nFixedRows);
     m_cells.insert(m_cells.begin() + nRow, std::move(cells));
-    m_rowHeights.insert(m_rowHeights.begin() + nRow, GetDefaultRowHeight());
+    m_rowHeights.insert(m_rowHeights.begin() + nRow, m_nUpdating ? m_nUpdateRowHeight : GetDefaultRowHeight());
     if (model) {
         model->EndInsert();
         ApplyRowHeight(nRow);
@@ -764,6 +830,7 @@ BOOL CGridCtrl::DeleteRow(int nRow)
         return FALSE;
     if (nRow < m_nFixedRows) {
         // A heading row leaves with the view rebuilt.
+        NotAppendOnly();
         GridModel* model = Model();
         if (model)
             model->BeginReset();
@@ -776,9 +843,11 @@ BOOL CGridCtrl::DeleteRow(int nRow)
         }
         return TRUE;
     }
+    NotAppendOnly();
     GridModel* model = Model();
     if (model)
         model->BeginRemove(nRow - m_nFixedRows, nRow - m_nFixedRows);
+    KeepSpareRows(m_cells.begin() + nRow, m_cells.begin() + nRow + 1);
     m_cells.erase(m_cells.begin() + nRow);
     m_rowHeights.erase(m_rowHeights.begin() + nRow);
     if (model)
@@ -791,9 +860,11 @@ void CGridCtrl::DeleteNonFixedRows()
     int rows = GetRowCount();
     if (rows <= m_nFixedRows)
         return;
+    NotAppendOnly();
     GridModel* model = Model();
     if (model)
         model->BeginRemove(0, rows - m_nFixedRows - 1);
+    KeepSpareRows(m_cells.begin() + m_nFixedRows, m_cells.end());
     m_cells.resize(size_t(m_nFixedRows));
     m_rowHeights.resize(size_t(m_nFixedRows));
     if (model)
@@ -805,6 +876,8 @@ BOOL CGridCtrl::DeleteAllItems()
     GridModel* model = Model();
     if (model)
         model->BeginReset();
+    NotAppendOnly();
+    m_spareRows.clear();
     m_cells.clear();
     m_rowHeights.clear();
     m_colWidths.clear();
@@ -1366,11 +1439,15 @@ void CGridCtrl::ApplyColumnWidth(int nCol)
     view->m_applying = true;
     QHeaderView* header = view->horizontalHeader();
     int w = m_colWidths[size_t(nCol)];
+    // Only what differs: the view lays itself out again on every change.
     if (w <= 0) {
-        header->hideSection(nCol);
+        if (!header->isSectionHidden(nCol))
+            header->hideSection(nCol);
     } else {
-        header->showSection(nCol);
-        header->resizeSection(nCol, w);
+        if (header->isSectionHidden(nCol))
+            header->showSection(nCol);
+        if (header->sectionSize(nCol) != w)
+            header->resizeSection(nCol, w);
     }
     view->m_applying = false;
 }
@@ -1394,7 +1471,10 @@ void CGridCtrl::ApplyRowHeight(int nRow)
         vh->hideSection(section);
         return;
     }
-    // A page of rows is laid out at once: only sections that differ are touched.
+    // A page of rows is laid out at once: only sections that differ are touched (a hidden
+    // section's size reads 0, so one question finds a shown one of the right height).
+    if (vh->sectionSize(section) == h)
+        return;
     if (vh->isSectionHidden(section))
         vh->showSection(section);
     if (vh->sectionSize(section) != h)

@@ -56,9 +56,11 @@ public:
     int InsertRow(std::string_view heading, int nRow = -1);
     BOOL DeleteRow(int nRow);
     void DeleteNonFixedRows();
-    // Many rows replaced at once (a list page): between these the view hears of no row or
-    // cell, and at the end it resets once, instead of a signal per row and per cell.
-    void BeginUpdate();
+    // Many rows changed at once (a list page): between these the view hears of no row or
+    // cell, and at the end it resets once, instead of a signal per row and per cell. Begun
+    // with bAppendOnly, rows only added below the others reach the view as one insertion,
+    // which keeps its selection and scroll position (any other change resets it).
+    void BeginUpdate(BOOL bAppendOnly = FALSE);
     void EndUpdate();
     BOOL DeleteAllItems();
 
@@ -183,8 +185,16 @@ private:
     friend class win::detail::GridDelegate;
     friend class win::detail::GridHeader;
 
+    using Row = std::vector<std::unique_ptr<CGridCell>>;
+
     BOOL ReplaceCell(int nRow, int nCol, std::unique_ptr<CGridCell> cell);
     std::unique_ptr<CGridCell> NewCell() const;
+    // A row of new cells: a spare row's, reset, when there is one.
+    Row NewRow();
+    // Keeps the cells of rows taken off the grid for the rows added next.
+    void KeepSpareRows(std::vector<Row>::iterator first, std::vector<Row>::iterator last);
+    // A change other than rows added at the end, during an update.
+    void NotAppendOnly() { m_bAppendOnly = false; }
     const CGridCell& DefaultFor(int nRow, int nCol) const;
     UINT EffectiveFormat(int nRow, int nCol) const;
     UINT EffectiveMargin(int nRow, int nCol) const;
@@ -203,7 +213,10 @@ private:
     // Called by the cell editor once it commits.
     void CommitEdit(int nRow, int nCol, const std::string& text);
 
-    std::vector<std::vector<std::unique_ptr<CGridCell>>> m_cells;
+    std::vector<Row> m_cells;
+    // Rows taken off the grid, kept for reuse: a new list page takes the last page's cells
+    // instead of freeing and allocating them all. Each has m_nCols cells.
+    std::vector<Row> m_spareRows;
     std::vector<int> m_colWidths;
     std::vector<int> m_rowHeights;
     int m_nCols = 0;
@@ -220,4 +233,7 @@ private:
     bool m_bTitleTips = true;
     CImageList* m_pImageList = nullptr;
     int m_nUpdating = 0; // BeginUpdate calls not yet ended
+    bool m_bAppendOnly = false; // the update so far only added rows below m_nRowsBefore
+    int m_nRowsBefore = 0;
+    int m_nUpdateRowHeight = 0;
 };

@@ -163,41 +163,34 @@ int CGridQuery::FillPage(CDbConnection* pConnection, Step step)
             return -3;
         }
     }
+    if (const int bad = m_pPage->BadField(); bad >= 0) {
+        // Shown as it was; the rows read are not those shown, so the next page counts.
+        m_strError = "第 " + std::to_string(bad + 1) + " 列的文字无法转换为本程序的编码。";
+        m_nShownPage = -1;
+        return -3;
+    }
     const bool bAppend = step == Step::Append;
-    // A new page replaces every row: the grid's view resets once at the end. (Appended
-    // rows keep the view's selection and scroll position, so they go in as rows.)
+    // The grid takes the page in one batch: a new page replaces the rows and the view
+    // resets once; appended rows reach it as one insertion below the others, keeping its
+    // selection and scroll position.
+    m_pGrid->BeginUpdate(bAppend);
     struct Batch
     {
         CGridCtrl* grid;
-        ~Batch()
-        {
-            if (grid)
-                grid->EndUpdate();
-        }
-    } batch { bAppend ? nullptr : m_pGrid };
+        ~Batch() { grid->EndUpdate(); }
+    } batch { m_pGrid };
     if (!bAppend) {
-        m_pGrid->BeginUpdate();
         m_pGrid->DeleteNonFixedRows();
         m_nPagesShown = 0;
         m_nShownPage = m_nPage;
     }
-    m_bAtEnd = false;
     const int columns = m_pPage->FieldCount();
-    std::string value;
-    int shown = 0;
-    for (; shown < m_pPage->RowCount(); ++shown) {
-        int row = m_pGrid->InsertRow("X");
+    const int shown = m_pPage->RowCount();
+    for (int i = 0; i < shown; ++i) {
+        const int row = m_pGrid->InsertRow({});
         m_pGrid->SetRowHeight(row, kRowHeight);
-        for (int i = 0; i < columns; ++i) {
-            bool isNull = true;
-            if (!m_pPage->GetText(shown, i, value, isNull)) {
-                m_strError = "第 " + std::to_string(i + 1) + " 列的文字无法转换为本程序的编码。";
-                m_nShownPage = -1;
-                m_pGrid->Invalidate(TRUE);
-                return -3;
-            }
-            m_pGrid->SetItemText(row, i, isNull ? std::string() : value);
-        }
+        for (int c = 0; c < columns; ++c)
+            m_pGrid->SetItemText(row, c, m_pPage->Text(i, c));
     }
     m_bAtEnd = !m_pPage->MoreAfter();
     ++m_nPagesShown;

@@ -2,9 +2,11 @@
 // attributes, list-mode selection with the mouse, notifications with their cells, in-cell
 // editing with the begin/end notifications, combo cells and hidden columns.
 #include "platform/win/Button.h"
+#include "platform/win/GdiConst.h"
 #include "platform/win/GridCtrl.h"
 #include "platform/win/Hooks.h"
 
+#include <QTableView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QScrollBar>
@@ -414,4 +416,86 @@ TEST_F(GridTest, PictureOfAListGrid)
     // The area right of the last column shows the grid background.
     QColor outside = shot.pixelColor(shot.width() - 8, shot.height() - 8);
     EXPECT_EQ(outside, QColor(200, 232, 240));
+}
+
+TEST_F(GridTest, RowsAddedAfterOthersWereTakenOffStartAsNewCells)
+{
+    // A view marks a row of one page; the next page's rows reuse the cells.
+    m_grid.SetItemBkColour(2, 1, 0x0000FF);
+    m_grid.SetItemFgColour(2, 2, 0x00FF00);
+    m_grid.SetItemFormat(2, 1, DT_RIGHT);
+    m_grid.SetItemData(2, 0, 4711);
+    m_grid.SetItemImage(2, 1, 3);
+    m_grid.SetItemState(2, 2, GVIS_READONLY);
+    m_grid.GetCell(2, 1)->SetMargin(9);
+    ASSERT_TRUE(m_grid.SetCellType<CGridCellCombo>(3, 2));
+    const CGridCell fresh;
+    for (bool batch : { false, true }) {
+        if (batch)
+            m_grid.BeginUpdate();
+        m_grid.DeleteNonFixedRows();
+        for (int i = 0; i < 5; ++i)
+            m_grid.InsertRow("X");
+        if (batch)
+            m_grid.EndUpdate();
+        for (int row = 1; row <= 5; ++row)
+            for (int col = 0; col < 3; ++col) {
+                SCOPED_TRACE(testing::Message() << "row " << row << " col " << col << (batch ? " in a batch" : ""));
+                CGridCell* cell = m_grid.GetCell(row, col);
+                ASSERT_NE(cell, nullptr);
+                EXPECT_EQ(cell->Text(), col == 0 ? "X" : "");
+                EXPECT_EQ(cell->GetBackClr(), fresh.GetBackClr());
+                EXPECT_EQ(cell->GetTextClr(), fresh.GetTextClr());
+                EXPECT_EQ(cell->GetFormat(), fresh.GetFormat());
+                EXPECT_EQ(cell->GetData(), fresh.GetData());
+                EXPECT_EQ(cell->GetImage(), fresh.GetImage());
+                EXPECT_EQ(cell->GetState(), fresh.GetState());
+                EXPECT_EQ(cell->GetMargin(), fresh.GetMargin());
+                EXPECT_FALSE(cell->IsDropDown());
+                EXPECT_TRUE(m_grid.IsCellEditable(row, col) || col == 0);
+            }
+        m_grid.SetItemData(4, 1, 99);
+        m_grid.SetItemText(4, 1, "a long text that does not fit in a short string's own buffer");
+    }
+}
+
+TEST_F(GridTest, RowsAppendedInABatchKeepTheSelectionAndTheScrollPosition)
+{
+    m_grid.SetListMode(TRUE);
+    m_grid.SetEditable(FALSE);
+    for (int i = 6; i <= 60; ++i)
+        m_grid.SetItemText(m_grid.InsertRow("X"), 0, std::to_string(i));
+    QApplication::processEvents();
+    auto* view = qobject_cast<QTableView*>(m_grid.GetCellWidget()->parentWidget());
+    ASSERT_NE(view, nullptr);
+    m_grid.SetSelectedRange(10, 1, 10, 2);
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+
+    m_grid.BeginUpdate(TRUE);
+    for (int i = 61; i <= 100; ++i) {
+        const int row = m_grid.InsertRow("X");
+        m_grid.SetRowHeight(row, 31);
+        m_grid.SetItemText(row, 1, "客户" + std::to_string(i));
+    }
+    EXPECT_EQ(view->model()->rowCount(), 60) << "the view hears of the rows at the end";
+    m_grid.EndUpdate();
+    QApplication::processEvents();
+
+    EXPECT_EQ(view->model()->rowCount(), 100);
+    EXPECT_EQ(view->model()->index(99, 1).data().toString(), QStringLiteral("客户100"));
+    EXPECT_EQ(view->rowHeight(99), 31);
+    EXPECT_EQ(m_grid.GetSelectedCellRange().GetMinRow(), 10);
+    EXPECT_EQ(m_grid.GetSelectedCellRange().GetMaxRow(), 10);
+    EXPECT_EQ(bar->value(), scrolled);
+
+    // Anything but rows added at the end resets the view as a new page does.
+    m_grid.BeginUpdate(TRUE);
+    m_grid.DeleteRow(1);
+    m_grid.InsertRow("X");
+    m_grid.EndUpdate();
+    EXPECT_EQ(view->model()->rowCount(), 100);
+    EXPECT_EQ(m_grid.GetSelectedCount(), 0);
 }

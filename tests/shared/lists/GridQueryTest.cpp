@@ -1,6 +1,7 @@
 // The grid query binder on a real database and an offscreen grid: statements, pages of
 // 200 rows stepped from one statement, load failures, fields by name or caption, the
 // grid colours of "uiprofile.ini" and the stored column widths.
+#include "platform/win/GdiConst.h"
 #include "platform/win/GridCtrl.h"
 #include "shared/lists/ColumnWidths.h"
 #include "shared/lists/GridQuery.h"
@@ -8,7 +9,9 @@
 #include "shared/ui/SplitterCtrl.h"
 #include "tests/support/DatabaseTest.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -204,6 +207,42 @@ TEST_F(GridQueryTest, AppendedPagesFollowTheRowsShownUntilTheLast)
     EXPECT_EQ(m_query.AppendPage(&m_db), 0);
 }
 
+TEST_F(GridQueryTest, WhatAViewSetsOnARowStaysWithItAndNeverReachesTheNextPage)
+{
+    FillCustomers(450);
+    BindCustomers();
+    ASSERT_EQ(m_query.LoadPage(&m_db), 1);
+    m_grid.SetItemBkColour(3, 1, 0x0000FF);
+    m_grid.SetItemFormat(3, 2, DT_RIGHT);
+    m_grid.SetItemData(3, 0, 77);
+    m_grid.SetSelectedRange(5, 1, 5, 2);
+    auto* view = qobject_cast<QAbstractScrollArea*>(m_grid.GetCellWidget()->parentWidget());
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+
+    // Appended rows go below: the rows shown keep their marks, the selection and the scroll.
+    ASSERT_EQ(m_query.AppendPage(&m_db), 200);
+    QApplication::processEvents();
+    EXPECT_EQ(m_grid.GetItemBkColour(3, 1), 0x0000FFu);
+    EXPECT_EQ(m_grid.GetItemData(3, 0), 77);
+    EXPECT_EQ(m_grid.GetSelectedCellRange().GetMinRow(), 5);
+    EXPECT_EQ(m_grid.GetSelectedCellRange().GetMaxRow(), 5);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(m_grid.GetItemText(203, 0), "203");
+
+    // The next page reuses the rows' cells without the marks.
+    m_query.NextPage();
+    ASSERT_EQ(m_grid.GetItemText(3, 0), "203") << "page 1, after the page shown with its appended rows";
+    EXPECT_EQ(m_grid.GetItemBkColour(3, 1), m_grid.GetTextBkColor());
+    EXPECT_EQ(m_grid.GetItemFormat(3, 2), m_grid.GetItemFormat(4, 2));
+    EXPECT_EQ(m_grid.GetItemData(3, 0), 0);
+    EXPECT_EQ(m_grid.GetSelectedCount(), 0);
+}
+
 TEST_F(GridQueryTest, RowsWithEqualOrderValuesComeByKeyOncePerListOnEveryEngine)
 {
     BindByLastTime(450);
@@ -374,6 +413,15 @@ TEST_F(GridQueryTest, LoadFailuresLeaveTheGridAsItWas)
         }
     }
     m_query.m_arrConditions.clear();
+
+    // A stored text that does not convert: the page is refused whole before the grid changes.
+    if (!OnServer()) {
+        Exec("update CustomerData set CustomerName = cast(x'41ff' as text) where KeyId = 2");
+        EXPECT_EQ(m_query.LoadPage(&m_db), -3);
+        EXPECT_NE(m_query.m_strError.find("第 2 列"), std::string::npos) << m_query.m_strError;
+        EXPECT_EQ(m_grid.GetRowCount(), 4);
+        EXPECT_EQ(m_grid.GetItemText(2, 1), "C2");
+    }
 
     EXPECT_EQ(m_query.LoadPage(nullptr), -1);
     EXPECT_EQ(m_query.m_pConnection, nullptr) << "kept even when null";
