@@ -605,6 +605,13 @@ GridModel* CGridCtrl::Model() const
     return view ? view->Model() : nullptr;
 }
 
+QModelIndex CGridCtrl::ViewIndex(int nRow, int nCol) const
+{
+    // None inside a batch: the view learns of the rows when it ends.
+    GridModel* model = Model();
+    return model ? model->index(nRow - m_nFixedRows, nCol) : QModelIndex();
+}
+
 void CGridCtrl::BeginUpdate(BOOL bAppendOnly)
 {
     if (m_nUpdating++ > 0)
@@ -940,8 +947,9 @@ BOOL CGridCtrl::SetItemState(int nRow, int nCol, UINT state)
         return FALSE;
     // Selection and focus belong to the view; the kit keeps only the lasting bits.
     cell->SetState(state & ~(GVIS_SELECTED | GVIS_FOCUSED));
-    if (GridView* view = View(); view && !IsCellFixed(nRow, nCol) && view->selectionModel()) {
-        QModelIndex i = Model()->index(nRow - m_nFixedRows, nCol);
+    GridView* view = View();
+    const QModelIndex i = ViewIndex(nRow, nCol);
+    if (view && i.isValid() && !IsCellFixed(nRow, nCol) && view->selectionModel()) {
         if (state & GVIS_SELECTED)
             view->selectionModel()->select(i, QItemSelectionModel::Select);
         if (state & GVIS_FOCUSED)
@@ -1224,7 +1232,7 @@ BOOL CGridCtrl::IsCellSelected(int nRow, int nCol) const
     GridView* view = View();
     if (!view || !view->selectionModel() || !IsValid(nRow, nCol) || IsCellFixed(nRow, nCol))
         return FALSE;
-    return view->selectionModel()->isSelected(Model()->index(nRow - m_nFixedRows, nCol));
+    return view->selectionModel()->isSelected(ViewIndex(nRow, nCol));
 }
 
 int CGridCtrl::GetSelectedCount() const
@@ -1292,16 +1300,15 @@ CCellID CGridCtrl::SetFocusCell(int nRow, int nCol)
         return old;
     if (!IsValid(nRow, nCol) || nRow < m_nFixedRows)
         view->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    else
-        view->selectionModel()->setCurrentIndex(Model()->index(nRow - m_nFixedRows, nCol),
-                                                QItemSelectionModel::NoUpdate);
+    else if (QModelIndex i = ViewIndex(nRow, nCol); i.isValid())
+        view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
     return old;
 }
 
 void CGridCtrl::EnsureVisible(int nRow, int nCol)
 {
     if (GridView* view = View(); view && IsValid(nRow, nCol) && nRow >= m_nFixedRows)
-        view->scrollTo(Model()->index(nRow - m_nFixedRows, nCol));
+        view->scrollTo(ViewIndex(nRow, nCol));
 }
 
 CCellID CGridCtrl::GetCellFromPt(CPoint point) const
@@ -1334,7 +1341,7 @@ BOOL CGridCtrl::GetCellRect(int nRow, int nCol, LPRECT pRect) const
         r = QRect(header->sectionViewportPosition(nCol), 0, header->sectionSize(nCol), header->height());
         r.moveTopLeft(header->mapTo(view, r.topLeft()));
     } else {
-        r = view->visualRect(Model()->index(nRow - m_nFixedRows, nCol));
+        r = view->visualRect(ViewIndex(nRow, nCol));
         if (!r.isValid())
             return FALSE;
         r.moveTopLeft(view->viewport()->mapTo(view, r.topLeft()));
@@ -1367,7 +1374,9 @@ BOOL CGridCtrl::EditCell(int nRow, int nCol)
     GridView* view = View();
     if (!view || !IsCellEditable(nRow, nCol))
         return FALSE;
-    QModelIndex i = Model()->index(nRow - m_nFixedRows, nCol);
+    QModelIndex i = ViewIndex(nRow, nCol);
+    if (!i.isValid())
+        return FALSE;
     view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
     return view->StartEdit(i) ? TRUE : FALSE;
 }
@@ -1605,7 +1614,7 @@ BOOL CGridCtrl::RedrawRow(int nRow)
         view->horizontalHeader()->viewport()->update();
         return TRUE;
     }
-    QModelIndex first = Model()->index(nRow - m_nFixedRows, 0);
+    QModelIndex first = ViewIndex(nRow, 0);
     QRect r = view->visualRect(first);
     view->viewport()->update(QRect(0, r.top(), view->viewport()->width(), r.height()));
     return TRUE;

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CImageList;
+class QModelIndex;
 
 namespace win::detail {
 class GridModel;
@@ -210,6 +211,8 @@ private:
     void ApplyLooks();
     win::detail::GridView* View() const;
     win::detail::GridModel* Model() const;
+    // The view's index of a non-fixed cell; an invalid one when the view has no rows now.
+    QModelIndex ViewIndex(int nRow, int nCol) const;
     // Called by the cell editor once it commits.
     void CommitEdit(int nRow, int nCol, const std::string& text);
 

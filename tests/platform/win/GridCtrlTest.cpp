@@ -459,6 +459,24 @@ TEST_F(GridTest, RowsAddedAfterOthersWereTakenOffStartAsNewCells)
     }
 }
 
+// Inside a batch the view does not know the rows yet: what asks about them or moves the
+// view's selection, focus or scroll is answered as for a cell not shown, never a crash.
+TEST_F(GridTest, SelectionAndPlaceCallsInsideABatchAreHarmless)
+{
+    m_grid.BeginUpdate();
+    const int row = m_grid.InsertRow("X");
+    EXPECT_TRUE(m_grid.SetItemState(row, 1, GVIS_SELECTED | GVIS_FOCUSED | GVIS_READONLY));
+    EXPECT_FALSE(m_grid.IsCellSelected(row, 1));
+    m_grid.SetFocusCell(row, 1);
+    m_grid.EnsureVisible(row, 1);
+    RECT rect {};
+    EXPECT_FALSE(m_grid.GetCellRect(row, 1, &rect));
+    m_grid.RedrawRow(row);
+    EXPECT_FALSE(m_grid.EditCell(row, 1));
+    m_grid.EndUpdate();
+    EXPECT_EQ(m_grid.GetItemState(row, 1) & GVIS_READONLY, UINT(GVIS_READONLY));
+}
+
 TEST_F(GridTest, RowsAppendedInABatchKeepTheSelectionAndTheScrollPosition)
 {
     m_grid.SetListMode(TRUE);
