@@ -87,17 +87,12 @@ bool CContactListView::SelectedField(const char* field, std::string& value, int*
 
 void CContactListView::EditContact()
 {
-    int row = GetTopSelectedRow();
-    int key = row > 0 ? GetRowKey(row) : 0;
-    if (key < 1) {
-        MessageBox("请选择要编辑的联系人!");
+    int row = 0;
+    const int key = SelectedRowKey("请选择要编辑的联系人!", &row);
+    if (key < 1)
         return;
-    }
     CContactEditDlg dlg;
-    dlg.m_pConnection = m_pConnection;
-    dlg.m_Params.SetInt(".", "KeyId", key);
-    if (dlg.DoModal() == IDOK)
-        UpdateRowFromDocument(row, dlg.m_Params);
+    EditInDialog(dlg, row, key);
 }
 
 void CContactListView::SendSms()

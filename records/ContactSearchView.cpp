@@ -96,12 +96,9 @@ void CContactSearchView::Search()
 
 void CContactSearchView::ShowCustomer()
 {
-    int row = GetTopSelectedRow();
-    int key = row > 0 ? GetRowKey(row) : 0;
-    if (key < 1) {
-        MessageBox("请选择要查看的联系人!");
+    const int key = SelectedRowKey("请选择要查看的联系人!");
+    if (key < 1)
         return;
-    }
     // A contact whose customer was removed has nothing to show either.
     std::string sql = "select CustomerId from ContactData where keyid=" + std::to_string(key)
         + " and CustomerId in (select KeyId from CustomerData)";

@@ -29,15 +29,10 @@ void CCustomerDetailListView::OnRecordSelected(int nKeyId)
 
 void CCustomerDetailListView::OnEditCustomer()
 {
-    int row = GetTopSelectedRow();
-    int key = row > 0 ? GetRowKey(row) : 0;
-    if (key < 1) {
-        MessageBox("请选择要修改的信息!");
+    int row = 0;
+    const int key = SelectedRowKey("请选择要修改的信息!", &row);
+    if (key < 1)
         return;
-    }
     CCustomerEditDlg dlg;
-    dlg.m_pConnection = m_pConnection;
-    dlg.m_Params.SetInt(".", "KeyId", key);
-    if (dlg.DoModal() == IDOK)
-        UpdateRowFromDocument(row, dlg.m_Params);
+    EditInDialog(dlg, row, key);
 }

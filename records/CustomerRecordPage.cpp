@@ -73,12 +73,10 @@ void CCustomerRecordPage::AddRecord()
 
 void CCustomerRecordPage::EditRecord()
 {
-    int row = GetTopSelectedRow();
-    int key = row > 0 ? GetRowKey(row) : 0;
-    if (key < 1) {
-        MessageBox(m_noSelectionToEdit);
+    int row = 0;
+    const int key = SelectedRowKey(m_noSelectionToEdit, &row);
+    if (key < 1)
         return;
-    }
     RunRecordDialog(key, [this, row](CIniDocument& doc) { UpdateRowFromDocument(row, doc); });
 }
 

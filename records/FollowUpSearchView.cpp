@@ -59,27 +59,19 @@ void CFollowUpSearchView::Search()
 
 void CFollowUpSearchView::EditRecord()
 {
-    int row = GetTopSelectedRow();
-    int key = row > 0 ? GetRowKey(row) : 0;
-    if (key < 1) {
-        MessageBox("请选择要编辑的信息!");
+    int row = 0;
+    const int key = SelectedRowKey("请选择要编辑的信息!", &row);
+    if (key < 1)
         return;
-    }
     std::unique_ptr<CFollowUpEditDlg> dlg = MakeRecordDialog();
-    dlg->m_pConnection = m_pConnection;
-    dlg->m_Params.SetInt(".", "KeyId", key);
-    if (dlg->DoModal() == IDOK)
-        UpdateRowFromDocument(row, dlg->m_Params);
+    EditInDialog(*dlg, row, key);
 }
 
 void CFollowUpSearchView::ShowCustomer()
 {
-    int row = GetTopSelectedRow();
-    int key = row > 0 ? GetRowKey(row) : 0;
-    if (key < 1) {
-        MessageBox("请选择要查看的客户!");
+    const int key = SelectedRowKey("请选择要查看的客户!");
+    if (key < 1)
         return;
-    }
     ShowCustomerOfRecord(this, m_pConnection, m_desc.table, key);
 }
 

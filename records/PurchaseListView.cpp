@@ -78,27 +78,19 @@ void CPurchaseListView::Search()
 
 void CPurchaseListView::EditPurchase()
 {
-    int row = GetTopSelectedRow();
-    int key = row > 0 ? GetRowKey(row) : 0;
-    if (key < 1) {
-        MessageBox("请选择要编辑的订单!");
+    int row = 0;
+    const int key = SelectedRowKey("请选择要编辑的订单!", &row);
+    if (key < 1)
         return;
-    }
     CPurchaseEditDlg dlg;
-    dlg.m_pConnection = m_pConnection;
-    dlg.m_Params.SetInt(".", "KeyId", key);
-    if (dlg.DoModal() == IDOK)
-        UpdateRowFromDocument(row, dlg.m_Params);
+    EditInDialog(dlg, row, key);
 }
 
 void CPurchaseListView::ShowCustomer()
 {
-    int row = GetTopSelectedRow();
-    int key = row > 0 ? GetRowKey(row) : 0;
-    if (key < 1) {
-        MessageBox("请选择要查看的客户!");
+    const int key = SelectedRowKey("请选择要查看的客户!");
+    if (key < 1)
         return;
-    }
     ShowCustomerOfRecord(this, m_pConnection, "PurchaseData", key);
 }
 

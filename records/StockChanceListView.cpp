@@ -131,17 +131,12 @@ void CStockChanceListView::Search()
 
 void CStockChanceListView::EditStockChance()
 {
-    int row = GetTopSelectedRow();
-    int key = row > 0 ? GetRowKey(row) : 0;
-    if (key < 1) {
-        MessageBox("请选择要修改的信息!");
+    int row = 0;
+    const int key = SelectedRowKey("请选择要修改的信息!", &row);
+    if (key < 1)
         return;
-    }
     CStockChanceEditDlg dlg;
-    dlg.m_pConnection = m_pConnection;
-    dlg.m_Params.SetInt(".", "KeyId", key);
-    if (dlg.DoModal() == IDOK)
-        UpdateRowFromDocument(row, dlg.m_Params);
+    EditInDialog(dlg, row, key);
 }
 
 void CStockChanceListView::AddStockChance()
@@ -163,12 +158,9 @@ void CStockChanceListView::AddStockChance()
 
 void CStockChanceListView::ShowProvider()
 {
-    int row = GetTopSelectedRow();
-    int key = row > 0 ? GetRowKey(row) : 0;
-    if (key < 1) {
-        MessageBox("请选择要修改的信息!");
+    const int key = SelectedRowKey("请选择要修改的信息!");
+    if (key < 1)
         return;
-    }
     ShowCustomerOfRecord(this, m_pConnection, "StockChance", key, "供应商资料已经不存在");
 }
 

@@ -59,12 +59,9 @@ BOOL CTrackPlanSearchView::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CTrackPlanSearchView::CompletePlan()
 {
-    int row = GetTopSelectedRow();
-    int key = row > 0 ? GetRowKey(row) : 0;
-    if (key < 1) {
-        MessageBox("请选择要编辑的信息!");
+    const int key = SelectedRowKey("请选择要编辑的信息!");
+    if (key < 1)
         return;
-    }
     std::string error;
     int result = trackplan::Complete(m_pConnection, key, error);
     // A plan someone else removed meanwhile ends the command quietly.

@@ -107,18 +107,13 @@ void CCatalogueListView::OnAdd()
 
 void CCatalogueListView::OnEdit()
 {
-    int row = GetTopSelectedRow();
-    int key = row > 0 ? GetRowKey(row) : 0;
-    if (key < 1) {
-        MessageBox("请选择要修改的信息!");
+    int row = 0;
+    const int key = SelectedRowKey("请选择要修改的信息!", &row);
+    if (key < 1)
         return;
-    }
     std::unique_ptr<CCatalogueEditDlg> dlg = NewRecordDialog();
-    dlg->m_pConnection = m_pConnection;
-    dlg->m_Params.SetInt(".", "KeyId", key);
     dlg->InitModalIndirect(this);
-    if (dlg->DoModal() == IDOK)
-        UpdateRowFromDocument(row, dlg->m_Params);
+    EditInDialog(*dlg, row, key);
 }
 
 void CCatalogueListView::Reload()

@@ -297,6 +297,19 @@ int CRecordListView::GetTopSelectedRow() const
     return GetSelection(range) ? range.GetMinRow() : -1;
 }
 
+int CRecordListView::SelectedRowKey(const std::string& noSelection, int* pRow)
+{
+    const int row = GetTopSelectedRow();
+    const int key = row > 0 ? GetRowKey(row) : 0;
+    if (key < 1) {
+        MessageBox(noSelection);
+        return 0;
+    }
+    if (pRow)
+        *pRow = row;
+    return key;
+}
+
 int CRecordListView::GetRowKey(int nRow) const
 {
     return listsql::ParseRowKey(m_wndGrid.GetItemText(nRow, 0).c_str());

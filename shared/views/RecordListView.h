@@ -144,6 +144,9 @@ protected:
     int GetTopSelectedRow() const;
     // The key in column 0 of a row; 0 when it is not a positive integer.
     int GetRowKey(int nRow) const;
+    // The key of the top selected row, that row in *pRow; 0 after showing noSelection when
+    // no row with a key is selected.
+    int SelectedRowKey(const std::string& noSelection, int* pRow = nullptr);
     // Keys of the rows whose first non-fixed column is selected, from the last row up to
     // the first; rows without a valid key are skipped.
     std::vector<int> GetSelectedKeys() const;
@@ -172,6 +175,14 @@ protected:
     // ---- row refresh from a record dialog's result document (section ".")
     void AddRowFromDocument(CIniDocument& doc);
     void UpdateRowFromDocument(int nRow, CIniDocument& doc);
+    // Opens a record dialog on the key's record and, after OK, shows what it saved in the row.
+    template <class TDialog> void EditInDialog(TDialog& dlg, int nRow, int nKeyId)
+    {
+        dlg.m_pConnection = m_pConnection;
+        dlg.m_Params.SetInt(".", "KeyId", nKeyId);
+        if (dlg.DoModal() == IDOK)
+            UpdateRowFromDocument(nRow, dlg.m_Params);
+    }
 
     CLayoutCtrl m_wndToolbar;
     CSplitterCtrl m_wndOuterSplitter;
