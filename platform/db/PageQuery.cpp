@@ -92,7 +92,7 @@ bool PageQuery::ParseOrder(const std::string& orderText, std::vector<Term>& term
 void PageQuery::Forget()
 {
     for (Prepared& p : m_prepared) {
-        p.sql.clear();
+        p.rows = 0;
         p.stmt.reset();
     }
     m_nRows = 0;
@@ -126,14 +126,15 @@ bool PageQuery::CanSeek(From from) const
     return !edge.empty() && std::none_of(edge.begin(), edge.end(), [](const Value& v) { return v.cls == ClassNull; });
 }
 
-std::string PageQuery::Build(From from) const
+std::string PageQuery::Build(From from, bool atStart, long long rows) const
 {
+    const std::string tail = " limit " + std::to_string(rows) + (from == From::Offset && !atStart ? " offset ?" : "");
     std::string where = m_strConditions.empty() ? std::string() : "(" + m_strConditions + ")";
     if (!m_bKeyed) {
         // The owner's order as written: the statement alone, paged from outside.
         std::string inner = "select " + m_strColumns + " from " + m_strTable
             + (where.empty() ? std::string() : " where " + where) + " " + m_strOrderText;
-        return "SELECT * FROM (\n" + inner + "\n) AS brindo_page LIMIT ? OFFSET ?";
+        return "SELECT * FROM (\n" + inner + "\n) AS brindo_page" + tail;
     }
     const bool before = from == From::Before;
     std::string sql = "select " + m_strColumns;
@@ -168,10 +169,10 @@ std::string PageQuery::Build(From from) const
     sql += " order by ";
     for (size_t i = 0; i < m_order.size(); ++i)
         sql += (i ? "," : "") + m_order[i].column + (m_order[i].descending != before ? " desc" : "");
-    return sql + (from == From::Offset ? " limit ? offset ?" : " limit ?");
+    return sql + tail;
 }
 
-EngineStatement* PageQuery::Statement(From from)
+EngineStatement* PageQuery::Statement(From from, bool atStart, long long rows)
 {
     if (!m_pConnection || !m_pConnection->IsOpen())
         return Fail("连接无法用于执行此操作。在此上下文中它可能已被关闭或无效。"), nullptr;
@@ -181,10 +182,13 @@ EngineStatement* PageQuery::Statement(From from)
         m_pEngine = m_pConnection->SharedEngine();
         m_nOpenSerial = m_pConnection->OpenSerial();
     }
-    Prepared& p = m_prepared[static_cast<int>(from)];
+    atStart = atStart && from == From::Offset;
+    Prepared& p = m_prepared[atStart ? 3 : static_cast<int>(from)];
+    if (p.rows != rows)
+        p.stmt.reset();
     if (!p.stmt) {
         std::string utf8;
-        if (!text::GbkToUtf8(Build(from), utf8))
+        if (!text::GbkToUtf8(Build(from, atStart, rows), utf8))
             return Fail("SQL 语句含有无法识别的字符。"), nullptr;
         p.stmt = m_pEngine->Prepare(utf8, m_strError);
         if (!p.stmt && m_bKeyed && from == From::Offset) {
@@ -193,14 +197,14 @@ EngineStatement* PageQuery::Statement(From from)
             std::string keyedError = m_strError;
             m_bKeyed = false;
             m_order.clear();
-            if (!text::GbkToUtf8(Build(from), utf8))
+            if (!text::GbkToUtf8(Build(from, atStart, rows), utf8))
                 return Fail("SQL 语句含有无法识别的字符。"), nullptr;
             p.stmt = m_pEngine->Prepare(utf8, m_strError);
         }
         if (!p.stmt)
             return nullptr;
         p.stmt->SetBounded();
-        p.sql = utf8;
+        p.rows = rows;
     }
     p.stmt->Reset();
     p.stmt->ClearBindings();
@@ -211,7 +215,9 @@ bool PageQuery::Load(From from, long long offset, int limit, bool append)
 {
     if (from != From::Offset && !CanSeek(from))
         return Fail("没有可以接续的记录。");
-    EngineStatement* st = Statement(from);
+    // One row more than the page, to tell whether the list goes on.
+    const long long rows = std::max(0, limit) + 1LL;
+    EngineStatement* st = Statement(from, offset <= 0, rows);
     if (!st)
         return false;
     const int extra = static_cast<int>(m_order.size());
@@ -230,10 +236,8 @@ bool PageQuery::Load(From from, long long offset, int limit, bool append)
             bind(edge[i]);
         }
     }
-    number.i = std::max(0, limit) + 1LL;
-    bind(number);
-    if (from == From::Offset) {
-        number.i = std::max(0LL, offset);
+    if (from == From::Offset && offset > 0) {
+        number.i = offset;
         bind(number);
     }
     // Read straight into the kept cells; on a failure they count as none.

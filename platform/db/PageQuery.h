@@ -60,6 +60,9 @@ public:
     int RowCount() const { return m_nRows; }
     // A cell of the rows read, as text (GBK; empty for NULL), converted once while reading.
     const std::string& Text(int row, int field) const { return m_text[Cell(row, field)]; }
+    // The same text for an owner that takes it by swapping in a string of its own (a grid
+    // cell's old text), so that both buffers serve again; Text() then reads what came in.
+    std::string& SwappableText(int row, int field) { return m_text[Cell(row, field)]; }
     // The first field whose stored text did not convert in the rows read; -1 when all did.
     int BadField() const { return m_nBadField; }
     bool MoreAfter() const { return m_bMoreAfter; }
@@ -70,9 +73,14 @@ public:
 
 private:
     bool Fail(std::string error);
-    // The statement for `from` (prepared at first use and kept), reset for a new run.
-    EngineStatement* Statement(From from);
-    std::string Build(From from) const;
+    // The statement for `from` reading `rows` rows, from the start when `atStart` (prepared
+    // at first use and kept), reset for a new run.
+    EngineStatement* Statement(From from, bool atStart, long long rows);
+    // The row count is written into the statement, not bound: a server plans a statement
+    // whose LIMIT or OFFSET is a parameter afresh at every run, since it cannot tell how
+    // many rows a plan without their values would read. So a list's first page, which has
+    // no offset, and its neighbour pages run on one plan the server keeps.
+    std::string Build(From from, bool atStart, long long rows) const;
     void Forget();
     // Where a cell of a row shown is kept.
     size_t Cell(int row, int field) const
@@ -89,10 +97,10 @@ private:
     bool m_bKeyed = true; // false once the table refused the key's column
     struct Prepared
     {
-        std::string sql;
+        long long rows = 0; // how many rows it reads
         std::unique_ptr<EngineStatement> stmt;
     };
-    Prepared m_prepared[3]; // by From
+    Prepared m_prepared[4]; // by From, and the first page's
     int m_nFields = 0;
     // The rows read, in the order read (reversed for Before): each cell's text and each
     // row's order values, kept between loads so that the next page reuses their buffers

@@ -12,6 +12,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,9 +77,15 @@ struct ParamArrays
 
 bool PeekPgText(const PGresult* r, int row, int col, unsigned int type, std::string_view& utf8)
 {
-    if (!IsTextType(type) || PQgetisnull(r, row, col))
+    // The server sends integers as the plain decimal text the program would write for them.
+    const bool integer = type == kInt2Oid || type == kInt4Oid || type == kInt8Oid || type == kOidOid;
+    if (!integer && !IsTextType(type))
         return false;
-    utf8 = std::string_view(PQgetvalue(r, row, col), static_cast<size_t>(PQgetlength(r, row, col)));
+    // Only an empty value can be NULL.
+    const int length = PQgetlength(r, row, col);
+    if (length == 0 && PQgetisnull(r, row, col))
+        return false;
+    utf8 = std::string_view(PQgetvalue(r, row, col), static_cast<size_t>(length));
     return true;
 }
 
@@ -98,7 +105,7 @@ void ReadPgCell(const PGresult* r, int row, int col, unsigned int type, Value& v
     case kInt8Oid:
     case kOidOid:
         v.cls = ClassInteger;
-        v.i = std::strtoll(t, nullptr, 10);
+        std::from_chars(t, t + len, v.i);
         break;
     case kBoolOid:
         v.cls = ClassInteger;

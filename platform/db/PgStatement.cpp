@@ -138,7 +138,7 @@ public:
             return StepResult::Error;
         long long count = std::atoll(PQcmdTuples(r.get()));
         *moved += count;
-        m_result.reset();
+        Hold({});
         m_nRow = -1;
         if (count < rest)
             return Finish();
@@ -165,7 +165,7 @@ public:
     void Reset() override
     {
         CloseCursor();
-        m_result.reset();
+        Hold({});
         m_nRow = -1;
         m_bStarted = false;
         m_bExhausted = false;
@@ -180,7 +180,20 @@ public:
 private:
     // A column's server type, as the result says (a table changed since the statement was
     // prepared may give a cursor's rows other types).
-    Oid Type(int col) const { return PQftype(m_result.get(), col); }
+    Oid Type(int col) const
+    {
+        return static_cast<size_t>(col) < m_resultTypes.size() ? m_resultTypes[static_cast<size_t>(col)]
+                                                               : PQftype(m_result.get(), col);
+    }
+
+    // Takes a result to read rows from, noting its column types once for all its cells.
+    void Hold(PgResult r)
+    {
+        m_result = std::move(r);
+        m_resultTypes.clear();
+        for (int i = 0, n = m_result ? PQnfields(m_result.get()) : 0; i < n; ++i)
+            m_resultTypes.push_back(PQftype(m_result.get(), i));
+    }
 
     bool Start(std::string& error)
     {
@@ -193,7 +206,7 @@ private:
         m_nChanges = 0;
         if (m_bQuery && m_bBounded && !m_strName.empty()) {
             // A page needs no cursor: its rows come with the answer.
-            m_result = m_pEngine->ReadPrepared(m_strName, m_params, error);
+            Hold(m_pEngine->ReadPrepared(m_strName, m_params, error));
             if (!m_result) {
                 m_bStarted = false;
                 return false;
@@ -229,8 +242,8 @@ private:
             m_bExhausted = false;
             return true;
         }
-        m_result = m_strName.empty() ? m_pEngine->Run(m_strSql, m_params, error)
-                                     : m_pEngine->RunPrepared(m_strName, m_params, error);
+        Hold(m_strName.empty() ? m_pEngine->Run(m_strSql, m_params, error)
+                                : m_pEngine->RunPrepared(m_strName, m_params, error));
         if (!m_result) {
             m_bStarted = false;
             return false;
@@ -242,8 +255,8 @@ private:
 
     bool Fetch(std::string& error)
     {
-        m_result = m_pEngine->Run("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM " + QuoteIdentifier(m_strCursor),
-                                  {}, error);
+        Hold(m_pEngine->Run("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM " + QuoteIdentifier(m_strCursor), {},
+                            error));
         m_nRow = -1;
         if (!m_result)
             return false;
@@ -255,7 +268,7 @@ private:
     {
         // The server's part of a finished cursor goes now, not when the record set closes.
         CloseCursor();
-        m_result.reset();
+        Hold({});
         m_nRow = -1;
         m_bExhausted = true;
         return StepResult::Done;
@@ -286,6 +299,7 @@ private:
     bool m_bExhausted = false;
     std::string m_strCursor;
     PgResult m_result;
+    std::vector<Oid> m_resultTypes; // m_result's column types
     int m_nRow = -1;
     long long m_nChanges = 0;
 };

@@ -22,6 +22,7 @@ public:
     CGridCell& operator=(const CGridCell&) = delete;
 
     void SetText(std::string_view text) { m_strText.assign(text); }
+    void SwapText(std::string& text) { m_strText.swap(text); }
     const char* GetText() const { return m_strText.c_str(); }
     const std::string& Text() const { return m_strText; }
     void SetState(UINT nState) { m_nState = nState; }

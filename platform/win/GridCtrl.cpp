@@ -934,6 +934,17 @@ BOOL CGridCtrl::SetItemText(int nRow, int nCol, std::string_view text)
     return TRUE;
 }
 
+BOOL CGridCtrl::SwapItemText(int nRow, int nCol, std::string& text)
+{
+    CGridCell* cell = GetCell(nRow, nCol);
+    if (!cell)
+        return FALSE;
+    cell->SwapText(text);
+    if (GridModel* model = Model())
+        model->CellChanged(nRow, nCol);
+    return TRUE;
+}
+
 std::string CGridCtrl::GetItemText(int nRow, int nCol) const
 {
     CGridCell* cell = GetCell(nRow, nCol);

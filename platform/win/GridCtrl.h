@@ -67,6 +67,8 @@ public:
 
     // ---- cells
     BOOL SetItemText(int nRow, int nCol, std::string_view text);
+    // Trades the cell's text for `text` (a page handed over: both buffers serve again).
+    BOOL SwapItemText(int nRow, int nCol, std::string& text);
     std::string GetItemText(int nRow, int nCol) const;
     BOOL SetItemState(int nRow, int nCol, UINT state);
     UINT GetItemState(int nRow, int nCol) const;

@@ -190,7 +190,7 @@ int CGridQuery::FillPage(CDbConnection* pConnection, Step step)
         const int row = m_pGrid->InsertRow({});
         m_pGrid->SetRowHeight(row, kRowHeight);
         for (int c = 0; c < columns; ++c)
-            m_pGrid->SetItemText(row, c, m_pPage->Text(i, c));
+            m_pGrid->SwapItemText(row, c, m_pPage->SwappableText(i, c));
     }
     m_bAtEnd = !m_pPage->MoreAfter();
     ++m_nPagesShown;

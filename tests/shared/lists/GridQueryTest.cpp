@@ -158,6 +158,20 @@ TEST_F(GridQueryTest, PagesOf200AreSteppedFromOneStatement)
     EXPECT_EQ(m_grid.GetRowHeight(1), 20);
     EXPECT_EQ(m_grid.GetDefaultCell(FALSE, FALSE)->GetMargin(), 2u);
 
+    // Another page size reads that many rows, by number and from a neighbour, and back.
+    for (int size : { 3, 200 }) {
+        m_query.m_nPageSize = size;
+        m_query.m_nPage = 1;
+        ASSERT_EQ(m_query.LoadPage(&m_db), 1) << m_query.m_strError;
+        EXPECT_EQ(ShownKeys().front(), std::to_string(size + 1));
+        m_query.NextPage();
+        EXPECT_EQ(ShownKeys().size(), size == 3 ? 3u : 50u);
+        EXPECT_EQ(ShownKeys().front(), std::to_string(2 * size + 1));
+        m_query.m_nPage = 0;
+        ASSERT_EQ(m_query.LoadPage(&m_db), 1) << m_query.m_strError;
+        EXPECT_EQ(ShownKeys().back(), std::to_string(size));
+    }
+
     EXPECT_EQ(m_query.PrevPage(), 0);
     EXPECT_EQ(m_query.NextPage(), 1);
     EXPECT_EQ(m_grid.GetItemText(1, 0), "201");
@@ -174,6 +188,17 @@ TEST_F(GridQueryTest, PagesOf200AreSteppedFromOneStatement)
     EXPECT_STREQ(where, " where KeyId>0");
     m_query.GetCellText(1, "KeyId");
     EXPECT_STREQ(where, "1");
+
+    // Integers show in plain decimal on every engine, a negative one and a wide one too.
+    Exec("insert into CustomerData (KeyId, CustomerName, IsProvider) values (-7, 'N', -9000000000)");
+    m_query.m_arrConditions.clear();
+    m_query.AddField("IsProvider", "供应商");
+    m_query.SetupColumns();
+    m_query.AddCondition("KeyId < 0");
+    m_query.m_nPage = 0;
+    ASSERT_EQ(m_query.LoadPage(&m_db), 1) << m_query.m_strError;
+    EXPECT_EQ(ShownKeys(), std::vector<std::string> { "-7" });
+    EXPECT_EQ(m_grid.GetItemText(1, 3), "-9000000000");
 }
 
 TEST_F(GridQueryTest, AppendedPagesFollowTheRowsShownUntilTheLast)
