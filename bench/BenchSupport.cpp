@@ -1,6 +1,7 @@
 #include "bench/BenchSupport.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/PageQuery.h"
 #include "platform/text/Gbk.h"
 #include "shared/db/DbConnection.h"
 #include "tests/support/PgServer.h"
@@ -130,6 +131,27 @@ GridList::GridList(const char* table, const std::vector<std::pair<const char*, c
     for (const auto& [name, caption] : fields)
         query.AddField(name, caption);
     query.SetupColumns();
+}
+
+GridList::~GridList() = default;
+
+double GridList::ReadRows(CDbConnection& conn, int page)
+{
+    if (!rowsOnly || rowsOnly->GetConnection() != conn.m_pConnection)
+        rowsOnly = std::make_unique<db::PageQuery>(conn.m_pConnection);
+    std::string fields, conditions;
+    for (const std::string& f : query.m_arrFields)
+        fields += (fields.empty() ? "" : ",") + f;
+    for (const std::string& c : query.m_arrConditions)
+        conditions += (conditions.empty() ? "" : " and ") + c;
+    rowsOnly->SetStatement(fields, query.m_strTable, conditions, query.m_strOrderBy);
+    const long long size = query.m_nPageSize;
+    auto start = std::chrono::steady_clock::now();
+    if (!rowsOnly->Load(db::PageQuery::From::Offset, page * size, static_cast<int>(size))) {
+        std::fprintf(stderr, "rows read: %s\n", text::ToUtf8Lenient(rowsOnly->LastError()).c_str());
+        return -1;
+    }
+    return Millis(start);
 }
 
 double GridList::Timed(const std::function<int()>& load)

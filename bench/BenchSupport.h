@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/win/GridCtrl.h"
@@ -14,6 +15,9 @@
 #include <vector>
 
 class CDbConnection;
+namespace db {
+class PageQuery;
+}
 
 namespace bench {
 
@@ -52,12 +56,16 @@ class GridList
 {
 public:
     GridList(const char* table, const std::vector<std::pair<const char*, const char*>>& fields);
+    ~GridList();
     CGridQuery query;
     // Loads the page by number; milliseconds, or -1 with the error on stderr.
     double Load(CDbConnection& conn, int page);
     // 下页 and 上页 from the page shown; milliseconds, or -1 with the error on stderr.
     double Next();
     double Prev();
+    // The page's rows read into their texts by the list's page statement, without showing
+    // them: the span psql's \timing covers (it stops before printing). Milliseconds, or -1.
+    double ReadRows(CDbConnection& conn, int page);
     // The statement the peer runs for a page (UTF-8): the list's columns and conditions,
     // one more condition when given, the order as the binder reads it (ending with the
     // key), then the tail (" limit 200 offset N").
@@ -69,6 +77,7 @@ private:
     double Timed(const std::function<int()>& load);
     CWnd host;
     CGridCtrl grid;
+    std::unique_ptr<db::PageQuery> rowsOnly;
 };
 
 } // namespace bench

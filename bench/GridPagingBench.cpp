@@ -2,8 +2,9 @@
 // grid, in every order the lists use: page 0, page 4,999 named by number, and page 4,999
 // reached by NextPage (下页) from page 4,998; beside the same rows read by the peer in one open
 // session (sqlite3 with .timer on, psql with \timing): with limit and offset for the first
-// two, from where page 4,998 ended for the third. Then the same on a PostgreSQL server of
-// the benchmark's own. Ours and the peer run in turn; each side's best of the runs is shown.
+// two, from where page 4,998 ended for the third; and page 0 timed to its rows read without
+// showing them, the span psql's \timing covers. Then the same on a PostgreSQL server of the
+// benchmark's own. Ours and the peer run in turn; each side's best of the runs is shown.
 // Usage: bench_grid_paging [rows] [runs]
 #include "bench/BenchSupport.h"
 #include "bench/PeerSession.h"
@@ -46,8 +47,12 @@ std::string SeekAfterLastRow(const Order& order, bench::GridList& list, CDbConne
 
 struct Worst
 {
-    double named = 0, next = 0;
+    double named = 0, next = 0, read = 0;
 };
+
+// Work under a millisecond runs this many times at least: its best then settles, where
+// five runs of a tenth of a millisecond each still stray with the machine's other work.
+constexpr int kQuickRuns = 50;
 
 bool Measure(const char* engine, const Order& order, bench::GridList& list, CDbConnection& conn,
              bench::PeerSession& peer, int runs, int lastPage, Worst& worst)
@@ -56,12 +61,22 @@ bool Measure(const char* engine, const Order& order, bench::GridList& list, CDbC
     for (int page : { 0, lastPage }) {
         const std::string sql = list.PeerSelect("", order.order, " limit " + std::to_string(size) + " offset "
                                                     + std::to_string(page * size));
-        bench::Best best = bench::Interleaved(runs, [&] { return list.Load(conn, page); }, [&] { return peer.Time(sql); });
+        const int times = page == 0 ? std::max(runs, kQuickRuns) : runs;
+        bench::Best best = bench::Interleaved(times, [&] { return list.Load(conn, page); }, [&] { return peer.Time(sql); });
         if (best.ours < 0 || best.peer < 0)
             return false;
         worst.named = std::max(worst.named, best.Ratio());
-        std::printf("%-6s page %4d by number:    ours %8.1f ms (%d rows, first key %s) | peer %8.1f ms | ratio %.2f\n",
+        std::printf("%-6s page %4d by number:    ours %8.2f ms (%d rows, first key %s) | peer %8.2f ms | ratio %.2f\n",
                     engine, page, best.ours, list.Rows(), list.FirstKey().c_str(), best.peer, best.Ratio());
+        if (page != 0)
+            continue;
+        // The same page up to its rows read, as the peer's timer counts.
+        best = bench::Interleaved(times, [&] { return list.ReadRows(conn, page); }, [&] { return peer.Time(sql); });
+        if (best.ours < 0 || best.peer < 0)
+            return false;
+        worst.read = std::max(worst.read, best.Ratio());
+        std::printf("%-6s page %4d, rows read:   ours %8.2f ms                              | peer %8.2f ms | ratio %.2f\n",
+                    engine, page, best.ours, best.peer, best.Ratio());
     }
     // Page lastPage again from page lastPage - 1: 上页 (untimed) before each timed 下页.
     if (list.Prev() < 0)
@@ -72,11 +87,11 @@ bool Measure(const char* engine, const Order& order, bench::GridList& list, CDbC
         const double ms = list.Next();
         return ms < 0 || list.Prev() < 0 ? -1 : ms;
     };
-    bench::Best best = bench::Interleaved(runs, next, [&] { return peer.Time(sql); });
+    bench::Best best = bench::Interleaved(std::max(runs, kQuickRuns), next, [&] { return peer.Time(sql); });
     if (best.ours < 0 || best.peer < 0 || list.Next() < 0)
         return false;
     worst.next = std::max(worst.next, best.Ratio());
-    std::printf("%-6s page %4d by NextPage:    ours %8.1f ms (%d rows, first key %s) | peer %8.1f ms | ratio %.2f\n",
+    std::printf("%-6s page %4d by NextPage:    ours %8.2f ms (%d rows, first key %s) | peer %8.2f ms | ratio %.2f\n",
                 engine, lastPage, best.ours, list.Rows(), list.FirstKey().c_str(), best.peer, best.Ratio());
     return true;
 }
@@ -131,10 +146,13 @@ int main(int argc, char** argv)
         if (psql && !Measure("server", order, list, serverConn, *psql, runs, lastPage, server))
             return 1;
     }
-    std::printf("\nbest of %d runs each, ours and the peer in turn, the peer in its open session\n", runs);
-    std::printf("largest ratio on the file: by number %.2f, by NextPage %.2f\n", file0.named, file0.next);
+    std::printf("\nbest of %d runs each (page 0 and NextPage: of %d), ours and the peer in turn, the peer in its open "
+                "session\n", runs, std::max(runs, kQuickRuns));
+    std::printf("largest ratio on the file: by number %.2f, by NextPage %.2f; page 0 to its rows read %.2f\n", file0.named,
+                file0.next, file0.read);
     if (psql)
-        std::printf("largest ratio on the server: by number %.2f, by NextPage %.2f\n", server.named, server.next);
+        std::printf("largest ratio on the server: by number %.2f, by NextPage %.2f; page 0 to its rows read %.2f\n",
+                    server.named, server.next, server.read);
     std::filesystem::remove_all(dir);
     return 0;
 }
