@@ -10,6 +10,7 @@
 #include "shared/db/SqlUpdate.h"
 #include "shared/db/TimeText.h"
 #include "shared/net/MobileLocation.h"
+#include "shared/views/ListSql.h"
 
 #include <QWidget>
 
@@ -150,6 +151,13 @@ BOOL CCustomerEditDlg::OnInitDialog()
     if (!Load(key))
         EndDialog(IDCANCEL);
     return TRUE;
+}
+
+void CCustomerEditDlg::StartAsListed(std::string_view listCondition)
+{
+    for (const BoxField& box : kCheckBoxes)
+        if (listsql::ConditionSetsFlag(listCondition, box.field))
+            m_Params.SetInt(".", box.field, 1);
 }
 
 int CCustomerEditDlg::Load(int nKeyId)

@@ -11,6 +11,7 @@
 #include "shared/views/EditedRecord.h"
 
 #include <string>
+#include <string_view>
 
 class CDbConnection;
 
@@ -24,6 +25,10 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // A new record added in a list whose condition asks for IsReseller or IsProvider = 1
+    // (the sales channel and provider lists) starts with that box ticked, so it stays in
+    // the list it was added to; the user may still untick it.
+    void StartAsListed(std::string_view listCondition);
 
     CIniDocument m_Params;
     int m_nClassId = 0;

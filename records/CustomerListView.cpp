@@ -91,11 +91,7 @@ void CCustomerListView::OnAddCustomer()
     dlg.m_nClassId = classId;
     m_wndTree.GetItemPath(hItem, dlg.m_strClassPath);
     dlg.m_strHandler = m_strUserName;
-    // Added from the sales channel or provider list, the record must belong to that list
-    // (the user may still untick the box).
-    for (const char* flag : { "IsReseller", "IsProvider" })
-        if (listsql::ConditionSetsFlag(m_strFilter, flag))
-            dlg.m_Params.SetInt(".", flag, 1);
+    dlg.StartAsListed(m_strFilter);
     if (dlg.DoModal() == IDOK)
         AddRowFromDocument(dlg.m_Params);
 }

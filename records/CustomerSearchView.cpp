@@ -108,6 +108,7 @@ void CCustomerSearchView::OnAddCustomer()
     dlg.m_nClassId = 0;
     dlg.m_strClassPath = "未分类/";
     dlg.m_strHandler = m_strUserName;
+    dlg.StartAsListed(m_strFilter);
     if (dlg.DoModal() == IDOK)
         AddRowFromDocument(dlg.m_Params);
 }

@@ -368,11 +368,8 @@ void CDataListView::OnImportCsv()
         if (alive.expired() || !GetSafeHwnd() || progress.m_bCancelled)
             break;
         engine->BeginTrans();
-        const bool tooWide = reader.IsTooWide();
-        bool ok = !tooWide && rs.AddNew() == 1;
-        std::string failure;
-        if (tooWide)
-            failure = "字段多于 " + std::to_string(CCsvReader::kMaxFields) + " 个。";
+        std::string failure = reader.Refusal();
+        bool ok = failure.empty() && rs.AddNew() == 1;
         for (size_t m = 0; ok && m < mapped.size(); ++m) {
             const std::string value = mapped[m].column < fields.size() ? fields[mapped[m].column] : std::string();
             // An empty numeric key is numbered by the table, never written as 0.

@@ -296,4 +296,13 @@ std::string FormatShortest(double value)
     return std::string(buf, res.ptr);
 }
 
+std::string FormatSignificant(double value)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (res.ec != std::errc())
+        return "0";
+    return std::string(buf, res.ptr);
+}
+
 } // namespace text

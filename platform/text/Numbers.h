@@ -44,5 +44,8 @@ std::string FormatFixed(double value, int decimals);
 std::string FormatMoney(double value);
 // The shortest text that reads back as the same double: 3 gives "3", 12.5 gives "12.5".
 std::string FormatShortest(double value);
+// The 15 significant digits a double holds as a decimal ("%.15g"), no trailing zeros: a sum
+// of amounts reads as people add them, 1604.8899999999999 as "1604.89", 52.5 as "52.5".
+std::string FormatSignificant(double value);
 
 } // namespace text

@@ -252,9 +252,16 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (at < 0 || at > combo->count())
             at = combo->count();
         QSignalBlocker block(combo);
+        // Qt makes the first item of an empty combo the current one, which in an editable
+        // combo also replaces the box's text: no item is chosen until the program or the
+        // user chooses, and the box keeps what it held.
+        const QString boxText = combo->currentText();
         combo->insertItem(at, text::ToQString(item));
-        if (!combo->isEditable() && combo->count() == 1)
-            combo->setCurrentIndex(-1); // no item is chosen until the program or the user chooses
+        if (combo->count() == 1) {
+            combo->setCurrentIndex(-1);
+            if (combo->isEditable())
+                combo->setEditText(boxText);
+        }
         return at;
     }
     case CB_DELETESTRING: {

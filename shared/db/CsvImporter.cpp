@@ -275,9 +275,7 @@ int CCsvImporter::Import(std::string_view path, std::string_view table, const st
     std::string value;
     while (reader.ReadRecord(fields) > 0) {
         ++record;
-        std::string failure;
-        if (reader.IsTooWide())
-            failure = "字段多于 " + std::to_string(CCsvReader::kMaxFields) + " 个。";
+        std::string failure = reader.Refusal();
         int pos = 1;
         for (const Target& t : targets) {
             if (!failure.empty())

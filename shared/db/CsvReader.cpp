@@ -64,10 +64,29 @@ int CCsvReader::ReadRecord(std::vector<std::string>& fields)
     // UTF-8 never uses an ASCII byte inside a character, so records split alike in both
     // encodings; only the finished fields are converted.
     int count = ReadRawRecord(fields);
+    m_bUnreadable = false;
     if (m_bUtf8)
-        for (std::string& field : fields)
-            field = text::FromUtf8Lenient(field);
+        for (std::string& field : fields) {
+            std::string gbk;
+            if (text::Utf8ToGbk(field, gbk)) {
+                field = std::move(gbk);
+            } else {
+                // Bytes that are not UTF-8 name no characters: shown with stand-ins, and
+                // the record is marked so that importers refuse it.
+                m_bUnreadable = true;
+                field = text::FromUtf8Lenient(field);
+            }
+        }
     return count;
+}
+
+std::string CCsvReader::Refusal() const
+{
+    if (m_bTooWide)
+        return "字段多于 " + std::to_string(kMaxFields) + " 个。";
+    if (m_bUnreadable)
+        return "含有不是 UTF-8 的文字 (文件以 UTF-8 标记开头)。";
+    return {};
 }
 
 int CCsvReader::ReadRawRecord(std::vector<std::string>& fields)

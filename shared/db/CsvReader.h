@@ -1,11 +1,11 @@
 #pragma once
 // Reads a CSV file (GBK text, "," separated, '"' quoted, first line the column names) one
 // record at a time. A file that starts with the UTF-8 byte-order mark (what spreadsheets
-// write as "CSV UTF-8") is read as UTF-8 and its fields handed out as GBK. A quoted field
-// may span lines; its line breaks read as "\r\n". It also tells how far into the file it
-// has read, for progress display. A record keeps at most kMaxFields fields, far more than
-// any table has columns, so one very wide line cannot take the memory: the rest of such a
-// record is read past and the record is marked.
+// write as "CSV UTF-8") is read as UTF-8 and its fields handed out as GBK; a field that is
+// not UTF-8 marks its record. A quoted field may span lines; its line breaks read as "\r\n".
+// It also tells how far into the file it has read, for progress display. A record keeps at
+// most kMaxFields fields, far more than any table has columns, so one very wide line cannot
+// take the memory: the rest of such a record is read past and the record is marked.
 
 #include <cstdio>
 #include <string>
@@ -26,9 +26,11 @@ public:
 
     // The fields of the next record; their number, 0 at the end of the file.
     int ReadRecord(std::vector<std::string>& fields);
-    // Whether the record just read had more than kMaxFields fields (only the first ones
-    // were kept): importers refuse it and go on with the next.
-    bool IsTooWide() const { return m_bTooWide; }
+    // Why importers refuse the record just read (and go on with the next); empty when they
+    // need not. Too wide: more than kMaxFields fields, only the first ones kept. Unreadable:
+    // in a file marked as UTF-8, a field with bytes that are not UTF-8, whose text then
+    // carries stand-ins.
+    std::string Refusal() const;
 
     long long GetPosition() const { return m_nPosition; } // bytes consumed so far
     long long GetLength() const { return m_nLength; } // file size when opened
@@ -45,4 +47,5 @@ private:
     long long m_nPosition = 0;
     long long m_nLength = 0;
     bool m_bTooWide = false;
+    bool m_bUnreadable = false;
 };

@@ -1,5 +1,6 @@
 #include "shared/views/RecordListView.h"
 
+#include "platform/text/Numbers.h"
 #include "platform/win/Artwork.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Menu.h"
@@ -422,8 +423,14 @@ void CRecordListView::TotalOf(const std::string& sumStatement)
         MessageBox(sumStatement + "\r\n" + rs.m_strError);
         return;
     }
+    // Shown unformatted (no rows: nothing after the words), but without the binary
+    // remainder that adding doubles leaves behind the cents.
     const char* sum = rs.GetFieldString("asSumup");
-    MessageBox(std::string("累计总额 ") + (sum ? sum : ""));
+    std::string shown = sum ? sum : "";
+    double value = 0;
+    if (!shown.empty() && text::ParseDouble(shown, value))
+        shown = text::FormatSignificant(value);
+    MessageBox("累计总额 " + shown);
 }
 
 void CRecordListView::MoveSelected()

@@ -60,6 +60,21 @@ TEST_F(ContactEditDlgTest, ANewContactBelongsToItsCustomerAndGetsItsKeyBack)
         "王五|17|华东贸易|Skype");
 }
 
+TEST_F(ContactEditDlgTest, ANewContactWithoutAChosenKindStoresNone)
+{
+    CContactEditDlg dlg;
+    dlg.m_nCustomerId = 17;
+    std::string shownKind = "?";
+    INT_PTR result = Run(dlg, [&](CDialog& d) {
+        shownKind = d.GetDlgItemText(IDC_NETCODECLASS);
+        d.SetDlgItemText(IDC_NAME, "赵六");
+        PressOk(d);
+    });
+    ASSERT_EQ(result, IDOK);
+    EXPECT_EQ(shownKind, "");
+    EXPECT_EQ(Column("select coalesce(NetCodeClass, '') from ContactData where Name='赵六'"), "");
+}
+
 TEST_F(ContactEditDlgTest, EditingKeepsTheCustomerAndReportsAVanishedRecord)
 {
     Exec("insert into ContactData(KeyId, Name, CustomerId, CustomerName, Phone, NetCodeClass) "

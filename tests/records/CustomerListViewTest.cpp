@@ -292,6 +292,14 @@ TEST_F(CustomerListViewTest, TotalSumsTheOrdersOfTheListedCustomers)
     Open();
     Command(CRecordListView::ID_LIST_TOTAL);
     EXPECT_EQ(m_messages, std::vector<std::string> { "累计总额 120.5" });
+
+    // Amounts in cents add up as a person adds them, without the binary remainder that
+    // summing doubles leaves (1604.8899999999999).
+    Exec("insert into OrderData(CustomerId, FDTotal) values (1, 37.04), (1, 12.1), (1, 0.07), (1, 100.33), "
+         "(1, 0.1), (1, 0.2), (1, 1234.56), (2, 99.99)");
+    m_messages.clear();
+    Command(CRecordListView::ID_LIST_TOTAL);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "累计总额 1604.89" });
 }
 
 TEST_F(CustomerListViewTest, MoveFilesTheSelectedCustomersUnderTheChosenCategory)

@@ -11,6 +11,7 @@
 #include "platform/text/Gbk.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -126,6 +127,36 @@ TEST_F(CustomerSearchViewTest, SearchesWithRememberedCriteriaFromTheFirstPage)
             return IDCANCEL;
         };
         Command(CRecordListView::ID_LIST_FIND);
+    }
+}
+
+TEST_F(CustomerSearchViewTest, ARecordAddedToAListStaysInItAfterReload)
+{
+    struct Case
+    {
+        const char* filter;
+        const char* flags; // IsReseller|IsProvider stored
+    } cases[] = {
+        { " IsProvider < 1 ", "0|0" },
+        { " (IsReseller=1 or Category='代理商') ", "1|0" },
+        { " IsProvider=1 ", "0|1" },
+    };
+    int name = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        Open(c.filter);
+        const std::string added = "新记录" + std::to_string(++name);
+        m_hooks->modalDialog = [&](CDialog& dlg) {
+            dlg.GetDlgItem(1012)->SetWindowText(added);
+            QTest::mouseClick(dlg.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+            return IDCANCEL;
+        };
+        Command(CRecordListView::ID_LIST_ADD);
+        m_hooks->modalDialog = nullptr;
+        EXPECT_EQ(Column("select IsReseller || '|' || IsProvider from CustomerData where CustomerName='" + added + "'"),
+                  c.flags);
+        Command(CCustomerSearchView::ID_LIST_RELOAD);
+        EXPECT_NE((";" + Cells(1) + ";").find(";" + added + ";"), std::string::npos) << "after the reload";
     }
 }
 

@@ -105,6 +105,10 @@ TEST(Numbers, FormattingIgnoresTheLocale)
     EXPECT_EQ(FormatShortest(3.0), "3");
     EXPECT_EQ(FormatShortest(12.5), "12.5");
     EXPECT_EQ(FormatShortest(-0.1), "-0.1");
+    EXPECT_EQ(FormatSignificant(1604.8899999999999), "1604.89");
+    EXPECT_EQ(FormatSignificant(0.1 + 0.2), "0.3");
+    EXPECT_EQ(FormatSignificant(65), "65");
+    EXPECT_EQ(FormatSignificant(-2.5), "-2.5");
 }
 
 TEST(Numbers, DecimalCommaRunReallyHasTheLocale)

@@ -202,11 +202,18 @@ TEST(Dialog, ComboItemsSortingAndSelection)
     EXPECT_EQ(sorted.SetCurSel(9), CB_ERR);
     EXPECT_EQ(sorted.GetCurSel(), CB_ERR);
 
+    // An editable combo's box keeps what it held while items are added: the first item
+    // is not chosen for the user.
     CComboBox plain;
     ASSERT_TRUE(plain.Create(WS_CHILD | CBS_DROPDOWN, CRect(0, 0, 100, 200), &top, 2));
     plain.AddString("b");
-    plain.AddString("a");
-    EXPECT_EQ(plain.GetLBText(0), "b");
+    EXPECT_EQ(plain.GetWindowText(), "");
+    EXPECT_EQ(plain.GetCurSel(), CB_ERR);
+    plain.SetWindowText("typed");
+    plain.InsertString(0, "a");
+    EXPECT_EQ(plain.GetWindowText(), "typed");
+    EXPECT_EQ(plain.GetLBText(0), "a");
+    EXPECT_EQ(plain.GetLBText(1), "b");
     plain.SetWindowText("自由文本");
     EXPECT_EQ(plain.GetWindowText(), "自由文本");
 }

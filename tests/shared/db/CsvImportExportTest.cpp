@@ -95,6 +95,24 @@ TEST_F(CsvImportTest, AUtf8FileWithItsByteOrderMarkIsStoredAsTheSameText)
               "华东贸易|021-1;华东贸易|021-1");
 }
 
+TEST_F(CsvImportTest, ARecordThatIsNotUtf8InAFileMarkedUtf8IsRefusedNotGuessed)
+{
+    // A GBK line pasted into a "CSV UTF-8" file: its bytes name no characters, so the record
+    // is refused rather than stored with stand-ins.
+    const std::u8string head = u8"\uFEFF客户名称,电话\r\n华东贸易,021-1\r\n";
+    std::string bytes(head.begin(), head.end());
+    bytes += "\xBB\xAA\xB6\xAB,021-2\r\n"; // 华东 in GBK
+    const std::u8string tail = u8"江南机电,021-3\r\n";
+    bytes += std::string(tail.begin(), tail.end());
+    testsupport::WriteFileBytes(m_dir.File("in.csv"), bytes);
+    std::vector<std::string> columns = { "CustomerName", "Phone" };
+    EXPECT_EQ(m_importer.Import(m_dir.File("in.csv"), "CustomerData", &columns), 2);
+    EXPECT_EQ(m_importer.m_nFailed, 1);
+    EXPECT_NE(m_importer.m_strError.find("第 2 条记录"), std::string::npos) << m_importer.m_strError;
+    EXPECT_EQ(Column("select CustomerName || '|' || Phone from CustomerData order by rowid"),
+              "华东贸易|021-1;江南机电|021-3");
+}
+
 TEST_F(CsvImportTest, TableColumnsWhenNoListIsGiven)
 {
     std::vector<std::string> names;
