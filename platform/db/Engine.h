@@ -66,7 +66,8 @@ public:
     // values again allocates nothing).
     virtual void ReadValue(int col, Value& v) const = 0;
     // The column's text, when the current row holds text there, without a copy (UTF-8,
-    // valid until the next Step or Reset); false for any other value.
+    // valid until the next Step or Reset); false for any other value, except a server's
+    // integers, which come as the plain decimal text the program writes for them.
     virtual bool PeekText(int col, std::string_view& utf8) const = 0;
     // Ends the run so the statement can run again with new values.
     virtual void Reset() = 0;
