@@ -1,6 +1,7 @@
 #include "platform/win/ComboBox.h"
 
 #include "platform/text/Gbk.h"
+#include "platform/win/DropDownList.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -39,7 +40,7 @@ QWidget* CComboBox::CreateWidget(const CREATESTRUCT& cs, QWidget* parent)
 {
     auto* combo = new ComboWidget(parent);
     DWORD kind = DWORD(cs.style) & 3;
-    combo->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
+    win::SetEditable(combo, kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
     combo->setInsertPolicy(QComboBox::NoInsert);
     m_nDroppedHeight = cs.cy;
     QObject::connect(combo, &QComboBox::activated, combo, [combo](int) {

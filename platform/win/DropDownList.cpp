@@ -23,6 +23,12 @@ public:
 
 } // namespace
 
+void win::SetEditable(QComboBox* box, bool editable)
+{
+    box->setEditable(editable);
+    box->setCompleter(nullptr);
+}
+
 void win::ShowWholeOptions(QComboBox* box)
 {
     box->setItemDelegate(new OptionDelegate(box));

@@ -245,7 +245,7 @@ public:
         QWidget* editor = nullptr;
         if (auto* combo = dynamic_cast<CGridCellCombo*>(cell)) {
             auto* box = new QComboBox(parent);
-            box->setEditable((combo->GetStyle() & 3) != CBS_DROPDOWNLIST);
+            win::SetEditable(box, (combo->GetStyle() & 3) != CBS_DROPDOWNLIST);
             box->setInsertPolicy(QComboBox::NoInsert);
             for (const std::string& option : combo->GetOptions())
                 box->addItem(text::ToQString(option));

@@ -9,6 +9,11 @@
 #include "platform/win/ProgressCtrl.h"
 #include "tests/platform/win/NameDialog.h"
 
+#include "platform/text/Gbk.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -216,6 +221,34 @@ TEST(Dialog, ComboItemsSortingAndSelection)
     EXPECT_EQ(plain.GetLBText(1), "b");
     plain.SetWindowText("自由文本");
     EXPECT_EQ(plain.GetWindowText(), "自由文本");
+}
+
+TEST(Dialog, AnEditableComboKeepsWhatIsTypedWithoutCompletingIt)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 300), nullptr, 0));
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(0, 0, 150, 200), &top, 1));
+    combo.AddString("淘宝旺旺");
+    combo.AddString("Alpha");
+    auto* box = qobject_cast<QComboBox*>(combo.GetSafeHwnd());
+    ASSERT_TRUE(box && box->lineEdit());
+    top.GetSafeHwnd()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top.GetSafeHwnd()));
+    box->lineEdit()->setFocus();
+    for (const char* typed : { "淘", "al", "Alp" }) {
+        box->lineEdit()->clear();
+        const QString text = text::ToQString(typed);
+        if (text.front().unicode() < 0x80) {
+            QTest::keyClicks(box->lineEdit(), text);
+        } else {
+            QInputMethodEvent commit; // as an input method hands over a Chinese character
+            commit.setCommitString(text);
+            QApplication::sendEvent(box->lineEdit(), &commit);
+        }
+        EXPECT_EQ(combo.GetWindowText(), typed) << "nothing the user did not type is added";
+        EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+    }
 }
 
 TEST(MessageBoxes, CaptionIsTheApplicationTitleAndAnswersComeFromTheHook)

@@ -1,6 +1,7 @@
 // The grid kit driven as the lists drive it: fixed rows and columns, row insertion, cell
 // attributes, list-mode selection with the mouse, notifications with their cells, in-cell
 // editing with the begin/end notifications, combo cells and hidden columns.
+#include "platform/text/Gbk.h"
 #include "platform/win/Button.h"
 #include "platform/win/GdiConst.h"
 #include "platform/win/GridCtrl.h"
@@ -9,6 +10,7 @@
 #include <QTableView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QComboBox>
@@ -372,6 +374,19 @@ TEST_F(GridTest, TheBeginNotificationMayTurnTheCellIntoAComboCell)
     m_grid.EndEditing();
     EXPECT_EQ(m_grid.GetItemText(1, 2), "整数");
     EXPECT_EQ(dynamic_cast<CGridCellCombo*>(m_grid.GetCell(1, 2)), nullptr);
+
+    // What is typed into its box is stored as typed, not completed to an option.
+    ASSERT_TRUE(m_grid.EditCell(2, 2));
+    box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    if (!box && QApplication::focusWidget())
+        box = qobject_cast<QComboBox*>(QApplication::focusWidget()->parentWidget());
+    ASSERT_TRUE(box && box->lineEdit());
+    box->lineEdit()->clear();
+    QInputMethodEvent commit;
+    commit.setCommitString(text::ToQString("浮"));
+    QApplication::sendEvent(box->lineEdit(), &commit);
+    m_grid.EndEditing();
+    EXPECT_EQ(m_grid.GetItemText(2, 2), "浮");
 }
 
 TEST_F(GridTest, AGridClosedWhileEditingLeavesNothingBehindThatClicksReach)
