@@ -252,6 +252,24 @@ TEST_F(BackupRoundTripTest, ABackupOfOneEngineRestoresIntoTheOther)
     EXPECT_EQ(Difference(Dump(native), onFile), "");
 }
 
+TEST_F(BackupRoundTripTest, ACutBackupIsRefusedAndTheDataStay)
+{
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    ASSERT_EQ(m_db.BackupTo(m_dir.File("whole.bak")), 1) << m_db.m_strError;
+    Exec("insert into CustomerData (KeyId, CustomerName) values (4, '新客户')");
+    const std::string live = Dump(m_db);
+    const std::string bytes = testsupport::ReadFileBytes(m_dir.File("whole.bak"));
+    ASSERT_GT(bytes.size(), 8192u);
+    // A copy broken off at any point: in the header, after the first page, midway, one
+    // page or one byte short.
+    for (size_t size : { size_t(0), size_t(100), size_t(4096), bytes.size() / 2, bytes.size() - 4096, bytes.size() - 1 }) {
+        testsupport::WriteFileBytes(m_dir.File("cut.bak"), bytes.substr(0, size));
+        EXPECT_EQ(m_db.RestoreFrom(m_dir.File("cut.bak")), 0) << size;
+        EXPECT_FALSE(m_db.m_strError.empty()) << size;
+        EXPECT_EQ(Difference(Dump(m_db), live), "") << size;
+    }
+}
+
 TEST_F(BackupRoundTripTest, ARestoreKilledMidwayLeavesTheOldOrTheNewWhole)
 {
     ASSERT_NO_FATAL_FAILURE(Fill(m_db));
