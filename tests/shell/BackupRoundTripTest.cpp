@@ -5,13 +5,17 @@
 // engine into the other. Every row must come back value for value, with its types.
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/win/Wnd.h"
+#include "shell/DatabaseBackup.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <chrono>
 #include <csignal>
 #include <algorithm>
 #include <regex>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -315,4 +319,128 @@ TEST_F(BackupRoundTripTest, ARestoreKilledMidwayLeavesTheOldOrTheNewWhole)
     }
     EXPECT_TRUE(finished);
     ASSERT_EQ(m_db.Open(m_strConnect), 1) << m_db.m_strError;
+}
+
+namespace {
+
+// A small file system of its own (tmpfs) under the folder, for as long as it lives; empty
+// Path() when this process may not mount one.
+class SmallDisk
+{
+public:
+    SmallDisk(const std::string& dir, int kib)
+        : m_strDir(dir)
+    {
+        ::mkdir(dir.c_str(), 0700);
+        const std::string options = "size=" + std::to_string(kib) + "k,mode=0700";
+        if (::mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0)
+            m_bMounted = true;
+    }
+    ~SmallDisk()
+    {
+        if (m_bMounted)
+            ::umount2(m_strDir.c_str(), MNT_DETACH);
+    }
+    std::string Path() const { return m_bMounted ? m_strDir + "/" : std::string(); }
+    // Takes all the room that is left.
+    void Fill() const
+    {
+        std::string block(4096, 'x');
+        const int fd = ::open((m_strDir + "/filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+        }
+        for (size_t n = 512; fd >= 0 && n > 0; n /= 2)
+            while (::write(fd, block.data(), n) > 0) {
+            }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    void Free() const { ::unlink((m_strDir + "/filler").c_str()); }
+
+private:
+    std::string m_strDir;
+    bool m_bMounted = false;
+};
+
+} // namespace
+
+TEST_F(BackupRoundTripTest, ABackupOntoAFullDiskSaysSoAndLeavesNothing)
+{
+    SmallDisk disk(m_dir.File("disk"), 64);
+    if (disk.Path().empty())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    const std::string target = disk.Path() + "firm.bak";
+    EXPECT_EQ(m_db.BackupTo(target), 0);
+    EXPECT_NE(m_db.m_strError.find("备份失败"), std::string::npos) << text::ToUtf8Lenient(m_db.m_strError);
+    struct stat st {};
+    EXPECT_NE(::stat(target.c_str(), &st), 0);
+}
+
+TEST_F(BackupRoundTripTest, ARestoreOntoAFullDiskLeavesTheOldDataWhole)
+{
+    if (OnServer())
+        GTEST_SKIP() << "the server keeps its own files";
+    SmallDisk disk(m_dir.File("disk"), 2048);
+    if (disk.Path().empty())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    // The live database on the small disk, the backup (larger) beside the test's files.
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    for (int i = 0; i < 6; ++i)
+        Exec("insert into TraceData (Title, FDText) select Title, FDText from TraceData");
+    const std::string backup = m_dir.File("firm.bak");
+    ASSERT_EQ(m_db.BackupTo(backup), 1) << m_db.m_strError;
+    Exec("delete from TraceData where KeyId > 1");
+    Exec("vacuum");
+    const std::string live = disk.Path() + "brindo.mdb";
+    ASSERT_EQ(m_db.BackupTo(live), 1) << m_db.m_strError;
+    CDbConnection db;
+    ASSERT_EQ(db.Open("Provider=SQLite;Data Source=" + live), 1) << db.m_strError;
+    const std::string before = Dump(db);
+    disk.Fill();
+
+    EXPECT_EQ(db.RestoreFrom(backup), 0);
+    EXPECT_FALSE(db.m_strError.empty());
+    EXPECT_EQ(Difference(Dump(db), before), "");
+    disk.Free();
+    db.Close();
+    ASSERT_EQ(db.Open("Provider=SQLite;Data Source=" + live), 1) << db.m_strError;
+    EXPECT_EQ(Difference(Dump(db), before), "");
+    // With room again, the same restore goes through.
+    EXPECT_EQ(db.RestoreFrom(backup), 1) << db.m_strError;
+}
+
+TEST_F(BackupRoundTripTest, ARestoreWhoseServerLinkDropsLeavesTheOldDataWhole)
+{
+    if (!OnServer())
+        GTEST_SKIP() << "a file has no link to lose";
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    const std::string backup = m_dir.File("firm.bak");
+    ASSERT_EQ(m_db.BackupTo(backup), 1) << m_db.m_strError;
+    const std::string saved = Dump(m_db);
+    Exec("insert into CustomerData (KeyId, CustomerName) values (4, '新客户')");
+    Exec("update OrderData set Price = 1 where KeyId = 1");
+    const std::string live = Dump(m_db);
+    // The link ends halfway: once the old tables are gone and the new ones made.
+    std::string error;
+    ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb,
+                                           "create function cut_link() returns event_trigger language plpgsql as "
+                                           "$f$ begin perform pg_terminate_backend(pg_backend_pid()); end $f$; "
+                                           "create event trigger cut_link on ddl_command_end when tag in "
+                                           "('CREATE INDEX') execute function cut_link()",
+                                           error))
+        << error;
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+    m_hooks->fileDialog = [&](const win::FileDialogRequest&) -> std::optional<std::string> { return backup; };
+    backup::Restore(&owner, m_db, "roded");
+    EXPECT_EQ(m_messages, std::vector<std::string> { "复制文件失败!" });
+    ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb, "drop event trigger cut_link", error)) << error;
+    EXPECT_EQ(Difference(Dump(m_db), live), "");
+
+    // The same connection goes on, and the restore goes through once the link holds.
+    m_messages.clear();
+    backup::Restore(&owner, m_db, "roded");
+    EXPECT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + backup });
+    EXPECT_EQ(Difference(Dump(m_db), saved), "");
 }
