@@ -4,6 +4,7 @@
 // restored into a fresh database, over a database holding other records, and from one
 // engine into the other. Every row must come back value for value, with its types.
 #include "platform/db/Connection.h"
+#include "platform/db/PageQuery.h"
 #include "platform/db/Recordset.h"
 #include "platform/win/Wnd.h"
 #include "shell/DatabaseBackup.h"
@@ -443,4 +444,30 @@ TEST_F(BackupRoundTripTest, ARestoreWhoseServerLinkDropsLeavesTheOldDataWhole)
     backup::Restore(&owner, m_db, "roded");
     EXPECT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + backup });
     EXPECT_EQ(Difference(Dump(m_db), saved), "");
+}
+
+TEST_F(BackupRoundTripTest, ARestoreReachesADeskThatShowsAListPage)
+{
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    const std::string backup = m_dir.File("firm.bak");
+    ASSERT_EQ(m_db.BackupTo(backup), 1) << m_db.m_strError;
+    Exec("update CustomerData set CustomerName = '改名' where KeyId = 2");
+    // A user-defined field the backup does not have.
+    Exec("alter table CustomerData add d5 Integer");
+    // Another desk shows the first page of the customers, one row of three, with every column.
+    CDbConnection other;
+    ASSERT_EQ(other.Open(m_strConnect), 1) << other.m_strError;
+    db::PageQuery page(other.m_pConnection);
+    page.SetStatement("*", "CustomerData", "", "order by KeyId");
+    ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 2)) << page.LastError();
+    ASSERT_EQ(page.RowCount(), 2);
+    EXPECT_EQ(page.Text(1, 1), "改名");
+
+    ASSERT_EQ(m_db.RestoreFrom(backup), 1) << m_db.m_strError;
+    // Its next page and its page read again show the restored rows.
+    ASSERT_TRUE(page.Load(db::PageQuery::From::After, 0, 2)) << page.LastError();
+    ASSERT_EQ(page.RowCount(), 1);
+    EXPECT_EQ(page.Text(0, 0), "3");
+    ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 2)) << page.LastError();
+    EXPECT_EQ(page.Text(1, 1), "ABC");
 }
