@@ -8,6 +8,8 @@
 #include "platform/db/Recordset.h"
 #include "platform/win/Wnd.h"
 #include "shell/DatabaseBackup.h"
+#include "shared/views/RecordListView.h"
+#include "tests/support/FrameLogin.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <chrono>
@@ -470,4 +472,41 @@ TEST_F(BackupRoundTripTest, ARestoreReachesADeskThatShowsAListPage)
     EXPECT_EQ(page.Text(0, 0), "3");
     ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 2)) << page.LastError();
     EXPECT_EQ(page.Text(1, 1), "ABC");
+}
+
+TEST_F(BackupRoundTripTest, TheFileMenuRestoresUnderAnOpenListAndTheNextListShowsIt)
+{
+    Exec("insert into UserData (KeyId, UserName, UserPass) values (1, 'roded', 'roded')");
+    Exec("insert into CustomerClass values (1, 0, 'A', '/A')");
+    Exec("insert into CustomerData (KeyId, CustomerName, ClassPath, IsProvider, LastTime) values "
+         "(1, 'A', '/A/', 0, '2024-01-01'), (2, 'B', '/A/', 0, '2024-01-02'), (3, 'C', '/A/', 0, '2024-01-03')");
+    auto frame = testsupport::StartFrameAs(m_hooks, "roded", "roded");
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->m_strUserName, "roded");
+    auto shownKeys = [&] {
+        frame->RunCommand(32773);
+        auto* view = dynamic_cast<CRecordListView*>(frame->m_wndViewHolder.GetView());
+        std::string keys;
+        for (int row = 1; view && row < view->GetGrid().GetRowCount(); ++row)
+            keys += (row > 1 ? ";" : "") + view->GetGrid().GetItemText(row, 0);
+        return keys;
+    };
+    ASSERT_EQ(shownKeys(), "3;2;1");
+    const std::string backup = m_dir.File("客户 备份.bak");
+    m_hooks->fileDialog = [&](const win::FileDialogRequest&) -> std::optional<std::string> { return backup; };
+    m_messages.clear();
+    frame->RunCommand(32842);
+    ASSERT_EQ(m_messages, std::vector<std::string> { "备份成功\r\n" + backup });
+
+    // Another desk removes a customer and adds one while the list stays open here.
+    Exec("delete from CustomerData where KeyId = 2");
+    Exec("insert into CustomerData (KeyId, CustomerName, ClassPath, IsProvider, LastTime) values "
+         "(4, 'D', '/A/', 0, '2024-01-04')");
+    ASSERT_EQ(shownKeys(), "4;3;1");
+    m_messages.clear();
+    frame->RunCommand(32843);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + backup });
+    EXPECT_EQ(shownKeys(), "3;2;1");
+    EXPECT_EQ(Column("select CustomerName from CustomerData order by KeyId"), "A;B;C");
+    frame.reset();
 }
