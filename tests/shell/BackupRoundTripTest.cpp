@@ -15,6 +15,9 @@
 #include <chrono>
 #include <csignal>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -364,6 +367,70 @@ private:
     std::string m_strDir;
     bool m_bMounted = false;
 };
+
+// A USB stick's file system (exFAT, through FUSE on a loop device), which has neither
+// unnamed files nor hard links, mounted under the folder for as long as it lives; empty
+// Path() when this machine cannot (not root, no loop device, or the exFAT tools missing).
+class UsbStick
+{
+public:
+    explicit UsbStick(const std::string& dir)
+        : m_strDir(dir)
+    {
+        const std::string image = dir + ".img";
+        ::mkdir(dir.c_str(), 0700);
+        if (std::system(("truncate -s 16M '" + image + "' && mkfs.exfat '" + image + "' >/dev/null 2>&1").c_str()) != 0)
+            return;
+        FILE* out = ::popen(("losetup -f --show '" + image + "' 2>/dev/null").c_str(), "r");
+        char device[64] = {};
+        if (!out)
+            return;
+        const bool got = std::fgets(device, sizeof device, out) != nullptr;
+        ::pclose(out);
+        m_strDevice = got ? std::string(device, std::strcspn(device, "\n")) : std::string();
+        if (!m_strDevice.empty()
+            && std::system(("mount.exfat-fuse '" + m_strDevice + "' '" + dir + "' >/dev/null 2>&1").c_str()) == 0)
+            m_bMounted = true;
+    }
+    ~UsbStick()
+    {
+        if (m_bMounted)
+            std::system(("umount '" + m_strDir + "'").c_str());
+        if (!m_strDevice.empty())
+            std::system(("losetup -d '" + m_strDevice + "'").c_str());
+    }
+    std::string Path() const { return m_bMounted ? m_strDir + "/" : std::string(); }
+
+private:
+    std::string m_strDir, m_strDevice;
+    bool m_bMounted = false;
+};
+
+} // namespace
+
+TEST_F(BackupRoundTripTest, ABackupGoesOntoAUsbStickWholeAndNeverOverAFile)
+{
+    UsbStick stick(m_dir.File("stick"));
+    if (stick.Path().empty())
+        GTEST_SKIP() << "no exFAT file system can be mounted here";
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    const std::string original = Dump(m_db);
+    const std::string target = stick.Path() + "客户备份.bak";
+    ASSERT_EQ(m_db.BackupTo(target), 1) << text::ToUtf8Lenient(m_db.m_strError);
+    // Nothing else is left on the stick.
+    EXPECT_EQ(std::system(("test \"$(ls -A '" + stick.Path() + "' | wc -l)\" = 1").c_str()), 0);
+    // Never over a file: the first backup stays as it was.
+    const std::string first = testsupport::ReadFileBytes(target);
+    Exec("delete from CustomerData");
+    EXPECT_EQ(m_db.BackupTo(target), 0);
+    EXPECT_EQ(testsupport::ReadFileBytes(target), first);
+    EXPECT_EQ(std::system(("test \"$(ls -A '" + stick.Path() + "' | wc -l)\" = 1").c_str()), 0);
+    // And it restores whole.
+    ASSERT_EQ(m_db.RestoreFrom(target), 1) << text::ToUtf8Lenient(m_db.m_strError);
+    EXPECT_EQ(Difference(Dump(m_db), original), "");
+}
+
+namespace {
 
 } // namespace
 
