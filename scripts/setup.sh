@@ -24,6 +24,8 @@ PACKAGES=(
   postgresql
   postgresql-contrib
   libpq-dev
+  exfat-fuse
+  exfatprogs
 )
 
 SUDO=""

@@ -49,6 +49,21 @@ bool ReadColumns(sqlite3* db, const std::string& table, std::vector<SourceColumn
     return true;
 }
 
+// Whether the file is as long as the pages the open database counts.
+bool HoldsEveryPage(sqlite3* db, const std::string& nativePath)
+{
+    long long pages = 0, pageSize = 0;
+    for (auto [pragma, out] : { std::pair { "PRAGMA page_count", &pages }, std::pair { "PRAGMA page_size", &pageSize } }) {
+        SqliteStatement st;
+        std::string ignored;
+        if (!st.Prepare(db, pragma, ignored) || sqlite3_step(st.Get()) != SQLITE_ROW)
+            return false;
+        *out = sqlite3_column_int64(st.Get(), 0);
+    }
+    struct stat st {};
+    return ::stat(nativePath.c_str(), &st) == 0 && pages > 0 && pageSize > 0 && pages * pageSize <= st.st_size;
+}
+
 // The file opened read-only and checked whole; its schema is not trusted, so functions
 // with side effects are refused in it and nothing can write through the handle.
 SqliteHandle OpenBackup(const std::string& nativePath, std::vector<std::string>& tables, std::string& error)
@@ -80,6 +95,13 @@ SqliteHandle OpenBackup(const std::string& nativePath, std::vector<std::string>&
         return nullptr;
     }
     check.Finalize();
+    // A file cut short inside its last page reads as if the missing bytes were zeros, which
+    // the integrity check does not see when they held only row content: every page the
+    // header counts must be there in full.
+    if (!HoldsEveryPage(raw, nativePath)) {
+        error = damaged;
+        return nullptr;
+    }
     for (const std::string& table : tables) {
         SqliteStatement st;
         if (!st.Prepare(raw, "SELECT sql FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE", error))

@@ -255,6 +255,19 @@ bool PageQuery::Load(From from, long long offset, int limit, bool append)
         if (r == StepResult::Error) {
             st->Reset();
             m_nRows = 0;
+            // A server refuses a statement prepared before another desk (or a restore)
+            // changed the table's columns ("cached plan must not change result type"):
+            // prepared anew it reads the table as it is now. Once, so a failure stays one.
+            if (!m_bPreparedAgain) {
+                for (Prepared& p : m_prepared) {
+                    p.rows = 0;
+                    p.stmt.reset();
+                }
+                m_bPreparedAgain = true;
+                const bool ok = Load(from, offset, limit, append);
+                m_bPreparedAgain = false;
+                return ok;
+            }
             return Fail(error);
         }
         if (r == StepResult::Done)

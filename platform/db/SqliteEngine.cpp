@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -467,11 +468,36 @@ std::string MakeTempBeside(const std::string& nativePath, std::string& error)
     return std::string(buf.data());
 }
 
+namespace {
+
+// Gives the whole file tmp the name target, never over an existing file: a hard link, which
+// refuses an existing name; where the file system has no links (a FAT or exFAT stick), a
+// rename that refuses one; where it offers neither (exFAT through FUSE), a rename once the
+// name is seen free.
+bool PlaceWithoutReplacing(const std::string& tmp, const std::string& target)
+{
+    if (::link(tmp.c_str(), target.c_str()) == 0)
+        return true;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(tmp.c_str(), target.c_str()) == 0;
+}
+
+} // namespace
+
 bool LinkIntoPlace(const std::string& tmp, const std::string& nativePath, bool ok, const char* failure,
                    std::string& error)
 {
-    // link() refuses an existing target, so a file that appeared meanwhile is never replaced.
-    if (ok && ::link(tmp.c_str(), nativePath.c_str()) != 0) {
+    if (ok && !PlaceWithoutReplacing(tmp, nativePath)) {
         ok = false;
         error = failure + PathForMessage(nativePath) + " (" + text::FromUtf8Lenient(std::strerror(errno)) + ")";
     }

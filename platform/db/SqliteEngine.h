@@ -16,8 +16,9 @@ std::shared_ptr<Engine> OpenSqliteEngine(const std::string& nativePath, std::str
 
 // A path of a new empty file beside the target, private to its owner; empty text on failure.
 std::string MakeTempBeside(const std::string& nativePath, std::string& error);
-// When ok, links the finished file tmp to its target (never over an existing file); removes
-// tmp either way. False with error set (failure + the path) when the link fails or !ok.
+// When ok, gives the finished file tmp its target's name, never over an existing file (also
+// on file systems without hard links, such as a USB stick's); removes tmp either way. False
+// with error set (failure + the path) when that fails or !ok.
 bool LinkIntoPlace(const std::string& tmp, const std::string& nativePath, bool ok, const char* failure,
                    std::string& error);
 

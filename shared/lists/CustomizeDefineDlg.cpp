@@ -270,9 +270,17 @@ void CCustomizeDefineDlg::DeleteUserFields()
         std::string field = m_Grid.GetItemText(row, COL_FIELDNAME);
         std::string sql = "delete from CustomizeField where KeyId =" + std::to_string(key);
         bool ok = false;
+        bool gone = key < 1;
         {
             CDbTransaction trans(m_pConnection);
-            ok = key > 0 && m_pConnection->Execute(sql);
+            int affected = 0;
+            ok = key > 0 && m_pConnection->Execute(sql, &affected);
+            // A definition another desk removed meanwhile: its name may belong to a newer
+            // field by now, whose column must stay.
+            if (ok && affected < 1) {
+                ok = false;
+                gone = true;
+            }
             // A definition whose column is already gone can still be deleted.
             if (ok && userfields::IsUserFieldName(field) && userfields::ContainsName(columns, field)) {
                 sql = "alter table " + m_strTable + " drop column " + field;
@@ -286,7 +294,7 @@ void CCustomizeDefineDlg::DeleteUserFields()
             continue;
         }
         // Asked once the failed transaction has rolled back.
-        std::string error = key > 0 ? m_pConnection->m_strError : std::string(kNotFound);
+        std::string error = gone ? std::string(kNotFound) : m_pConnection->m_strError;
         if (MessageBox(sql + "\r\n" + error + "\r\n\r\n是否继续?", nullptr, MB_YESNO) != IDYES)
             break;
     }

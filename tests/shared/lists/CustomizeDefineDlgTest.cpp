@@ -290,3 +290,35 @@ TEST_F(CustomizeDefineDlgTest, AFormulaLongerThanItsColumnIsRefusedWholeNeverCut
     EXPECT_NE(m_messages[0].find("字段 Description 最多 255 个字符，现有 40002 个"), std::string::npos) << m_messages[0];
     EXPECT_NE(m_messages[1].find("现有 256 个"), std::string::npos) << m_messages[1];
 }
+
+TEST_F(CustomizeDefineDlgTest, ADefinitionAnotherDeskRemovedIsReportedAndTakesNoColumnWithIt)
+{
+    Run([&](Dlg& dlg) {
+        for (int i = 0; i < 3; ++i)
+            dlg.AddUserField();
+        // Meanwhile another desk deletes d2 and defines a new field, which takes the name d2
+        // again under a key of its own, and an order keeps a value in it.
+        CDbConnection other;
+        ASSERT_EQ(other.Open(m_strConnect), 1) << other.m_strError;
+        ASSERT_EQ(other.Execute("delete from CustomizeField where FieldName='d2'"), 1) << other.m_strError;
+        ASSERT_EQ(other.Execute("alter table OrderData drop column d2"), 1) << other.m_strError;
+        ASSERT_EQ(other.Execute("alter table OrderData add d2 VARCHAR(100)"), 1) << other.m_strError;
+        ASSERT_EQ(other.Execute("insert into CustomizeField (TableName, FieldName, Caption, DataType) values "
+                                "('OrderData', 'd2', '发票号', 200)"),
+                  1)
+            << other.m_strError;
+        ASSERT_EQ(other.Execute("insert into OrderData (KeyId, CustomerName, d2) values (1, 'A', 'FP-001')"), 1)
+            << other.m_strError;
+
+        // This desk still lists the old d2 and deletes it.
+        m_messages.clear();
+        m_answers = { IDOK, IDNO };
+        SelectRow(dlg.m_Grid, 2);
+        dlg.DeleteUserFields();
+        ASSERT_GE(m_messages.size(), 2u);
+        EXPECT_NE(m_messages[1].find("指定的数据不存在!"), std::string::npos) << text::ToUtf8Lenient(m_messages[1]);
+    });
+    // The other desk's field keeps its column and its value.
+    EXPECT_EQ(Column("select Caption from CustomizeField where FieldName='d2'"), "发票号");
+    EXPECT_EQ(Column("select d2 from OrderData where KeyId=1"), "FP-001");
+}

@@ -1,0 +1,579 @@
+// A firm's whole database through backup and restore: every table filled as the program
+// fills it (Chinese text at field length, trailing blanks, NULL beside empty text, large
+// integers, fractions, times, user-defined fields with their definitions), backed up and
+// restored into a fresh database, over a database holding other records, and from one
+// engine into the other. Every row must come back value for value, with its types.
+#include "platform/db/Connection.h"
+#include "platform/db/PageQuery.h"
+#include "platform/db/Recordset.h"
+#include "platform/win/Wnd.h"
+#include "shell/DatabaseBackup.h"
+#include "shared/views/RecordListView.h"
+#include "tests/support/FrameLogin.h"
+#include "tests/support/DatabaseTest.h"
+
+#include <chrono>
+#include <csignal>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Exactly n characters of text.
+std::string Repeat(const std::string& s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+class BackupRoundTripTest : public DatabaseTest
+{
+protected:
+    static std::string Script()
+    {
+        const char* source = std::getenv("BRINDO_SOURCE_DIR");
+        return testsupport::ReadFileBytes(std::string(source ? source : ".") + "/resources/schema.sql");
+    }
+    static std::vector<std::string> SchemaTables()
+    {
+        std::vector<std::string> tables;
+        const std::string script = Script();
+        static const std::regex create("CREATE TABLE (\\w+)");
+        for (auto it = std::sregex_iterator(script.begin(), script.end(), create); it != std::sregex_iterator(); ++it)
+            tables.push_back((*it)[1]);
+        return tables;
+    }
+
+    // What a firm keeps, written through the data layer as the program writes it.
+    static void Fill(CDbConnection& db)
+    {
+        const std::string name100 = Repeat("客", 99) + "𠀀"; // the last one outside GBK
+        const std::vector<std::string> statements = {
+            "alter table CustomerData add d1 VARCHAR(100)",
+            "alter table CustomerData add d2 Integer",
+            "alter table CustomerData add d3 Double",
+            "alter table WageData add d1 Double",
+            "alter table OrderData add d4 VARCHAR(100)",
+            "insert into CustomizeField (KeyId, TableName, FieldName, Caption, DataType, Nullable, DefaultValue, "
+            "ForeignKey, Description) values (1, 'CustomerData', 'd1', '微信号', 200, 1, '', NULL, '  '), "
+            "(2, 'CustomerData', 'd2', '员工数', 3, 0, '0', NULL, NULL), "
+            "(3, 'CustomerData', 'd3', '年营业额', 5, 1, NULL, NULL, NULL), "
+            "(4, 'WageData', 'd1', '实发', 5, 1, NULL, '[BaseWage]*1.1', NULL), "
+            "(5, 'OrderData', 'd4', '发票', 200, 1, NULL, 'select Name from PayMode', NULL)",
+            "insert into CustomerClass (KeyId, ParentId, Name, ClassPath) values (1, 0, '华东', '华东/'), "
+            "(2, 1, '上海', '华东/上海/')",
+            "insert into CustomerData (KeyId, CustomerName, Address, ZIPCode, Contact, Phone, Fax, Comment, IsReseller, "
+            "IsProvider, CustomerClass, ClassPath, Category, RegTime, LastTime, d1, d2, d3) values "
+            "(1, '" + name100 + "', '南京路 1号   ', '', '张三', '021-5550001', NULL, '第一行\r\n第二行 ''引号'' \\n', 1, 0, 2, "
+            "'华东/上海/', '代理商', '2024-02-29 23:59:59', '2024-03-01 00:00:00', 'wx_a  ', 9007199254740993, 0.1), "
+            "(2, 'ABC', NULL, NULL, NULL, NULL, NULL, '', 0, 1, 0, '', NULL, '2023-12-31 08:00:00', NULL, '', -7, "
+            "1e-300), "
+            "(3, ' 前后空格 ', '', '', '', '', '', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0, -12.5)",
+            "insert into ContactData (KeyId, Name, CustomerId, CustomerName, Mobile, Email, ICQ, NetCodeClass, NetCode) "
+            "values (1, '李四', 1, '" + name100 + "', '13800000000', 'li@example.com', '', 'QQ', '12345 ')",
+            "insert into OrderData (KeyId, CustomerId, CustomerName, Handler, ProductName, SerialCode, Price, Carriage, "
+            "FDTotal, Quantity, Bank, FDTime, Comment, d4) values "
+            "(1, 1, '" + name100 + "', 'roded', '打印纸', 'SN-1', 12.5, 0, 37.5, 3, '工行', '2024-01-02 03:04:05', "
+            "'加急', '是'), (2, 2, 'ABC', 'zhang', '墨盒', NULL, 19.99, 5, 24.99, 1, NULL, '2024-01-03 00:00:00', "
+            "NULL, NULL)",
+            "insert into PurchaseData (KeyId, CustomerId, CustomerName, StockName, Price, Carriage, FDTotal, Quantity, "
+            "FDTime, Comment) values (1, 2, 'ABC', '纸张', 1000000.25, 0, 1000000.25, 1, '2024-04-05 06:07:08', ' ')",
+            "insert into StockClass (KeyId, ParentId, Name, ClassPath) values (1, 0, '办公', '办公/')",
+            "insert into StockChance (KeyId, CustomerId, CustomerName, StockClass, ClassPath, Name, Price, Comment) "
+            "values (1, 2, 'ABC', 1, '办公/', '复印机', 3200, NULL)",
+            "insert into TraceData (KeyId, CustomerId, CustomerName, Contact, Handler, Title, FDTime, FDText) values "
+            "(1, 1, '" + name100 + "', '李四', 'roded', '回访', '2024-05-06 07:08:09', '" + Repeat("长文本", 2000) +
+                "')",
+            "insert into TrackPlan (KeyId, CustomerId, CustomerName, Contact, Handler, Title, PlanTime, Comment) "
+            "values (1, 1, '" + name100 + "', '李四', 'zhang', '拜访', '2024-06-07 08:00:00', '')",
+            "insert into UserData (KeyId, UserName, UserPass, Privilege) values (1, 'roded', "
+            "'$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA', ''), (2, 'zhang', 'clear', '增加订单,支付工资')",
+            "insert into PayMode (KeyId, Name) values (1, '现金'), (2, '转账')",
+            "insert into ProductClass (KeyId, ParentId, Name, ClassPath) values (1, 0, '纸品', '纸品/')",
+            "insert into ProductData (KeyId, Name, Provider, Model, Price, URL, Comment, ProductClass, ClassPath, "
+            "LastTime) values (1, 'A4纸', 'ABC', '70g', 25, 'http://example.com/a4?x=1&y=2', NULL, 1, '纸品/', "
+            "'2024-07-08 09:10:11')",
+            "insert into ApplianceClass (KeyId, ParentId, Name, ClassPath) values (1, 0, '电脑', '电脑/')",
+            "insert into Appliance (KeyId, Name, Provider, Model, SerialCode, Claimer, Comment, ApplianceClass, "
+            "ClassPath) values (1, '笔记本', 'ABC', 'T14', 'S/N 9', '王五', '', 1, '电脑/')",
+            "insert into WageData (KeyId, WageTerm, StaffName, Department, JobTitle, BaseWage, WageComment, d1) values "
+            "(1, '2024-01', '王五', '销售部', '经理', 8000.5, '含奖金', 8800.55), "
+            "(2, '2024-02', '赵六', '', NULL, 0, NULL, NULL)",
+        };
+        for (const std::string& sql : statements)
+            ASSERT_EQ(db.Execute(sql), 1) << sql << ": " << db.m_strError;
+    }
+
+    // Every row of every table of the schema, in key order: each value with its column's
+    // name and type code, NULL told apart from empty text; on the file engine also the
+    // class the value is stored in, unless classes is false.
+    static std::string Dump(CDbConnection& db, bool classes = true)
+    {
+        std::string out;
+        const bool file = classes && db.m_strConnect.find("PostgreSQL") == std::string::npos;
+        for (const std::string& table : SchemaTables()) {
+            db::Recordset rs(db.m_pConnection);
+            EXPECT_TRUE(rs.Open("select * from " + table + " order by KeyId")) << table << ": " << rs.LastError();
+            std::vector<std::string> names;
+            out += "== " + table + "\n";
+            for (int i = 0; i < rs.FieldCount(); ++i) {
+                names.push_back(*rs.FieldName(i));
+                out += names.back() + ":" + std::to_string(rs.FieldType(i)) + " ";
+            }
+            out += "\n";
+            for (; !rs.IsEOF(); rs.MoveNext()) {
+                for (int i = 0; i < rs.FieldCount(); ++i) {
+                    std::string value;
+                    bool isNull = false;
+                    EXPECT_TRUE(rs.GetText(i, value, isNull)) << table << "." << names[i] << ": " << rs.LastError();
+                    out += isNull ? std::string("<NULL>") : "[" + value + "]";
+                    out += " ";
+                }
+                out += "\n";
+            }
+            if (!file || names.empty())
+                continue;
+            std::string typeofs;
+            for (const std::string& n : names)
+                typeofs += (typeofs.empty() ? "typeof(" : ", typeof(") + n + ")";
+            db::Recordset types(db.m_pConnection);
+            EXPECT_TRUE(types.Open("select " + typeofs + " from " + table + " order by KeyId")) << types.LastError();
+            for (; !types.IsEOF(); types.MoveNext()) {
+                for (int i = 0; i < types.FieldCount(); ++i) {
+                    std::string value;
+                    bool isNull = false;
+                    types.GetText(i, value, isNull);
+                    out += value + " ";
+                }
+                out += "\n";
+            }
+        }
+        return out;
+    }
+
+    // Empty when the dumps agree, else the first line where they part (shortened).
+    static std::string Difference(const std::string& a, const std::string& b)
+    {
+        if (a == b)
+            return "";
+        size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at])
+            ++at;
+        const size_t line = a.rfind('\n', at == 0 ? 0 : at - 1);
+        const size_t from = line == std::string::npos ? 0 : line + 1;
+        return "at line " + std::to_string(std::count(a.begin(), a.begin() + from, '\n') + 1) + ": " +
+            text::ToUtf8Lenient(a.substr(from, 160)) + "\n vs " + text::ToUtf8Lenient(b.substr(from, 160));
+    }
+
+    // A fresh, empty database of the program's schema on the file engine or on the server.
+    std::string FreshDatabase(bool server, const std::string& fileName)
+    {
+        std::string error;
+        if (server) {
+            std::string name;
+            EXPECT_TRUE(PgServer::Shared()->CreateFromSchema(Script(), name, error)) << error;
+            m_extraServerDbs.push_back(name);
+            return PgServer::Shared()->ConnectionString(name);
+        }
+        EXPECT_TRUE(db::CreateDatabaseFile(m_dir.File(fileName), Script(), error)) << error;
+        return "Provider=SQLite;Data Source=" + m_dir.File(fileName);
+    }
+    void TearDown() override
+    {
+        for (const std::string& name : m_extraServerDbs) {
+            std::string error;
+            EXPECT_TRUE(PgServer::Shared()->DropDatabase(name, error)) << error;
+        }
+        DatabaseTest::TearDown();
+    }
+
+    std::vector<std::string> m_extraServerDbs;
+};
+
+} // namespace
+
+TEST_F(BackupRoundTripTest, EveryValueComesBackIntoAFreshDatabaseAndOverOtherRecords)
+{
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    const std::string original = Dump(m_db);
+    const std::string backup = m_dir.File("firm.bak");
+    ASSERT_EQ(m_db.BackupTo(backup), 1) << m_db.m_strError;
+
+    // Into a fresh database of the same engine.
+    {
+        CDbConnection fresh;
+        ASSERT_EQ(fresh.Open(FreshDatabase(OnServer(), "fresh.mdb")), 1) << fresh.m_strError;
+        ASSERT_EQ(fresh.RestoreFrom(backup), 1) << fresh.m_strError;
+        EXPECT_EQ(Difference(Dump(fresh), original), "");
+    }
+
+    // Over the live database after records were added, changed and removed, and a user
+    // field was defined that the backup does not know.
+    for (const char* sql : { "insert into CustomerData (KeyId, CustomerName) values (4, '新客户')",
+                             "update CustomerData set Address = '改了' where KeyId = 1",
+                             "delete from OrderData where KeyId = 2", "alter table CustomerData add d5 Integer",
+                             "insert into CustomizeField (KeyId, TableName, FieldName, DataType) values "
+                             "(6, 'CustomerData', 'd5', 3)" })
+        Exec(sql);
+    ASSERT_EQ(m_db.RestoreFrom(backup), 1) << m_db.m_strError;
+    EXPECT_EQ(Difference(Dump(m_db), original), "");
+    // New records go on being numbered past the restored ones.
+    Exec("insert into TraceData (CustomerId, Title) values (1, '之后')");
+    EXPECT_EQ(Column("select KeyId from TraceData order by KeyId"), "1;2");
+}
+
+TEST_F(BackupRoundTripTest, ABackupOfOneEngineRestoresIntoTheOther)
+{
+    if (!OnServer())
+        GTEST_SKIP() << "the server run carries both engines";
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    const std::string original = Dump(m_db);
+
+    // Server to file.
+    ASSERT_EQ(m_db.BackupTo(m_dir.File("server.bak")), 1) << m_db.m_strError;
+    CDbConnection file;
+    ASSERT_EQ(file.Open(FreshDatabase(false, "file.mdb")), 1) << file.m_strError;
+    ASSERT_EQ(file.RestoreFrom(m_dir.File("server.bak")), 1) << file.m_strError;
+    const std::string onFile = Dump(file);
+    EXPECT_EQ(Difference(Dump(file, false), original), "");
+
+    // File to server.
+    ASSERT_EQ(file.BackupTo(m_dir.File("file.bak")), 1) << file.m_strError;
+    CDbConnection server;
+    ASSERT_EQ(server.Open(FreshDatabase(true, "")), 1) << server.m_strError;
+    ASSERT_EQ(server.RestoreFrom(m_dir.File("file.bak")), 1) << server.m_strError;
+    EXPECT_EQ(Difference(Dump(server), original), "");
+
+    // A file database filled on the file engine itself carries its values' classes over.
+    CDbConnection native;
+    ASSERT_EQ(native.Open(FreshDatabase(false, "native.mdb")), 1) << native.m_strError;
+    ASSERT_NO_FATAL_FAILURE(Fill(native));
+    EXPECT_EQ(Difference(Dump(native), onFile), "");
+}
+
+TEST_F(BackupRoundTripTest, ACutBackupIsRefusedAndTheDataStay)
+{
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    ASSERT_EQ(m_db.BackupTo(m_dir.File("whole.bak")), 1) << m_db.m_strError;
+    Exec("insert into CustomerData (KeyId, CustomerName) values (4, '新客户')");
+    const std::string live = Dump(m_db);
+    const std::string bytes = testsupport::ReadFileBytes(m_dir.File("whole.bak"));
+    ASSERT_GT(bytes.size(), 8192u);
+    // A copy broken off at any point: in the header, after the first page, midway, one
+    // page or one byte short.
+    for (size_t size : { size_t(0), size_t(100), size_t(4096), bytes.size() / 2, bytes.size() - 4096, bytes.size() - 1 }) {
+        testsupport::WriteFileBytes(m_dir.File("cut.bak"), bytes.substr(0, size));
+        EXPECT_EQ(m_db.RestoreFrom(m_dir.File("cut.bak")), 0) << size;
+        EXPECT_FALSE(m_db.m_strError.empty()) << size;
+        EXPECT_EQ(Difference(Dump(m_db), live), "") << size;
+    }
+}
+
+TEST_F(BackupRoundTripTest, ARestoreKilledMidwayLeavesTheOldOrTheNewWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    // Enough rows that the restore takes a while.
+    Exec("insert into TraceData (KeyId, Title, FDText) select KeyId + 100, Title, FDText from TraceData");
+    for (int i = 0; i < 9; ++i)
+        Exec("insert into TraceData (KeyId, Title, FDText) select KeyId + " + std::to_string(1000 << i) +
+             ", Title, FDText from TraceData where KeyId >= 100");
+    const std::string backup = m_dir.File("firm.bak");
+    ASSERT_EQ(m_db.BackupTo(backup), 1) << m_db.m_strError;
+    const std::string saved = Dump(m_db);
+    Exec("delete from TraceData where KeyId > 200");
+    Exec("update CustomerData set CustomerName = '改名' where KeyId = 2");
+    const std::string changed = Dump(m_db);
+    m_db.Close();
+
+    bool finished = false;
+    for (int delayMs = 0; delayMs < 30000 && !finished; delayMs = delayMs * 3 / 2 + 2) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CDbConnection own;
+            _exit(own.Open(m_strConnect) == 1 && own.RestoreFrom(backup) == 1 ? 0 : 1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        finished = WIFEXITED(status);
+        if (finished) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
+        CDbConnection after;
+        ASSERT_EQ(after.Open(m_strConnect), 1) << after.m_strError;
+        const std::string now = Dump(after);
+        EXPECT_TRUE(now == changed || now == saved)
+            << "killed after " << delayMs << " ms: " << Difference(now, changed);
+        if (now == saved && !finished) {
+            // Whole already: start again from the changed data.
+            ASSERT_EQ(after.Execute("delete from TraceData where KeyId > 200"), 1);
+            ASSERT_EQ(after.Execute("update CustomerData set CustomerName = '改名' where KeyId = 2"), 1);
+        }
+    }
+    EXPECT_TRUE(finished);
+    ASSERT_EQ(m_db.Open(m_strConnect), 1) << m_db.m_strError;
+}
+
+namespace {
+
+// A small file system of its own (tmpfs) under the folder, for as long as it lives; empty
+// Path() when this process may not mount one.
+class SmallDisk
+{
+public:
+    SmallDisk(const std::string& dir, int kib)
+        : m_strDir(dir)
+    {
+        ::mkdir(dir.c_str(), 0700);
+        const std::string options = "size=" + std::to_string(kib) + "k,mode=0700";
+        if (::mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0)
+            m_bMounted = true;
+    }
+    ~SmallDisk()
+    {
+        if (m_bMounted)
+            ::umount2(m_strDir.c_str(), MNT_DETACH);
+    }
+    std::string Path() const { return m_bMounted ? m_strDir + "/" : std::string(); }
+    // Takes all the room that is left.
+    void Fill() const
+    {
+        std::string block(4096, 'x');
+        const int fd = ::open((m_strDir + "/filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+        }
+        for (size_t n = 512; fd >= 0 && n > 0; n /= 2)
+            while (::write(fd, block.data(), n) > 0) {
+            }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    void Free() const { ::unlink((m_strDir + "/filler").c_str()); }
+
+private:
+    std::string m_strDir;
+    bool m_bMounted = false;
+};
+
+// A USB stick's file system (exFAT, through FUSE on a loop device), which has neither
+// unnamed files nor hard links, mounted under the folder for as long as it lives; empty
+// Path() when this machine cannot (not root, no loop device, or the exFAT tools missing).
+class UsbStick
+{
+public:
+    explicit UsbStick(const std::string& dir)
+        : m_strDir(dir)
+    {
+        const std::string image = dir + ".img";
+        ::mkdir(dir.c_str(), 0700);
+        if (std::system(("truncate -s 16M '" + image + "' && mkfs.exfat '" + image + "' >/dev/null 2>&1").c_str()) != 0)
+            return;
+        FILE* out = ::popen(("losetup -f --show '" + image + "' 2>/dev/null").c_str(), "r");
+        char device[64] = {};
+        if (!out)
+            return;
+        const bool got = std::fgets(device, sizeof device, out) != nullptr;
+        ::pclose(out);
+        m_strDevice = got ? std::string(device, std::strcspn(device, "\n")) : std::string();
+        if (!m_strDevice.empty()
+            && std::system(("mount.exfat-fuse '" + m_strDevice + "' '" + dir + "' >/dev/null 2>&1").c_str()) == 0)
+            m_bMounted = true;
+    }
+    ~UsbStick()
+    {
+        if (m_bMounted)
+            std::system(("umount '" + m_strDir + "'").c_str());
+        if (!m_strDevice.empty())
+            std::system(("losetup -d '" + m_strDevice + "'").c_str());
+    }
+    std::string Path() const { return m_bMounted ? m_strDir + "/" : std::string(); }
+
+private:
+    std::string m_strDir, m_strDevice;
+    bool m_bMounted = false;
+};
+
+} // namespace
+
+TEST_F(BackupRoundTripTest, ABackupGoesOntoAUsbStickWholeAndNeverOverAFile)
+{
+    UsbStick stick(m_dir.File("stick"));
+    if (stick.Path().empty())
+        GTEST_SKIP() << "no exFAT file system can be mounted here";
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    const std::string original = Dump(m_db);
+    const std::string target = stick.Path() + "客户备份.bak";
+    ASSERT_EQ(m_db.BackupTo(target), 1) << text::ToUtf8Lenient(m_db.m_strError);
+    // Nothing else is left on the stick.
+    EXPECT_EQ(std::system(("test \"$(ls -A '" + stick.Path() + "' | wc -l)\" = 1").c_str()), 0);
+    // Never over a file: the first backup stays as it was.
+    const std::string first = testsupport::ReadFileBytes(target);
+    Exec("delete from CustomerData");
+    EXPECT_EQ(m_db.BackupTo(target), 0);
+    EXPECT_EQ(testsupport::ReadFileBytes(target), first);
+    EXPECT_EQ(std::system(("test \"$(ls -A '" + stick.Path() + "' | wc -l)\" = 1").c_str()), 0);
+    // And it restores whole.
+    ASSERT_EQ(m_db.RestoreFrom(target), 1) << text::ToUtf8Lenient(m_db.m_strError);
+    EXPECT_EQ(Difference(Dump(m_db), original), "");
+}
+
+namespace {
+
+} // namespace
+
+TEST_F(BackupRoundTripTest, ABackupOntoAFullDiskSaysSoAndLeavesNothing)
+{
+    SmallDisk disk(m_dir.File("disk"), 64);
+    if (disk.Path().empty())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    const std::string target = disk.Path() + "firm.bak";
+    EXPECT_EQ(m_db.BackupTo(target), 0);
+    EXPECT_NE(m_db.m_strError.find("备份失败"), std::string::npos) << text::ToUtf8Lenient(m_db.m_strError);
+    struct stat st {};
+    EXPECT_NE(::stat(target.c_str(), &st), 0);
+}
+
+TEST_F(BackupRoundTripTest, ARestoreOntoAFullDiskLeavesTheOldDataWhole)
+{
+    if (OnServer())
+        GTEST_SKIP() << "the server keeps its own files";
+    SmallDisk disk(m_dir.File("disk"), 2048);
+    if (disk.Path().empty())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    // The live database on the small disk, the backup (larger) beside the test's files.
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    for (int i = 0; i < 6; ++i)
+        Exec("insert into TraceData (Title, FDText) select Title, FDText from TraceData");
+    const std::string backup = m_dir.File("firm.bak");
+    ASSERT_EQ(m_db.BackupTo(backup), 1) << m_db.m_strError;
+    Exec("delete from TraceData where KeyId > 1");
+    Exec("vacuum");
+    const std::string live = disk.Path() + "brindo.mdb";
+    ASSERT_EQ(m_db.BackupTo(live), 1) << m_db.m_strError;
+    CDbConnection db;
+    ASSERT_EQ(db.Open("Provider=SQLite;Data Source=" + live), 1) << db.m_strError;
+    const std::string before = Dump(db);
+    disk.Fill();
+
+    EXPECT_EQ(db.RestoreFrom(backup), 0);
+    EXPECT_FALSE(db.m_strError.empty());
+    EXPECT_EQ(Difference(Dump(db), before), "");
+    disk.Free();
+    db.Close();
+    ASSERT_EQ(db.Open("Provider=SQLite;Data Source=" + live), 1) << db.m_strError;
+    EXPECT_EQ(Difference(Dump(db), before), "");
+    // With room again, the same restore goes through.
+    EXPECT_EQ(db.RestoreFrom(backup), 1) << db.m_strError;
+}
+
+TEST_F(BackupRoundTripTest, ARestoreWhoseServerLinkDropsLeavesTheOldDataWhole)
+{
+    if (!OnServer())
+        GTEST_SKIP() << "a file has no link to lose";
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    const std::string backup = m_dir.File("firm.bak");
+    ASSERT_EQ(m_db.BackupTo(backup), 1) << m_db.m_strError;
+    const std::string saved = Dump(m_db);
+    Exec("insert into CustomerData (KeyId, CustomerName) values (4, '新客户')");
+    Exec("update OrderData set Price = 1 where KeyId = 1");
+    const std::string live = Dump(m_db);
+    // The link ends halfway: once the old tables are gone and the new ones made.
+    std::string error;
+    ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb,
+                                           "create function cut_link() returns event_trigger language plpgsql as "
+                                           "$f$ begin perform pg_terminate_backend(pg_backend_pid()); end $f$; "
+                                           "create event trigger cut_link on ddl_command_end when tag in "
+                                           "('CREATE INDEX') execute function cut_link()",
+                                           error))
+        << error;
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+    m_hooks->fileDialog = [&](const win::FileDialogRequest&) -> std::optional<std::string> { return backup; };
+    backup::Restore(&owner, m_db, "roded");
+    EXPECT_EQ(m_messages, std::vector<std::string> { "复制文件失败!" });
+    ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb, "drop event trigger cut_link", error)) << error;
+    EXPECT_EQ(Difference(Dump(m_db), live), "");
+
+    // The same connection goes on, and the restore goes through once the link holds.
+    m_messages.clear();
+    backup::Restore(&owner, m_db, "roded");
+    EXPECT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + backup });
+    EXPECT_EQ(Difference(Dump(m_db), saved), "");
+}
+
+TEST_F(BackupRoundTripTest, ARestoreReachesADeskThatShowsAListPage)
+{
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    const std::string backup = m_dir.File("firm.bak");
+    ASSERT_EQ(m_db.BackupTo(backup), 1) << m_db.m_strError;
+    Exec("update CustomerData set CustomerName = '改名' where KeyId = 2");
+    // A user-defined field the backup does not have.
+    Exec("alter table CustomerData add d5 Integer");
+    // Another desk shows the first page of the customers, one row of three, with every column.
+    CDbConnection other;
+    ASSERT_EQ(other.Open(m_strConnect), 1) << other.m_strError;
+    db::PageQuery page(other.m_pConnection);
+    page.SetStatement("*", "CustomerData", "", "order by KeyId");
+    ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 2)) << page.LastError();
+    ASSERT_EQ(page.RowCount(), 2);
+    EXPECT_EQ(page.Text(1, 1), "改名");
+
+    ASSERT_EQ(m_db.RestoreFrom(backup), 1) << m_db.m_strError;
+    // Its next page and its page read again show the restored rows.
+    ASSERT_TRUE(page.Load(db::PageQuery::From::After, 0, 2)) << page.LastError();
+    ASSERT_EQ(page.RowCount(), 1);
+    EXPECT_EQ(page.Text(0, 0), "3");
+    ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 2)) << page.LastError();
+    EXPECT_EQ(page.Text(1, 1), "ABC");
+}
+
+TEST_F(BackupRoundTripTest, TheFileMenuRestoresUnderAnOpenListAndTheNextListShowsIt)
+{
+    Exec("insert into UserData (KeyId, UserName, UserPass) values (1, 'roded', 'roded')");
+    Exec("insert into CustomerClass values (1, 0, 'A', '/A')");
+    Exec("insert into CustomerData (KeyId, CustomerName, ClassPath, IsProvider, LastTime) values "
+         "(1, 'A', '/A/', 0, '2024-01-01'), (2, 'B', '/A/', 0, '2024-01-02'), (3, 'C', '/A/', 0, '2024-01-03')");
+    auto frame = testsupport::StartFrameAs(m_hooks, "roded", "roded");
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->m_strUserName, "roded");
+    auto shownKeys = [&] {
+        frame->RunCommand(32773);
+        auto* view = dynamic_cast<CRecordListView*>(frame->m_wndViewHolder.GetView());
+        std::string keys;
+        for (int row = 1; view && row < view->GetGrid().GetRowCount(); ++row)
+            keys += (row > 1 ? ";" : "") + view->GetGrid().GetItemText(row, 0);
+        return keys;
+    };
+    ASSERT_EQ(shownKeys(), "3;2;1");
+    const std::string backup = m_dir.File("客户 备份.bak");
+    m_hooks->fileDialog = [&](const win::FileDialogRequest&) -> std::optional<std::string> { return backup; };
+    m_messages.clear();
+    frame->RunCommand(32842);
+    ASSERT_EQ(m_messages, std::vector<std::string> { "备份成功\r\n" + backup });
+
+    // Another desk removes a customer and adds one while the list stays open here.
+    Exec("delete from CustomerData where KeyId = 2");
+    Exec("insert into CustomerData (KeyId, CustomerName, ClassPath, IsProvider, LastTime) values "
+         "(4, 'D', '/A/', 0, '2024-01-04')");
+    ASSERT_EQ(shownKeys(), "4;3;1");
+    m_messages.clear();
+    frame->RunCommand(32843);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + backup });
+    EXPECT_EQ(shownKeys(), "3;2;1");
+    EXPECT_EQ(Column("select CustomerName from CustomerData order by KeyId"), "A;B;C");
+    frame.reset();
+}
