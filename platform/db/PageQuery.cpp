@@ -186,6 +186,7 @@ EngineStatement* PageQuery::Statement(From from, bool atStart, long long rows)
     Prepared& p = m_prepared[atStart ? 3 : static_cast<int>(from)];
     if (p.rows != rows)
         p.stmt.reset();
+    m_bJustPrepared = !p.stmt;
     if (!p.stmt) {
         std::string utf8;
         if (!text::GbkToUtf8(Build(from, atStart, rows), utf8))
@@ -257,16 +258,15 @@ bool PageQuery::Load(From from, long long offset, int limit, bool append)
             m_nRows = 0;
             // A server refuses a statement prepared before another desk (or a restore)
             // changed the table's columns ("cached plan must not change result type"):
-            // prepared anew it reads the table as it is now. Once, so a failure stays one.
-            if (!m_bPreparedAgain) {
+            // prepared anew it reads the table as it is now. A statement prepared for this
+            // load has nothing stale, so its failure stands (and one that ran out of time
+            // is not run again).
+            if (!m_bJustPrepared) {
                 for (Prepared& p : m_prepared) {
                     p.rows = 0;
                     p.stmt.reset();
                 }
-                m_bPreparedAgain = true;
-                const bool ok = Load(from, offset, limit, append);
-                m_bPreparedAgain = false;
-                return ok;
+                return Load(from, offset, limit, append);
             }
             return Fail(error);
         }

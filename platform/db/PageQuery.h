@@ -107,7 +107,7 @@ private:
     // instead of allocating.
     int m_nRows = 0;
     bool m_bReversed = false;
-    bool m_bPreparedAgain = false; // within one Load: its statement was prepared anew after a refusal
+    bool m_bJustPrepared = false; // the last load's statement was prepared for it
     int m_nBadField = -1;
     std::vector<std::string> m_text;
     std::vector<Value> m_orderValues;
