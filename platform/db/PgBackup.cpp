@@ -14,6 +14,9 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <span>
+#include <vector>
+
 
 namespace db {
 
@@ -138,38 +141,48 @@ bool CopyFromFile(PgEngine& pg, sqlite3* src, std::string& error)
             if (!pg.Simple(sql, error))
                 return false;
     }
-    for (const std::string& sql : indexes)
-        if (!pg.Simple(sql, error))
-            return false;
     pg.ForgetCatalog();
+    // The rows go in by COPY, a batch at a time: a few round trips for many rows, where an
+    // INSERT took three (its savepoint, itself, the release) for each row.
+    constexpr size_t kBatchRows = 2000;
+    std::vector<std::vector<Value>> batch;
     for (const auto& [name, create] : tables) {
         SqliteStatement rows;
         if (!rows.Prepare(src, "SELECT * FROM " + QuoteIdentifier(name), error))
             return false;
         const int n = sqlite3_column_count(rows.Get());
-        std::string names, marks;
-        for (int i = 0; i < n; ++i) {
-            names += (i ? "," : "") + QuoteIdentifier(pg::ServerName(sqlite3_column_name(rows.Get(), i)));
-            marks += (i ? ",$" : "$") + std::to_string(i + 1);
-        }
-        auto insert = pg.Prepare("INSERT INTO " + QuoteIdentifier(pg::ServerName(name)) + "(" + names + ") VALUES (" +
-                                     marks + ")",
-                                 error);
-        if (!insert)
-            return false;
+        std::vector<std::string> columns;
+        for (int i = 0; i < n; ++i)
+            columns.push_back(sqlite3_column_name(rows.Get(), i));
+        size_t used = 0; // rows of the batch filled; the others keep their buffers for reuse
+        auto send = [&] {
+            const bool sent = used == 0
+                || pg.CopyRows(name, columns, std::span<const std::vector<Value>>(batch.data(), used), error);
+            used = 0;
+            return sent;
+        };
         int rc;
         while ((rc = sqlite3_step(rows.Get())) == SQLITE_ROW) {
+            if (used == batch.size())
+                batch.emplace_back();
+            std::vector<Value>& row = batch[used++];
+            row.resize(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
-                insert->Bind(i + 1, ReadSqliteValue(rows.Get(), i));
-            if (insert->Step(error) == StepResult::Error)
+                ReadSqliteValue(rows.Get(), i, row[static_cast<size_t>(i)]);
+            if (used == kBatchRows && !send())
                 return false;
-            insert->Reset();
         }
         if (rc != SQLITE_DONE) {
             error = EngineMessage(src);
             return false;
         }
+        if (!send())
+            return false;
     }
+    // Indexes are built once over the rows rather than kept up to date row by row.
+    for (const std::string& sql : indexes)
+        if (!pg.Simple(sql, error))
+            return false;
     return true;
 }
 
