@@ -7,6 +7,7 @@
 #include <QRegularExpressionValidator>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -22,6 +23,16 @@ int CharIndex(const std::string& gbk, int byteOffset)
 int ByteOffset(const QString& s, int charIndex)
 {
     return int(text::FromQString(s.left(std::max(0, charIndex))).size());
+}
+
+// The text of a multi-line edit with "\n" between its lines. toPlainText() would also turn
+// no-break spaces into blanks and line separators into line breaks, changing text pasted
+// from a web page or a document each time it is saved.
+QString PlainText(const QPlainTextEdit& edit)
+{
+    QString s = edit.document()->toRawText();
+    s.replace(QChar::ParagraphSeparator, u'\n');
+    return s;
 }
 
 QString ToWidget(const std::string& gbk, bool multiLine)
@@ -122,7 +133,7 @@ std::string CEdit::ReadText() const
     if (auto* line = qobject_cast<QLineEdit*>(m_hWnd.data()))
         return text::FromQString(line->text());
     if (auto* multi = qobject_cast<QPlainTextEdit*>(m_hWnd.data())) {
-        QString s = multi->toPlainText();
+        QString s = PlainText(*multi);
         s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
         return text::FromQString(s);
     }
@@ -165,7 +176,7 @@ void CEdit::GetSel(int& nStartChar, int& nEndChar) const
         nStartChar = ByteOffset(s, start);
         nEndChar = ByteOffset(s, end);
     } else if (auto* multi = qobject_cast<QPlainTextEdit*>(m_hWnd.data())) {
-        QString s = multi->toPlainText();
+        QString s = PlainText(*multi);
         QTextCursor c = multi->textCursor();
         auto bytes = [&](int pos) {
             QString part = s.left(pos);

@@ -6,6 +6,7 @@
 #include "records/FollowUpSearchView.h"
 #include "records/TraceSearchDlg.h"
 #include "records/TrackPlanSearchView.h"
+#include "shared/db/SqlText.h"
 #include "shared/db/TimeText.h"
 #include "shared/settings/IniDocument.h"
 
@@ -284,4 +285,28 @@ TEST_F(FollowUpViewsTest, APlanTimeThatHoldsNoDateIsRefusedAndNothingIsWritten)
             EXPECT_NE(stored, c.typed);
         }
     }
+}
+
+TEST_F(FollowUpViewsTest, EditingTheTitleKeepsTheStoredTextWhole)
+{
+    // Text pasted from a web page or a document: no-break spaces, a line separator, blank
+    // lines and an emoji. Saving a changed title writes the text back as it was read.
+    const std::string text = "报价\u00a0100\u00a0元\u2028附件\r\n\r\n  第二段\t😀\r\n";
+    Exec("insert into TraceData(KeyId, CustomerId, Title, FDTime, FDText) values (7, 3, 'old', '2030-01-01', "
+        + QuoteSqlText(text) + ")");
+    std::string shown;
+    m_hooks->modalDialog = [&](CDialog& d) {
+        shown = d.GetDlgItemText(1007);
+        d.SetDlgItemText(1024, "new");
+        QTest::mouseClick(d.GetDlgItem(IDOK)->GetSafeHwnd(), Qt::LeftButton);
+        return IDCANCEL;
+    };
+    CTraceEditDlg dlg;
+    dlg.m_pConnection = &m_db;
+    dlg.m_Params.SetInt(".", "KeyId", 7);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(shown, text);
+    EXPECT_EQ(Column("select Title from TraceData where KeyId=7"), "new");
+    EXPECT_EQ(Column("select FDText from TraceData where KeyId=7"), text);
+    EXPECT_STREQ(dlg.m_Params.GetString(".", "FDText"), text.c_str());
 }
