@@ -26,7 +26,8 @@ public:
 void win::SetEditable(QComboBox* box, bool editable)
 {
     box->setEditable(editable);
-    box->setCompleter(nullptr);
+    if (editable)
+        box->setCompleter(nullptr); // a list without a box has no completer (Qt warns)
 }
 
 void win::ShowWholeOptions(QComboBox* box)
