@@ -3,6 +3,7 @@
 // integers, fractions, times, user-defined fields with their definitions), backed up and
 // restored into a fresh database, over a database holding other records, and from one
 // engine into the other. Every row must come back value for value, with its types.
+#include "platform/db/BackupFile.h"
 #include "platform/db/Connection.h"
 #include "platform/db/PageQuery.h"
 #include "platform/db/Recordset.h"
@@ -13,17 +14,13 @@
 #include "tests/support/DatabaseTest.h"
 
 #include <chrono>
-#include <csignal>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -40,18 +37,13 @@ std::string Repeat(const std::string& s, int n)
 class BackupRoundTripTest : public DatabaseTest
 {
 protected:
-    static std::string Script()
-    {
-        const char* source = std::getenv("BRINDO_SOURCE_DIR");
-        return testsupport::ReadFileBytes(std::string(source ? source : ".") + "/resources/schema.sql");
-    }
+    static const std::string& Script() { return db::SchemaScript(); }
     static std::vector<std::string> SchemaTables()
     {
+        std::string error;
         std::vector<std::string> tables;
-        const std::string script = Script();
-        static const std::regex create("CREATE TABLE (\\w+)");
-        for (auto it = std::sregex_iterator(script.begin(), script.end(), create); it != std::sregex_iterator(); ++it)
-            tables.push_back((*it)[1]);
+        db::SqliteHandle schema = db::OpenSchemaDatabase(error);
+        EXPECT_TRUE(schema && db::ListTables(schema.get(), tables, error)) << error;
         return tables;
     }
 
@@ -296,33 +288,29 @@ TEST_F(BackupRoundTripTest, ARestoreKilledMidwayLeavesTheOldOrTheNewWhole)
     const std::string changed = Dump(m_db);
     m_db.Close();
 
-    bool finished = false;
-    for (int delayMs = 0; delayMs < 30000 && !finished; delayMs = delayMs * 3 / 2 + 2) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+    const bool finished = testsupport::KillAtGrowingDelays(
+        30000,
+        [&] {
             CDbConnection own;
-            _exit(own.Open(m_strConnect) == 1 && own.RestoreFrom(backup) == 1 ? 0 : 1);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        finished = WIFEXITED(status);
-        if (finished) {
-            EXPECT_EQ(WEXITSTATUS(status), 0);
-        }
-        CDbConnection after;
-        ASSERT_EQ(after.Open(m_strConnect), 1) << after.m_strError;
-        const std::string now = Dump(after);
-        EXPECT_TRUE(now == changed || now == saved)
-            << "killed after " << delayMs << " ms: " << Difference(now, changed);
-        if (now == saved && !finished) {
-            // Whole already: start again from the changed data.
-            ASSERT_EQ(after.Execute("delete from TraceData where KeyId > 200"), 1);
-            ASSERT_EQ(after.Execute("update CustomerData set CustomerName = '改名' where KeyId = 2"), 1);
-        }
-    }
+            return own.Open(m_strConnect) == 1 && own.RestoreFrom(backup) == 1 ? 0 : 1;
+        },
+        [&](int delayMs, int exitCode) {
+            EXPECT_LE(exitCode, 0) << "a restore that ended by itself succeeded";
+            CDbConnection after;
+            if (after.Open(m_strConnect) != 1) {
+                ADD_FAILURE() << after.m_strError;
+                return false;
+            }
+            const std::string now = Dump(after);
+            EXPECT_TRUE(now == changed || now == saved)
+                << "killed after " << delayMs << " ms: " << Difference(now, changed);
+            if (now == saved && exitCode < 0) {
+                // Whole already: start again from the changed data.
+                EXPECT_EQ(after.Execute("delete from TraceData where KeyId > 200"), 1);
+                EXPECT_EQ(after.Execute("update CustomerData set CustomerName = '改名' where KeyId = 2"), 1);
+            }
+            return !HasFailure();
+        });
     EXPECT_TRUE(finished);
     ASSERT_EQ(m_db.Open(m_strConnect), 1) << m_db.m_strError;
 }

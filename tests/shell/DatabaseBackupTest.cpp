@@ -8,12 +8,9 @@
 #include "tests/support/DatabaseTest.h"
 
 #include <chrono>
-#include <csignal>
 #include <dirent.h>
 #include <set>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -289,26 +286,21 @@ TEST_F(DatabaseBackupTest, ABackupKilledMidwayLeavesNothingBehind)
         Exec(fill);
     const std::set<std::string> before = Entries();
     const std::string target = m_dir.File("killed.bak");
-    bool finished = false;
-    for (int delayMs = 0; delayMs < 20000 && !finished; delayMs = delayMs * 3 / 2 + 2) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+    const bool finished = testsupport::KillAtGrowingDelays(
+        20000,
+        [&] {
             CDbConnection own;
-            _exit(own.Open(m_strConnect) == 1 && own.BackupTo(target) == 1 ? 0 : 1);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        finished = WIFEXITED(status);
-        std::set<std::string> after = Entries();
-        if (after.erase("killed.bak")) {
-            // Only ever the whole file.
-            EXPECT_TRUE(backup::IsSystemDatabase(target, error)) << delayMs << ": " << error;
-            ::unlink(target.c_str());
-        }
-        ASSERT_EQ(after, before) << "killed after " << delayMs << " ms";
-    }
+            return own.Open(m_strConnect) == 1 && own.BackupTo(target) == 1 ? 0 : 1;
+        },
+        [&](int delayMs, int) {
+            std::set<std::string> after = Entries();
+            if (after.erase("killed.bak")) {
+                // Only ever the whole file.
+                EXPECT_TRUE(backup::IsSystemDatabase(target, error)) << delayMs << ": " << error;
+                ::unlink(target.c_str());
+            }
+            EXPECT_EQ(after, before) << "killed after " << delayMs << " ms";
+            return !HasFailure();
+        });
     EXPECT_TRUE(finished);
 }

@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include <cerrno>
+#include <csignal>
+#include <thread>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/wait.h>
@@ -59,6 +61,26 @@ void WriteFileBytes(const std::string& path, const std::string& bytes)
 bool FileExists(const std::string& path)
 {
     return std::filesystem::exists(path);
+}
+
+bool KillAtGrowingDelays(int limitMs, const std::function<int()>& work,
+                         const std::function<bool(int delayMs, int exitCode)>& check)
+{
+    for (int delayMs = 0; delayMs < limitMs; delayMs = delayMs * 3 / 2 + 2) {
+        const pid_t child = fork();
+        if (child < 0)
+            return false;
+        if (child == 0)
+            _exit(work());
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const bool ended = WIFEXITED(status);
+        if (!check(delayMs, ended ? WEXITSTATUS(status) : -1) || ended)
+            return ended;
+    }
+    return false;
 }
 
 int RunUnprivileged(const std::function<int()>& body)

@@ -42,6 +42,14 @@ bool FileExists(const std::string& path);
 // the body needs must be reachable by that user.
 int RunUnprivileged(const std::function<int()>& body);
 
+// Runs work in a child process killed after 0, 2, 5, 9 ... ms (each delay half as long again
+// plus 2) while the delay stays under limitMs, until a run ends by itself before its kill.
+// After each run check(delayMs, exitCode) looks at what it left: exitCode is work's result
+// when the run ended by itself, -1 when it was killed; check returning false stops the runs.
+// Returns whether a run ended by itself.
+bool KillAtGrowingDelays(int limitMs, const std::function<int()>& work,
+                         const std::function<bool(int delayMs, int exitCode)>& check);
+
 // Sets (or, with a null value, unsets) an environment variable for one scope.
 class ScopedEnv
 {
