@@ -364,10 +364,14 @@ TEST_F(GridTest, TheBeginNotificationMayTurnTheCellIntoAComboCell)
         m_grid.SetCellType<CGridCell>(row, col);
         return LRESULT(0);
     };
+    // The cell's editor: the box, or its line edit when the box is editable.
+    auto focusedCombo = [] {
+        QWidget* focus = QApplication::focusWidget();
+        auto* box = qobject_cast<QComboBox*>(focus);
+        return box || !focus ? box : qobject_cast<QComboBox*>(focus->parentWidget());
+    };
     ASSERT_TRUE(m_grid.EditCell(1, 2));
-    auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
-    if (!box && QApplication::focusWidget())
-        box = qobject_cast<QComboBox*>(QApplication::focusWidget()->parentWidget());
+    auto* box = focusedCombo();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->count(), 3);
     box->setCurrentIndex(1);
@@ -377,9 +381,7 @@ TEST_F(GridTest, TheBeginNotificationMayTurnTheCellIntoAComboCell)
 
     // What is typed into its box is stored as typed, not completed to an option.
     ASSERT_TRUE(m_grid.EditCell(2, 2));
-    box = qobject_cast<QComboBox*>(QApplication::focusWidget());
-    if (!box && QApplication::focusWidget())
-        box = qobject_cast<QComboBox*>(QApplication::focusWidget()->parentWidget());
+    box = focusedCombo();
     ASSERT_TRUE(box && box->lineEdit());
     box->lineEdit()->clear();
     QInputMethodEvent commit;
