@@ -112,7 +112,32 @@ void PageQuery::SetStatement(const std::string& columns, const std::string& tabl
     m_strTable = table;
     m_strConditions = conditions;
     m_strOrderText = orderText;
-    m_bKeyed = ParseOrder(orderText, m_order);
+    ReadOrder();
+}
+
+void PageQuery::ReadOrder()
+{
+    m_bKeyed = ParseOrder(m_strOrderText, m_order);
+    std::vector<std::string> names(1);
+    for (char c : m_strColumns) {
+        if (c == ',')
+            names.emplace_back();
+        else if (!std::isspace(static_cast<unsigned char>(c)))
+            names.back() += c;
+    }
+    if (!std::all_of(names.begin(), names.end(), IsName))
+        return; // an expression may hold commas of its own: the columns are not counted
+    for (Term& t : m_order) {
+        auto found = std::find_if(names.begin(), names.end(),
+                                  [&](const std::string& n) { return text::EqualsNoCase(n, t.column); });
+        if (found != names.end())
+            t.field = static_cast<int>(found - names.begin());
+    }
+}
+
+int PageQuery::ExtraColumns() const
+{
+    return static_cast<int>(std::count_if(m_order.begin(), m_order.end(), [](const Term& t) { return t.field < 0; }));
 }
 
 bool PageQuery::CanSeek(From from) const
@@ -139,7 +164,8 @@ std::string PageQuery::Build(From from, bool atStart, long long rows) const
     const bool before = from == From::Before;
     std::string sql = "select " + m_strColumns;
     for (const Term& t : m_order)
-        sql += "," + t.column;
+        if (t.field < 0)
+            sql += "," + t.column;
     sql += " from " + m_strTable;
     if (from != From::Offset) {
         std::string seek;
@@ -178,7 +204,7 @@ EngineStatement* PageQuery::Statement(From from, bool atStart, long long rows)
         return Fail("连接无法用于执行此操作。在此上下文中它可能已被关闭或无效。"), nullptr;
     if (m_pConnection->SharedEngine() != m_pEngine || m_pConnection->OpenSerial() != m_nOpenSerial) {
         Forget();
-        m_bKeyed = ParseOrder(m_strOrderText, m_order);
+        ReadOrder();
         m_pEngine = m_pConnection->SharedEngine();
         m_nOpenSerial = m_pConnection->OpenSerial();
     }
@@ -221,7 +247,8 @@ bool PageQuery::Load(From from, long long offset, int limit, bool append)
     EngineStatement* st = Statement(from, offset <= 0, rows);
     if (!st)
         return false;
-    const int extra = static_cast<int>(m_order.size());
+    const int extra = ExtraColumns();
+    const int terms = static_cast<int>(m_order.size());
     int pos = 1;
     auto bind = [&](const Value& v) { st->Bind(pos++, v); };
     Value number;
@@ -280,8 +307,8 @@ bool PageQuery::Load(From from, long long offset, int limit, bool append)
         }
         if (m_text.size() < (row + 1) * static_cast<size_t>(fields))
             m_text.resize(wanted * static_cast<size_t>(fields));
-        if (m_orderValues.size() < (row + 1) * static_cast<size_t>(extra))
-            m_orderValues.resize(wanted * static_cast<size_t>(extra));
+        if (m_orderValues.size() < (row + 1) * static_cast<size_t>(terms))
+            m_orderValues.resize(wanted * static_cast<size_t>(terms));
         for (int i = 0; i < fields; ++i) {
             const size_t cell = row * static_cast<size_t>(fields) + static_cast<size_t>(i);
             // Text, nearly every cell, goes straight from the engine's row to the page's GBK.
@@ -291,8 +318,10 @@ bool PageQuery::Load(From from, long long offset, int limit, bool append)
             if (!ok && m_nBadField < 0)
                 m_nBadField = i;
         }
-        for (int i = 0; i < extra; ++i)
-            st->ReadValue(fields + i, m_orderValues[row * static_cast<size_t>(extra) + static_cast<size_t>(i)]);
+        for (int i = 0, own = fields; i < terms; ++i) {
+            const int field = m_order[size_t(i)].field;
+            st->ReadValue(field >= 0 ? field : own++, m_orderValues[row * static_cast<size_t>(terms) + static_cast<size_t>(i)]);
+        }
         ++m_nRows;
     }
     st->Reset();
@@ -302,8 +331,8 @@ bool PageQuery::Load(From from, long long offset, int limit, bool append)
     // The order values of the rows shown first and last, in the list's order.
     auto orderValues = [&](int shown, std::vector<Value>& into) {
         const int stored = m_bReversed ? m_nRows - 1 - shown : shown;
-        auto begin = m_orderValues.begin() + static_cast<std::ptrdiff_t>(stored) * extra;
-        into.assign(begin, begin + extra);
+        auto begin = m_orderValues.begin() + static_cast<std::ptrdiff_t>(stored) * terms;
+        into.assign(begin, begin + terms);
     };
     if (m_nRows == 0) {
         if (!append)

@@ -25,6 +25,9 @@ public:
     {
         std::string column;
         bool descending = false;
+        // The statement's own column that reads it (the list shows the key, say); -1: it is
+        // read in a column of its own after them.
+        int field = -1;
     };
     enum class From { Offset, After, Before };
 
@@ -60,9 +63,10 @@ public:
     int RowCount() const { return m_nRows; }
     // A cell of the rows read, as text (GBK; empty for NULL), converted once while reading.
     const std::string& Text(int row, int field) const { return m_text[Cell(row, field)]; }
-    // The same text for an owner that takes it by swapping in a string of its own (a grid
-    // cell's old text), so that both buffers serve again; Text() then reads what came in.
-    std::string& SwappableText(int row, int field) { return m_text[Cell(row, field)]; }
+    // A row's texts, FieldCount() of them side by side, for an owner that takes them by
+    // swapping in strings of its own (a grid row's old texts), so that both buffers serve
+    // again; Text() then reads what came in.
+    std::string* SwappableRow(int row) { return &m_text[Cell(row, 0)]; }
     // The first field whose stored text did not convert in the rows read; -1 when all did.
     int BadField() const { return m_nBadField; }
     bool MoreAfter() const { return m_bMoreAfter; }
@@ -81,6 +85,11 @@ private:
     // many rows a plan without their values would read. So a list's first page, which has
     // no offset, and its neighbour pages run on one plan the server keeps.
     std::string Build(From from, bool atStart, long long rows) const;
+    // The order of m_strOrderText into m_order, each term found among the columns where
+    // the columns are all plain names (else each is read in a column of its own).
+    void ReadOrder();
+    // Order terms read in columns of their own.
+    int ExtraColumns() const;
     void Forget();
     // Where a cell of a row shown is kept.
     size_t Cell(int row, int field) const

@@ -181,6 +181,18 @@ public:
         QModelIndex i = index(row - fixed, col);
         emit dataChanged(i, i);
     }
+    void RowChanged(int row, int firstCol, int lastCol)
+    {
+        if (!m_grid)
+            return;
+        int fixed = m_grid->GetFixedRowCount();
+        if (row < fixed) {
+            if (row == 0)
+                emit headerDataChanged(Qt::Horizontal, firstCol, lastCol);
+            return;
+        }
+        emit dataChanged(index(row - fixed, firstCol), index(row - fixed, lastCol));
+    }
 
 private:
     CGridCtrl* m_grid;
@@ -831,6 +843,26 @@ int CGridCtrl::InsertRow(std::string_view heading, int nRow)
     return nRow;
 }
 
+int CGridCtrl::AppendRows(int nCount, int nHeight)
+{
+    const int first = GetRowCount();
+    if (nCount <= 0 || m_nCols <= 0 || nHeight < 0 || first < m_nFixedRows)
+        return -1;
+    GridModel* model = Model();
+    if (model)
+        model->BeginInsert(first - m_nFixedRows, first + nCount - 1 - m_nFixedRows);
+    m_cells.reserve(size_t(first + nCount));
+    for (int i = 0; i < nCount; ++i)
+        m_cells.push_back(NewRow());
+    m_rowHeights.resize(size_t(first + nCount), nHeight);
+    if (model) {
+        model->EndInsert();
+        for (int r = first; r < first + nCount; ++r)
+            ApplyRowHeight(r);
+    }
+    return first;
+}
+
 BOOL CGridCtrl::DeleteRow(int nRow)
 {
     if (nRow < 0 || nRow >= GetRowCount())
@@ -934,14 +966,15 @@ BOOL CGridCtrl::SetItemText(int nRow, int nCol, std::string_view text)
     return TRUE;
 }
 
-BOOL CGridCtrl::SwapItemText(int nRow, int nCol, std::string& text)
+BOOL CGridCtrl::SwapRowTexts(int nRow, int nFirstCol, std::string* texts, int nCount)
 {
-    CGridCell* cell = GetCell(nRow, nCol);
-    if (!cell)
+    if (nCount <= 0 || !IsValid(nRow, nFirstCol) || nFirstCol + nCount > m_nCols)
         return FALSE;
-    cell->SwapText(text);
-    if (GridModel* model = Model())
-        model->CellChanged(nRow, nCol);
+    Row& row = m_cells[size_t(nRow)];
+    for (int c = 0; c < nCount; ++c)
+        row[size_t(nFirstCol + c)]->SwapText(texts[c]);
+    if (GridModel* model = Model()) // none during an update: the view hears of it at its end
+        model->RowChanged(nRow, nFirstCol, nFirstCol + nCount - 1);
     return TRUE;
 }
 
@@ -1511,6 +1544,15 @@ void CGridCtrl::ApplySizesToView()
         ApplyColumnWidth(c);
     if (m_nFixedRows > 0)
         ApplyRowHeight(0);
+    // Rows of one height, none hidden (a list page): the header sets them all in one pass,
+    // where asking each row's section costs the header a lookup apiece.
+    const auto first = m_rowHeights.begin() + std::min<std::ptrdiff_t>(m_nFixedRows, std::ssize(m_rowHeights));
+    QHeaderView* vh = view->verticalHeader();
+    if (first != m_rowHeights.end() && *first > 0 && vh->hiddenSectionCount() == 0
+        && std::all_of(first, m_rowHeights.end(), [h = *first](int x) { return x == h; })) {
+        vh->setDefaultSectionSize(*first);
+        return;
+    }
     for (int r = m_nFixedRows; r < GetRowCount(); ++r)
         ApplyRowHeight(r);
 }

@@ -55,6 +55,9 @@ public:
     // Inserts a row before nRow (-1 or the row count: at the end) with the heading text in
     // column 0; the new row's index, or -1.
     int InsertRow(std::string_view heading, int nRow = -1);
+    // Adds nCount rows below the others, each nHeight pixels high with an empty heading
+    // (a list page); the first new row's index, or -1.
+    int AppendRows(int nCount, int nHeight);
     BOOL DeleteRow(int nRow);
     void DeleteNonFixedRows();
     // Many rows changed at once (a list page): between these the view hears of no row or
@@ -67,8 +70,9 @@ public:
 
     // ---- cells
     BOOL SetItemText(int nRow, int nCol, std::string_view text);
-    // Trades the cell's text for `text` (a page handed over: both buffers serve again).
-    BOOL SwapItemText(int nRow, int nCol, std::string& text);
+    // Trades the texts of a row's cells, from nFirstCol on, for texts[0..nCount) (a page
+    // handed over: both buffers serve again).
+    BOOL SwapRowTexts(int nRow, int nFirstCol, std::string* texts, int nCount);
     std::string GetItemText(int nRow, int nCol) const;
     BOOL SetItemState(int nRow, int nCol, UINT state);
     UINT GetItemState(int nRow, int nCol) const;

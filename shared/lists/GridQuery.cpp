@@ -186,12 +186,9 @@ int CGridQuery::FillPage(CDbConnection* pConnection, Step step)
     }
     const int columns = m_pPage->FieldCount();
     const int shown = m_pPage->RowCount();
-    for (int i = 0; i < shown; ++i) {
-        const int row = m_pGrid->InsertRow({});
-        m_pGrid->SetRowHeight(row, kRowHeight);
-        for (int c = 0; c < columns; ++c)
-            m_pGrid->SwapItemText(row, c, m_pPage->SwappableText(i, c));
-    }
+    const int first = shown > 0 ? m_pGrid->AppendRows(shown, kRowHeight) : -1;
+    for (int i = 0; first >= 0 && columns > 0 && i < shown; ++i)
+        m_pGrid->SwapRowTexts(first + i, 0, m_pPage->SwappableRow(i), columns);
     m_bAtEnd = !m_pPage->MoreAfter();
     ++m_nPagesShown;
     m_pGrid->Invalidate(TRUE);

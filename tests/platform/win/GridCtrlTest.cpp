@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QWheelEvent>
 #include <QComboBox>
 #include <QLineEdit>
@@ -533,4 +534,64 @@ TEST_F(GridTest, RowsAppendedInABatchKeepTheSelectionAndTheScrollPosition)
     m_grid.EndUpdate();
     EXPECT_EQ(view->model()->rowCount(), 100);
     EXPECT_EQ(m_grid.GetSelectedCount(), 0);
+}
+
+// A list page comes as one batch: rows appended at one height and each row's texts traded
+// for the page's. The view shows the texts and the heights, also where an earlier page left
+// a row hidden or of another height, and the caller gets the old texts back to reuse.
+TEST_F(GridTest, APageHandedOverInOneBatchShowsItsTextsAndHeights)
+{
+    auto* view = qobject_cast<QTableView*>(m_grid.GetCellWidget()->parentWidget());
+    ASSERT_NE(view, nullptr);
+    m_grid.SetRowHeight(3, 45);
+    m_grid.SetRowHeight(4, 0);
+    QApplication::processEvents();
+    ASSERT_TRUE(view->isRowHidden(3));
+
+    struct Page
+    {
+        int rows;
+        int height;
+        int hiddenRow; // set to 0 after the batch (0: none)
+    };
+    for (const Page& p : { Page { 5, 20, 0 }, Page { 8, 27, 0 }, Page { 6, 22, 2 }, Page { 6, 22, 0 } }) {
+        SCOPED_TRACE(testing::Message() << p.rows << " rows of " << p.height);
+        m_grid.BeginUpdate();
+        m_grid.DeleteNonFixedRows();
+        ASSERT_EQ(m_grid.AppendRows(p.rows, p.height), 1);
+        for (int row = 1; row <= p.rows; ++row) {
+            std::string texts[] = { std::to_string(row), "名" + std::to_string(row) };
+            ASSERT_TRUE(m_grid.SwapRowTexts(row, 1, texts, 2));
+            EXPECT_EQ(texts[0], "") << "a fresh row's text comes back";
+        }
+        if (p.hiddenRow)
+            m_grid.SetRowHeight(p.hiddenRow, 0);
+        m_grid.EndUpdate();
+        QApplication::processEvents();
+        ASSERT_EQ(view->model()->rowCount(), p.rows);
+        for (int row = 1; row <= p.rows; ++row) {
+            EXPECT_EQ(view->model()->index(row - 1, 2).data().toString(), text::ToQString("名" + std::to_string(row)));
+            EXPECT_EQ(view->isRowHidden(row - 1), row == p.hiddenRow) << "row " << row;
+            if (row != p.hiddenRow) {
+                EXPECT_EQ(view->rowHeight(row - 1), p.height) << "row " << row;
+            }
+        }
+    }
+
+    // Outside a batch the view hears of each at once.
+    QSignalSpy changed(view->model(), &QAbstractItemModel::dataChanged);
+    ASSERT_EQ(m_grid.AppendRows(2, 30), 7);
+    EXPECT_EQ(view->model()->rowCount(), 8);
+    EXPECT_EQ(view->rowHeight(7), 30);
+    std::string texts[] = { "7", "八", "x" };
+    ASSERT_TRUE(m_grid.SwapRowTexts(8, 0, texts, 3));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.front().at(0).toModelIndex(), view->model()->index(7, 0));
+    EXPECT_EQ(changed.front().at(1).toModelIndex(), view->model()->index(7, 2));
+    EXPECT_EQ(m_grid.GetItemText(8, 1), "八");
+
+    EXPECT_FALSE(m_grid.SwapRowTexts(8, 1, texts, 3)) << "past the last column";
+    EXPECT_FALSE(m_grid.SwapRowTexts(9, 0, texts, 1));
+    EXPECT_EQ(m_grid.AppendRows(0, 20), -1);
+    EXPECT_EQ(m_grid.GetRowCount(), 9);
 }

@@ -393,6 +393,51 @@ TEST_F(GridQueryTest, OrdersOfMixedDirectionsAndTextsTakenAsWrittenPageAlike)
     }
 }
 
+// A list that shows an order column reads it there; one that does not, or whose columns
+// hold an expression with commas of its own, reads it beside them. Pages alike either way.
+TEST_F(GridQueryTest, OrderValuesAreReadFromTheListsColumnsOrBesideThem)
+{
+    FillCustomers(450);
+    struct Case
+    {
+        std::vector<const char*> fields;
+        int nameColumn;
+    };
+    const Case cases[] = {
+        { { "CustomerName", "Phone" }, 0 }, // the key not shown
+        { { "coalesce(Phone, Fax)", "CustomerName" }, 1 },
+        { { "Phone", "KEYID", "customername" }, 2 },
+    };
+    // By name descending ('C99' before 'C450'), then by key.
+    std::vector<std::string> names;
+    for (int k = 1; k <= 450; ++k)
+        names.push_back("C" + std::to_string(k));
+    std::sort(names.rbegin(), names.rend());
+    for (const Case& c : cases) {
+        CGridQuery query;
+        query.SetTable("CustomerData");
+        query.AttachGrid(&m_grid);
+        for (const char* f : c.fields)
+            query.AddField(f);
+        query.SetOrderBy(" order by CustomerName desc");
+        query.SetupColumns();
+        std::vector<std::string> shown;
+        auto take = [&] {
+            for (int row = 1; row < m_grid.GetRowCount(); ++row)
+                shown.push_back(m_grid.GetItemText(row, c.nameColumn));
+        };
+        ASSERT_EQ(query.LoadPage(&m_db), 1) << query.m_strError;
+        take();
+        query.NextPage();
+        take();
+        query.NextPage();
+        take();
+        EXPECT_EQ(shown, names) << c.fields.front();
+        query.PrevPage();
+        EXPECT_EQ(m_grid.GetItemText(1, c.nameColumn), names[200]) << "上页 after 下页";
+    }
+}
+
 TEST_F(GridQueryTest, ATableWithoutKeyIdIsPagedByNumberInTheOwnersOrder)
 {
     Exec("create table TextKeyed (Code varchar(10) primary key, Name varchar(20))");
