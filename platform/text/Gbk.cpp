@@ -2,6 +2,8 @@
 
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 
 namespace text {
@@ -72,12 +74,19 @@ Converter& GbkEncoder()
 
 bool IsAscii(std::string_view s)
 {
-    // Every byte or'ed together without an early exit: the loop runs on whole vectors, and
-    // the texts it sees are short and nearly always ASCII to the end.
-    unsigned char all = 0;
-    for (unsigned char c : s)
-        all |= c;
-    return all < 0x80;
+    // Eight bytes at a time, every word or'ed together without an early exit: the texts it
+    // sees are short and nearly always ASCII to the end.
+    const char* p = s.data();
+    size_t n = s.size();
+    std::uint64_t all = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        all |= word;
+    }
+    for (; n > 0; ++p, --n)
+        all |= static_cast<unsigned char>(*p);
+    return (all & 0x8080808080808080ull) == 0;
 }
 
 bool IsDigitByte(unsigned char c) { return c >= 0x30 && c <= 0x39; }
@@ -147,8 +156,12 @@ bool GbkToUtf8(std::string_view gbk, std::string& utf8)
 
 bool Utf8ToGbk(std::string_view utf8, std::string& gbk)
 {
+    // ASCII, nearly every value a list reads, is the same in both: copied into the buffer the
+    // string already has (a list page's cells are converted into the last page's).
     if (IsAscii(utf8)) {
-        gbk.assign(utf8);
+        gbk.resize(utf8.size());
+        if (!utf8.empty())
+            std::memcpy(gbk.data(), utf8.data(), utf8.size());
         return true;
     }
     return GbkEncoder().Convert(utf8, gbk);

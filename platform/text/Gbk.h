@@ -18,7 +18,7 @@ inline bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 // four-byte form, so nothing typed is lost.
 //
 // Strict conversions: false (and an empty output) when the input does not decode. Used
-// where a silent substitution would corrupt data.
+// where a silent substitution would corrupt data. The input must not lie in the output.
 bool GbkToUtf8(std::string_view gbk, std::string& utf8);
 bool Utf8ToGbk(std::string_view utf8, std::string& gbk);
 
