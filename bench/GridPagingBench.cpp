@@ -51,8 +51,9 @@ struct Worst
 };
 
 // Work under a millisecond runs this many times at least: its best then settles, where
-// five runs of a tenth of a millisecond each still stray with the machine's other work.
-constexpr int kQuickRuns = 50;
+// five runs of a tenth of a millisecond each still stray with the machine's other work, and
+// fifty still did on a shared virtual machine whose neighbours come and go.
+constexpr int kQuickRuns = 200;
 
 bool Measure(const char* engine, const Order& order, bench::GridList& list, CDbConnection& conn,
              bench::PeerSession& peer, int runs, int lastPage, Worst& worst)

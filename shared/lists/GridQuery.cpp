@@ -184,7 +184,7 @@ int CGridQuery::FillPage(CDbConnection* pConnection, Step step)
         m_nPagesShown = 0;
         m_nShownPage = m_nPage;
     }
-    const int columns = m_pPage->FieldCount();
+    const int columns = std::min(m_pPage->FieldCount(), m_pGrid->GetColumnCount());
     const int shown = m_pPage->RowCount();
     const int first = shown > 0 ? m_pGrid->AppendRows(shown, kRowHeight) : -1;
     for (int i = 0; first >= 0 && columns > 0 && i < shown; ++i)
