@@ -168,19 +168,7 @@ public:
     void EndInsert() { endInsertRows(); }
     void BeginRemove(int first, int last) { beginRemoveRows({}, first, last); }
     void EndRemove() { endRemoveRows(); }
-    void CellChanged(int row, int col)
-    {
-        if (!m_grid)
-            return;
-        int fixed = m_grid->GetFixedRowCount();
-        if (row < fixed) {
-            if (row == 0)
-                emit headerDataChanged(Qt::Horizontal, col, col);
-            return;
-        }
-        QModelIndex i = index(row - fixed, col);
-        emit dataChanged(i, i);
-    }
+    void CellChanged(int row, int col) { RowChanged(row, col, col); }
     void RowChanged(int row, int firstCol, int lastCol)
     {
         if (!m_grid)
