@@ -198,8 +198,12 @@ void COrderEditDlg::SelectStored(CComboBox* pCombo, const std::string& value)
         pCombo->SetCurSel(-1);
         return;
     }
-    // A stored name that is no longer listed is added, so OK writes back what was stored.
-    int index = pCombo->FindStringExact(-1, value);
+    // A stored name that is not listed byte for byte is added, so OK writes back what was
+    // stored (the list's own search ignores letter case: "ab" would be saved as "AB").
+    int index = -1;
+    for (int i = 0; i < pCombo->GetCount() && index < 0; ++i)
+        if (pCombo->GetLBText(i) == value)
+            index = i;
     if (index < 0)
         index = pCombo->AddString(value);
     pCombo->SetCurSel(index);
