@@ -341,7 +341,12 @@ int COrderEditDlg::UpdateOrder()
 
 void COrderEditDlg::StampCustomer()
 {
-    std::string sql = "update CustomerData set LastTime=" + QuoteSqlText(GetDlgItemText(IDC_TIME))
+    // An order without a payment time has nothing to stamp; blanking the customer's last
+    // time would drop him to the bottom of the lists ordered by it.
+    const std::string time = GetDlgItemText(IDC_TIME);
+    if (time.empty())
+        return;
+    std::string sql = "update CustomerData set LastTime=" + QuoteSqlText(time)
         + " where keyid=" + std::to_string(m_nCustomerId);
     // The order is saved; a customer that cannot be stamped does not undo it.
     if (!m_pConnection->Execute(sql))
