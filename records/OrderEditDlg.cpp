@@ -198,8 +198,12 @@ void COrderEditDlg::SelectStored(CComboBox* pCombo, const std::string& value)
         pCombo->SetCurSel(-1);
         return;
     }
-    // A stored name that is no longer listed is added, so OK writes back what was stored.
-    int index = pCombo->FindStringExact(-1, value);
+    // A stored name that is not listed byte for byte is added, so OK writes back what was
+    // stored (the list's own search ignores letter case: "ab" would be saved as "AB").
+    int index = -1;
+    for (int i = 0; i < pCombo->GetCount() && index < 0; ++i)
+        if (pCombo->GetLBText(i) == value)
+            index = i;
     if (index < 0)
         index = pCombo->AddString(value);
     pCombo->SetCurSel(index);
@@ -337,7 +341,12 @@ int COrderEditDlg::UpdateOrder()
 
 void COrderEditDlg::StampCustomer()
 {
-    std::string sql = "update CustomerData set LastTime=" + QuoteSqlText(GetDlgItemText(IDC_TIME))
+    // An order without a payment time has nothing to stamp; blanking the customer's last
+    // time would drop him to the bottom of the lists ordered by it.
+    const std::string time = GetDlgItemText(IDC_TIME);
+    if (time.empty())
+        return;
+    std::string sql = "update CustomerData set LastTime=" + QuoteSqlText(time)
         + " where keyid=" + std::to_string(m_nCustomerId);
     // The order is saved; a customer that cannot be stamped does not undo it.
     if (!m_pConnection->Execute(sql))

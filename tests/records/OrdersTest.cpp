@@ -298,6 +298,26 @@ TEST_F(OrdersTest, EditingKeepsStoredListValuesAndAVanishedOrderEndsTheDialog)
     EXPECT_EQ(Values("ProductName, Bank, Price, Quantity", "OrderData where KeyId=5"), "A|支票|0|2");
     EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=12"), "2023-01-01 00:00:00");
 
+    // A stored name that differs from a listed one only in letter case is written back as stored.
+    Exec("update OrderData set ProductName='ab', Bank='汇款' where KeyId=5");
+    end = RunOrder(5, 0, [&](COrderEditDlg& d) {
+        product = ComboText(d, COrderEditDlg::IDC_PRODUCT);
+        Ok(d);
+    });
+    EXPECT_EQ(end, IDOK);
+    EXPECT_EQ(product, "ab");
+    EXPECT_EQ(Values("ProductName, Bank", "OrderData where KeyId=5"), "ab|汇款");
+
+    // An order saved without a payment time gives the customer no time to stamp: his last
+    // time stays rather than being blanked.
+    end = RunOrder(5, 0, [&](COrderEditDlg& d) {
+        d.SetDlgItemText(COrderEditDlg::IDC_TIME, "  ");
+        Ok(d);
+    });
+    EXPECT_EQ(end, IDOK);
+    EXPECT_EQ(Column("select coalesce(FDTime, 'null') from OrderData where KeyId=5"), "");
+    EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=12"), "2023-01-01 00:00:00");
+
     bool shown = false;
     end = RunOrder(99, 0, [&](COrderEditDlg&) { shown = true; });
     EXPECT_EQ(end, IDCANCEL);
