@@ -101,7 +101,7 @@ TEST_F(ImportCSVDlgTest, PresetsAndOptionsFollowTheTargets)
     EXPECT_TRUE(m_messages.empty());
 }
 
-TEST_F(ImportCSVDlgTest, OneTargetForTwoColumnsIsRefusedAndTheDialogStaysOpen)
+TEST_F(ImportCSVDlgTest, OneTargetForTwoColumnsOrAnUnknownTargetIsRefusedAndTheDialogStaysOpen)
 {
     // Both columns would be written to one field, the later one silently replacing the
     // other's values: OK names the field and both columns, and the user can fix it.
@@ -118,6 +118,11 @@ TEST_F(ImportCSVDlgTest, OneTargetForTwoColumnsIsRefusedAndTheDialogStaysOpen)
         dlg.m_Grid.SetItemText(4, 1, "phone");
         dlg.OnOK();
         EXPECT_EQ(m_messages.size(), 2u);
+        // A typed target that names no field is refused as well.
+        dlg.m_Grid.SetItemText(4, 1, "客户名");
+        dlg.OnOK();
+        EXPECT_EQ(m_messages.size(), 3u);
+        EXPECT_EQ(m_messages.back(), "源字段\"无关\"的目标字段\"客户名\"不存在");
         dlg.m_Grid.SetItemText(4, 1, "");
         dlg.OnOK();
     }, &chosen), IDOK);
