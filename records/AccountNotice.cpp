@@ -173,7 +173,12 @@ void Send(CWnd* pOwner, CDbConnection* pConnection, const Row& row, Variant vari
     }
     std::string server = Setting(settings, "SMTPServer");
     std::string portText = Setting(settings, "SMTPPort");
-    int port = portText.empty() ? 25 : text::AtoiPrefix(portText);
+    int port = 25;
+    // A port read from its first digits would mail through another port, or fail there.
+    if (!portText.empty() && (!text::ReadWholeNumber(portText, port) || port < 1 || port > 65535)) {
+        say("email.ini 中的 SMTPPort 无效: " + portText);
+        return;
+    }
     std::string user = Setting(settings, "UserName");
     std::string userPass;
     sys::UnprotectSecret(Setting(settings, "UserPass"), userPass);

@@ -52,20 +52,23 @@ Result Export(CDbConnection* pDb, std::string_view sql, Kind kind, const std::st
     std::string line;
     int count = 0;
     while (!rs.IsEOF()) {
+        // A value that cannot be read, or a failed step, would otherwise pass for an empty
+        // value or the end of the records.
+        rs.m_strError.clear();
         const char* value = rs.GetFieldString(field);
         std::string text = value ? value : "";
         const char* name = rs.GetFieldString("CustomerName");
-        if (LineFor(kind, text, name ? name : "", line)) {
-            out += line;
-            out += "\r\n";
-            ++count;
-        }
-        rs.m_strError.clear();
-        rs.MoveNext();
-        // A failed step would otherwise end the walk as if the records were all read.
+        std::string nameText = name ? name : "";
+        if (rs.m_strError.empty())
+            rs.MoveNext();
         if (!rs.m_strError.empty()) {
             result.error = rs.m_strError + "\r\n" + std::string(sql);
             return result;
+        }
+        if (LineFor(kind, text, nameText, line)) {
+            out += line;
+            out += "\r\n";
+            ++count;
         }
     }
     rs.Close();

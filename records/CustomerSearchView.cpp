@@ -177,8 +177,7 @@ void CCustomerSearchView::OnImport()
         return;
     std::vector<std::string> chosen;
     dlg.GetChosenFields(chosen);
-    // A caption that names no target (typed into the cell, or cleared) skips its column.
-    // Two columns may name one target: the later one's value is kept.
+    // An empty target skips its column; the dialog refused unknown and doubled targets.
     std::vector<std::string> columns;
     bool anyMapped = false;
     for (const std::string& caption : chosen) {

@@ -291,7 +291,9 @@ void CDataListView::OnExportCsv()
     CWaitCursor wait;
     CCsvExporter exporter;
     exporter.SetDatabase(m_pConnection);
-    exporter.Export(dlg.GetPathName(), sql);
+    // Success stays silent; a file not written must not pass for one that was.
+    if (!exporter.Export(dlg.GetPathName(), sql))
+        MessageBox("导出失败: " + dlg.GetPathName() + "\r\n" + exporter.m_strError);
 }
 
 void CDataListView::OnImportCsv()

@@ -290,7 +290,12 @@ std::string FormatFixed(double value, int decimals)
 std::string FormatShortest(double value)
 {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    // Plain digits over the range people type, as the shortest text would give 300000 as
+    // "3e+05"; exponent form only for numbers too large or too small to read as digits.
+    const double size = std::fabs(value);
+    const bool plain = size == 0 || (size >= 1e-7 && size < 1e17);
+    auto res = plain ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
+                     : std::to_chars(buf, buf + sizeof buf, value);
     if (res.ec != std::errc())
         return "0";
     return std::string(buf, res.ptr);

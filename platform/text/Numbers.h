@@ -42,7 +42,8 @@ std::string FormatFixed(double value, int decimals);
 // double stands for (its 15 significant digits), so 1.005 gives "1.01", 2.675 "2.68" and
 // 3% of 5200.50 "156.02". A zero amount is "0.00", never "-0.00". Empty for no finite value.
 std::string FormatMoney(double value);
-// The shortest text that reads back as the same double: 3 gives "3", 12.5 gives "12.5".
+// The shortest text that reads back as the same double: 3 gives "3", 12.5 gives "12.5",
+// 300000 "300000"; in exponent form only below 1e-7 or from 1e17 on.
 std::string FormatShortest(double value);
 // The 15 significant digits a double holds as a decimal ("%.15g"), no trailing zeros: a sum
 // of amounts reads as people add them, 1604.8899999999999 as "1604.89", 52.5 as "52.5".

@@ -9,6 +9,7 @@
 
 int CCsvExporter::Export(std::string_view path, std::string_view sql)
 {
+    m_strError.clear();
     if (!m_pConnection)
         return 0;
     // The target is not touched until the whole text is ready: a query that fails leaves
@@ -16,7 +17,7 @@ int CCsvExporter::Export(std::string_view path, std::string_view sql)
     std::string native = text::NativePath(path);
     db::Recordset rs(m_pConnection->m_pConnection);
     if (!rs.Open(sql)) {
-        m_pConnection->m_strError = rs.LastError();
+        m_pConnection->m_strError = m_strError = rs.LastError();
         return 0;
     }
     std::string out;
@@ -31,7 +32,7 @@ int CCsvExporter::Export(std::string_view path, std::string_view sql)
     while (!rs.IsEOF()) {
         for (int i = 0; i < n; ++i) {
             if (!rs.GetText(i, value, isNull)) {
-                m_pConnection->m_strError = rs.LastError();
+                m_pConnection->m_strError = m_strError = rs.LastError();
                 return 0;
             }
             if (IsTextType(rs.FieldType(i))) {
@@ -49,10 +50,15 @@ int CCsvExporter::Export(std::string_view path, std::string_view sql)
         }
         out += "\r\n";
         if (!rs.MoveNext()) {
-            m_pConnection->m_strError = rs.LastError();
+            m_pConnection->m_strError = m_strError = rs.LastError();
             return 0;
         }
     }
     rs.Close();
-    return sys::WriteFileAtomically(native, out) ? 1 : 0;
+    std::string error;
+    if (!sys::WriteFileAtomically(native, out, sys::NewFileMode::Normal, &error)) {
+        m_strError = text::FromUtf8Lenient(error);
+        return 0;
+    }
+    return 1;
 }

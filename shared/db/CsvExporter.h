@@ -2,6 +2,7 @@
 // Writes the result of a query to a CSV file: a header line of field names, then one line
 // per row, text fields quoted with their quotes doubled, lines ending "\r\n".
 
+#include <string>
 #include <string_view>
 
 class CDbConnection;
@@ -19,4 +20,6 @@ public:
     int Export(std::string_view path, std::string_view sql);
 
     CDbConnection* m_pConnection = nullptr;
+    // Why the last export failed, for the caller to show.
+    std::string m_strError;
 };

@@ -21,7 +21,13 @@ std::string QuoteSqlText(std::string_view text)
 
 std::string SqlDoubleLiteral(double value)
 {
-    return std::isfinite(value) ? text::FormatFixed(value, 6) : std::string();
+    if (!std::isfinite(value))
+        return std::string();
+    // Six decimals where they hold the number; a number they would cut (0.1234567, a
+    // millionth and less) is written with every digit it needs.
+    std::string six = text::FormatFixed(value, 6);
+    double back = 0;
+    return text::ParseDouble(six, back) && back == value ? six : text::FormatShortest(value);
 }
 
 std::string NotFiniteError(std::string_view field, double value)

@@ -1,5 +1,6 @@
 #include "shared/lists/ImportCSVDlg.h"
 
+#include "platform/text/Gbk.h"
 #include "platform/win/Edit.h"
 #include "platform/win/Styles.h"
 #include "shared/db/CsvReader.h"
@@ -103,9 +104,30 @@ void CImportCSVDlg::OnOK()
 {
     // An open cell editor holds the last choice until it is committed.
     m_Grid.EndEditing();
-    m_arrChosen.clear();
+    std::vector<std::string> chosen;
     for (int r = m_Grid.GetFixedRowCount(); r < m_Grid.GetRowCount(); ++r)
-        m_arrChosen.push_back(m_Grid.GetItemText(r, 1));
+        chosen.push_back(m_Grid.GetItemText(r, 1));
+    // Refused here, where the user can still change the mapping: a typed text that names
+    // no field would skip its column without a word, and a field fed by two columns would
+    // keep only the later one's values.
+    const int first = m_Grid.GetFixedRowCount();
+    std::vector<std::string> names;
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const char* name = m_pTargetFields && !chosen[i].empty() ? m_pTargetFields->NameOf(chosen[i]) : nullptr;
+        if (!name && !chosen[i].empty()) {
+            MessageBox("源字段\"" + m_Grid.GetItemText(first + int(i), 0) + "\"的目标字段\"" + chosen[i] + "\"不存在");
+            return;
+        }
+        names.push_back(name ? name : "");
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = i + 1; j < names.size(); ++j)
+            if (!names[i].empty() && text::EqualsNoCase(names[i], names[j])) {
+                MessageBox("目标字段\"" + chosen[i] + "\"不能同时接收源字段\"" + m_Grid.GetItemText(first + int(i), 0)
+                           + "\"和\"" + m_Grid.GetItemText(first + int(j), 0) + "\"");
+                return;
+            }
+    m_arrChosen = std::move(chosen);
     CTemplateDlg::OnOK();
 }
 

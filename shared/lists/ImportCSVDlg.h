@@ -2,7 +2,8 @@
 // Pairs each column of a CSV file's heading line with a target field: a grid of the source
 // names, each with a drop-down cell offering the captions of the targets that have no
 // default value, preset to the target whose name or caption equals the column's name. OK
-// hands back one caption per source column (empty: no target). It reads only the heading
+// hands back one caption per source column (empty: no target); it refuses, with a message,
+// a target that names no field or one field chosen for two columns. It reads only the heading
 // line and writes nothing. Lives on the caller's stack; the field list is borrowed.
 
 #include "platform/win/GridCtrl.h"

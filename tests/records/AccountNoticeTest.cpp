@@ -160,6 +160,16 @@ TEST_F(AccountNoticeTest, TheFirstMissingPieceIsReportedAndNothingIsSent)
         Send(c.key, c.serial);
         EXPECT_EQ(m_messages, std::vector<std::string> { c.message }) << c.key << " " << c.serial;
     }
+    // A port that is not one whole number from 1 to 65535 is not read by its first digits.
+    WriteTemplate("x");
+    for (const std::string& port : { std::to_string(s_peer->Port()) + "x", std::string("70000"), std::string("0") }) {
+        testsupport::WriteFileBytes(m_dir.File("email.ini"), "[.]\r\nFrom = sales@brindo.test\r\nSMTPServer = "
+                                                             "127.0.0.1\r\nSMTPPort = " + port + "\r\n");
+        m_messages.clear();
+        Send("2", "a/b");
+        EXPECT_EQ(m_messages, std::vector<std::string> { "email.ini 中的 SMTPPort 无效: " + port });
+        EXPECT_FALSE(testsupport::FileExists(s_dir->File("message.eml"))) << port;
+    }
     // A refused login stops before any mail.
     WriteSettings("From = sales@brindo.test\r\nUserName = mailer\r\nUserPass = wrong\r\n");
     m_messages.clear();

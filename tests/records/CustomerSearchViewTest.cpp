@@ -390,6 +390,18 @@ TEST_F(CustomerSearchViewTest, AddressListsHoldEveryRecordOfTheQuery)
     EXPECT_NE(m_messages.back().find("NoSuchColumn"), std::string::npos);
     EXPECT_FALSE(testsupport::FileExists(target));
 
+    // A name the program cannot read (bytes another program stored that are no text) is
+    // reported, not written as an empty name; the old file stays.
+    if (!OnServer()) {
+        testsupport::WriteFileBytes(target, "kept");
+        m_view->GetQuery().m_arrConditions = { " KeyId = 12 " };
+        Exec("update CustomerData set CustomerName=cast(x'ff' as text) where KeyId = 12");
+        Command(ID_EXPORT_EMAIL);
+        EXPECT_NE(m_messages.back().find("CustomerName"), std::string::npos) << m_messages.back();
+        EXPECT_EQ(testsupport::ReadFileBytes(target), "kept");
+        Exec("update CustomerData set CustomerName='名' where KeyId = 12");
+    }
+
     // A file that cannot be written is reported, with its path.
     m_view->GetQuery().m_arrConditions.clear();
     target = m_dir.File("no/such/folder/list.txt");

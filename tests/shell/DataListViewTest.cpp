@@ -358,9 +358,19 @@ TEST_F(DataListViewTest, ExportThenImportUnderTheProgressWindow)
         EXPECT_EQ(r.defaultExt, ".csv");
         return m_dir.File("paymode.csv");
     };
+    m_messages.clear();
     Command(6005);
     const std::string exported = testsupport::ReadFileBytes(m_dir.File("paymode.csv"));
     EXPECT_NE(exported.find("转帐"), std::string::npos);
+    EXPECT_TRUE(m_messages.empty());
+
+    // A file that cannot be written is reported with its path, not passed over in silence.
+    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
+        return m_dir.File("no/such/folder/paymode.csv");
+    };
+    Command(6005);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].rfind("导出失败: " + m_dir.File("no/such/folder/paymode.csv"), 0), 0u) << m_messages[0];
 
     // Short records give empty text and 0; only the mapped columns are written.
     testsupport::WriteFileBytes(m_dir.File("in.csv"), "Id,名称,备注\r\n,新方式,x\r\n12\r\n");

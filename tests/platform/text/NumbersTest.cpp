@@ -105,6 +105,14 @@ TEST(Numbers, FormattingIgnoresTheLocale)
     EXPECT_EQ(FormatShortest(3.0), "3");
     EXPECT_EQ(FormatShortest(12.5), "12.5");
     EXPECT_EQ(FormatShortest(-0.1), "-0.1");
+    // Numbers people type come back in their own form, not in exponent form.
+    EXPECT_EQ(FormatShortest(300000), "300000");
+    EXPECT_EQ(FormatShortest(1e16), "10000000000000000");
+    EXPECT_EQ(FormatShortest(0.0001), "0.0001");
+    EXPECT_EQ(FormatShortest(-0.000001234), "-0.000001234");
+    EXPECT_EQ(FormatShortest(1e-7), "0.0000001");
+    EXPECT_EQ(FormatShortest(1e20), "1e+20");
+    EXPECT_EQ(FormatShortest(1.5e-8), "1.5e-08");
     EXPECT_EQ(FormatSignificant(1604.8899999999999), "1604.89");
     EXPECT_EQ(FormatSignificant(0.1 + 0.2), "0.3");
     EXPECT_EQ(FormatSignificant(65), "65");

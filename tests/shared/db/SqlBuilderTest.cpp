@@ -30,7 +30,10 @@ TEST(SqlInsert, BuildsFromTheValueMap)
     } cases[] = {
         {[](CSqlInsert& b) { b.SetDouble("Price", 3); }, "insert into T(Price) values (3.000000)"},
         {[](CSqlInsert& b) { b.SetDouble("Price", 12.5); }, "insert into T(Price) values (12.500000)"},
-        {[](CSqlInsert& b) { b.SetDouble("Price", -0.0000004); }, "insert into T(Price) values (-0.000000)"},
+        // Six decimals where they hold the number; more digits where they would cut it.
+        {[](CSqlInsert& b) { b.SetDouble("Price", -0.0000004); }, "insert into T(Price) values (-0.0000004)"},
+        {[](CSqlInsert& b) { b.SetDouble("Rate", 0.1234567); }, "insert into T(Rate) values (0.1234567)"},
+        {[](CSqlInsert& b) { b.SetDouble("Rate", 1e-9); }, "insert into T(Rate) values (1e-09)"},
         {[](CSqlInsert& b) { b.SetLong("Q", -5); }, "insert into T(Q) values (-5)"},
         {[](CSqlInsert& b) { b.SetString("Name", ""); }, "insert into T(Name) values ('')"},
         {[](CSqlInsert& b) {

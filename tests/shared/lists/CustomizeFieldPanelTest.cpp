@@ -266,6 +266,15 @@ TEST_F(CustomizeFieldPanelTest, ValuesAreShownAndWrittenByType)
     }
     EXPECT_TRUE(m_messages.empty());
 
+    // A floating number comes back as it was typed, not in exponent form.
+    for (const char* typed : { "300000", "1000000", "0.0001", "-0.000001234", "1234567.891", "-2.5" }) {
+        Run(1, [&](TestForm& f) {
+            f.SetDlgItemText(7004, typed);
+            f.OnOK();
+        });
+        Run(1, [&](TestForm& f) { EXPECT_EQ(f.GetDlgItemText(7004), typed); });
+    }
+
     // The record is gone: no success is claimed.
     Run(1, [&](TestForm& f) {
         Exec("delete from OrderData");

@@ -101,6 +101,35 @@ TEST_F(ImportCSVDlgTest, PresetsAndOptionsFollowTheTargets)
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(ImportCSVDlgTest, OneTargetForTwoColumnsOrAnUnknownTargetIsRefusedAndTheDialogStaysOpen)
+{
+    // Both columns would be written to one field, the later one silently replacing the
+    // other's values: OK names the field and both columns, and the user can fix it.
+    std::vector<std::string> chosen;
+    std::string firstMessage;
+    EXPECT_EQ(Run([&](CImportCSVDlg& dlg) {
+        dlg.m_Grid.SetItemText(4, 1, "电话");
+        dlg.OnOK();
+        firstMessage = m_messages.empty() ? "" : m_messages[0];
+        EXPECT_EQ(m_messages.size(), 1u);
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        EXPECT_TRUE(dlg.m_arrChosen.empty());
+        // A target named once by its field name and once by its caption is the same one.
+        dlg.m_Grid.SetItemText(4, 1, "phone");
+        dlg.OnOK();
+        EXPECT_EQ(m_messages.size(), 2u);
+        // A typed target that names no field is refused as well.
+        dlg.m_Grid.SetItemText(4, 1, "客户名");
+        dlg.OnOK();
+        EXPECT_EQ(m_messages.size(), 3u);
+        EXPECT_EQ(m_messages.back(), "源字段\"无关\"的目标字段\"客户名\"不存在");
+        dlg.m_Grid.SetItemText(4, 1, "");
+        dlg.OnOK();
+    }, &chosen), IDOK);
+    EXPECT_EQ(firstMessage, "目标字段\"电话\"不能同时接收源字段\"PHONE\"和\"无关\"");
+    EXPECT_EQ(chosen, (std::vector<std::string> { "客户名称", "电话", "类别", "" }));
+}
+
 TEST_F(ImportCSVDlgTest, AUtf8HeadingLineWithItsByteOrderMarkMatchesTheTargets)
 {
     const std::u8string utf8 = u8"\uFEFF客户名称,电子邮件\r\nA,a@x.cn\r\n";
