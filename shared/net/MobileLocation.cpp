@@ -17,7 +17,10 @@ const char* CMobileLocation::Query(const char* number)
     std::string host, portSetting;
     ini.GetProfileValue("MobileLocation", "Host", host);
     ini.GetProfileValue("MobileLocation", "Port", portSetting);
-    int port = !portSetting.empty() ? text::AtoiPrefix(portSetting) : 8080;
+    int port = 8080;
+    // A port read from its first digits would ask another service (or none) without a word.
+    if (!portSetting.empty() && (!text::ReadWholeNumber(portSetting, port) || port < 1 || port > 65535))
+        return nullptr;
     if (host.empty() || !number)
         return nullptr;
 

@@ -69,6 +69,24 @@ TEST_F(MobileLocationTest, NoServiceGivesNothing)
     EXPECT_EQ(lookup.m_strAnswer, "");
 }
 
+TEST_F(MobileLocationTest, APortThatIsNotOneWholeNumberAsksNoService)
+{
+    std::string error;
+    int port = SharedOrigin(error);
+    ASSERT_NE(port, 0) << error;
+    for (const std::string& setting : { std::to_string(port) + "x", std::to_string(port) + " 1", std::string("0"),
+                                        std::string("70000"), std::string("-1") }) {
+        WriteFileBytes(m_dir.File("httpclient.ini"),
+                       "[MobileLocation]\r\nHost=127.0.0.1\r\nPort=" + setting + "\r\n");
+        CMobileLocation lookup;
+        EXPECT_EQ(lookup.Query("13800138000"), nullptr) << setting;
+    }
+    WriteFileBytes(m_dir.File("httpclient.ini"),
+                   "[MobileLocation]\r\nHost=127.0.0.1\r\nPort= " + std::to_string(port) + " \r\n");
+    CMobileLocation lookup;
+    EXPECT_NE(lookup.Query("13800138000"), nullptr) << "blanks around the number are no fault";
+}
+
 // Each cell's inner text is asked for; an answer of cells that never close once made every
 // question read the rest of the answer. Half a mebibyte of them is read in well under a
 // second, and the location after them is still found.
