@@ -1,13 +1,17 @@
 // The CSV column mapping on any file: the dialog reads the heading line, presets each
 // column's target and hands back on OK one choice per column of the heading line as
-// the reader reads it: the preset target's caption, or empty.
+// the reader reads it: the preset target's caption, or empty. Where two columns are
+// preset to one field (a heading repeated), OK refuses with a message and hands back none.
 #include "shared/db/CsvReader.h"
 #include "shared/db/FieldDefList.h"
 #include "shared/lists/ImportCSVDlg.h"
 #include "tests/fuzz/FuzzTarget.h"
 #include "tests/fuzz/FuzzWidgets.h"
 
+#include "platform/win/Hooks.h"
+
 #include <fstream>
+#include <set>
 #include <string_view>
 
 namespace {
@@ -44,7 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dlg.SetTargetFields(&g_targets);
     dlg.m_strSourceFile = path;
     dlg.InitModalIndirect(nullptr);
+    int refusals = 0;
+    win::GetHooks().messageBox = [&](const win::MessageBoxRequest&) { return ++refusals, IDOK; };
     fuzz::RunModal(dlg, [](CDialog& d) { static_cast<CImportCSVDlg&>(d).OnOK(); });
+    win::GetHooks().messageBox = nullptr;
     std::vector<std::string> chosen;
     dlg.GetChosenFields(chosen);
 
@@ -52,6 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::string> headings;
     if (reader.Open(path))
         reader.ReadRecord(headings);
+    std::set<std::string> presets;
+    bool repeated = false;
+    for (const std::string& heading : headings)
+        if (const char* preset = g_targets.CaptionOf(heading))
+            repeated = !presets.insert(preset).second || repeated;
+    fuzz::Require(repeated == (refusals > 0), "OK refuses exactly when two columns are preset to one field");
+    if (repeated) {
+        fuzz::Require(chosen.empty(), "a refused mapping hands back nothing");
+        return 0;
+    }
     fuzz::Require(chosen.size() == headings.size(), "one choice per column of the heading line");
     for (size_t i = 0; i < chosen.size(); ++i) {
         const char* preset = g_targets.CaptionOf(headings[i]);
