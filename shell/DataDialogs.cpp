@@ -160,20 +160,27 @@ void CDataEditDlg::BuildForm()
     ShowForm(*this, m_Layout, 320, (m_Layout.m_nSpacing + 20) * int(fields.size()) + 80);
 }
 
+bool CDataEditDlg::MakeRowKey(const std::string& key, RowKey& rowKey) const
+{
+    if (datadef::IsTextType(m_nKeyType)) {
+        rowKey = RowKey::Text(m_strKeyName, key);
+        return true;
+    }
+    long long number = 0;
+    if (!text::ParseLong(key, number))
+        return false;
+    rowKey = RowKey::Number(m_strKeyName, number);
+    return true;
+}
+
 int CDataEditDlg::LoadRecord(const std::string& key)
 {
     if (key.empty())
         return 1;
     RowKey rowKey;
-    if (datadef::IsTextType(m_nKeyType)) {
-        rowKey = RowKey::Text(m_strKeyName, key);
-    } else {
-        long long number = 0;
-        if (!text::ParseLong(key, number)) {
-            MessageBox(kMissingRecord);
-            return 0;
-        }
-        rowKey = RowKey::Number(m_strKeyName, number);
+    if (!MakeRowKey(key, rowKey)) {
+        MessageBox(kMissingRecord);
+        return 0;
     }
     const std::string sql = "select * from " + m_strTable + " where " + rowKey.Condition();
     CDbRecordset rs(m_pConnection);
@@ -202,6 +209,13 @@ int CDataEditDlg::ValidateFields()
             MessageBox(f.caption + "不能为空");
             return 0;
         }
+        // The table numbers a new record without a typed number key, but no text key: an
+        // empty one would be stored and then not be found as the record's key.
+        if (!m_record.IsLoaded() && IsKeyField(f) && !m_bAutoIncrement && datadef::IsTextType(f.dataType)
+            && GetDlgItemText(int(EditId(f))).empty()) {
+            MessageBox(f.caption + "不能为空");
+            return 0;
+        }
         // A number field stores the number typed, or the form says why not.
         int whole = 0;
         double number = 0;
@@ -227,11 +241,22 @@ bool CDataEditDlg::IsKeyField(const datadef::Field& f) const
     return f.number == m_nKeyField && text::EqualsNoCase(f.name, m_strKeyName);
 }
 
-// The caller's grid shows what was saved: every field's Value, the record's key included.
+// The caller's grid shows what was saved: every field's Value as the table holds it now (a
+// number as stored, not as typed), the record's key included.
 void CDataEditDlg::KeepValues(const std::string& key)
 {
-    for (const datadef::Field& f : datadef::ReadFields(m_Params))
-        m_Params.SetString(f.section, "Value", IsKeyField(f) ? key : GetDlgItemText(int(EditId(f))));
+    RowKey rowKey;
+    CDbRecordset rs(m_pConnection);
+    const bool stored = MakeRowKey(key, rowKey)
+        && rs.Open("select * from " + m_strTable + " where " + rowKey.Condition()) && !rs.IsEOF();
+    for (const datadef::Field& f : datadef::ReadFields(m_Params)) {
+        std::string value = IsKeyField(f) ? key : GetDlgItemText(int(EditId(f)));
+        if (stored) {
+            const char* column = rs.GetFieldString(f.name);
+            value = column ? column : "";
+        }
+        m_Params.SetString(f.section, "Value", value);
+    }
     SetDlgItemText(6001 + m_nKeyField, key);
 }
 

@@ -43,7 +43,8 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnSize(UINT nType, int cx, int cy) override;
-    // 1 when every NotNull field has text; else the first empty one is named and 0.
+    // 1 when every NotNull field, and a new record's text key, has text; else the first
+    // empty one is named and 0.
     int ValidateFields();
 
     CLayout m_Layout;
@@ -53,6 +54,8 @@ public:
 
 private:
     void BuildForm();
+    // The condition of the record with this key; false when a numeric key holds no number.
+    bool MakeRowKey(const std::string& key, RowKey& rowKey) const;
     int LoadRecord(const std::string& key);
     int InsertRecord();
     int UpdateRecord();

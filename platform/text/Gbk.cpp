@@ -91,8 +91,8 @@ bool IsAscii(std::string_view s)
 
 bool IsDigitByte(unsigned char c) { return c >= 0x30 && c <= 0x39; }
 
-// The length of the multi-byte character at i: 4 for a GB18030 four-byte form, 2 for a
-// double-byte one, 0 when the bytes cannot start a character (the caller then decides).
+} // namespace
+
 size_t CharLength(std::string_view s, size_t i)
 {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -106,6 +106,8 @@ size_t CharLength(std::string_view s, size_t i)
                    : 0;
     return 2;
 }
+
+namespace {
 
 // Character by character: the euro sign 0x80 of the Windows code page (which GB18030
 // spells A2E3) is read as such; any other character that does not decode becomes U+FFFD

@@ -12,6 +12,9 @@ namespace text {
 
 // A byte that starts a GBK double-byte character.
 inline bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+// The length of the multi-byte character at i: 4 for a GB18030 four-byte form, 2 for a
+// double-byte one, 0 when the bytes cannot start a character (the caller then decides).
+size_t CharLength(std::string_view s, size_t i);
 
 // The program's text is GBK; at runtime it is read and written as GB18030, which keeps
 // every GBK character's bytes and gives every other character (emoji, Korean, "ñ") its

@@ -55,6 +55,12 @@ void CClassNameDlg::OnOK()
         MessageBox("名称不能为空");
         return;
     }
+    // "/" separates the levels of the paths records are filed and found by (never a
+    // double-byte character's trail byte).
+    if (m_strName.find('/') != std::string::npos) {
+        MessageBox("名称不能包含 /");
+        return;
+    }
     CTemplateDlg::OnOK();
 }
 

@@ -1,6 +1,9 @@
 #include "shared/settings/Privilege.h"
 
+#include "platform/text/Gbk.h"
 #include "platform/win/MessageBox.h"
+
+#include <algorithm>
 
 namespace {
 std::string& Rights()
@@ -22,7 +25,15 @@ const std::string& GetPrivilegeText()
 
 bool HasPrivilege(std::string_view right)
 {
-    return !right.empty() && !Rights().empty() && Rights().find(right) != std::string::npos;
+    if (right.empty())
+        return false;
+    // Found only where a character starts: the bytes of a right name can also run from the
+    // middle of one double-byte character into the middle of another.
+    const std::string_view rights = Rights();
+    for (size_t i = 0; i + right.size() <= rights.size(); i += std::max<size_t>(1, text::CharLength(rights, i)))
+        if (rights.compare(i, right.size(), right) == 0)
+            return true;
+    return false;
 }
 
 int CheckPrivilege(const char* right)

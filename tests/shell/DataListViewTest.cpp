@@ -244,6 +244,42 @@ TEST_F(DataListViewTest, TextKeysWithQuotesAndRequiredFields)
     EXPECT_EQ(Column("select Name from Currency order by KeyId"), "引号;plain");
 }
 
+// The grid row after the form holds what the table holds, not the text as typed; a text
+// key the table cannot number must be typed, or nothing is written.
+TEST_F(DataListViewTest, TheGridShowsWhatTheFormStoredAndATextKeyIsRequired)
+{
+    Exec("create table Currency (Code varchar(10) primary key, Name varchar(20), Rate double, KeyId integer)");
+    Exec("insert into Currency values ('EU', 'euro', 7.5, 1)");
+    OpenDefinition("[.]\r\nTableName=Currency\r\nPrimaryKey=Code\r\nShowToolBar=1\r\n"
+                   "[Field1]\r\nName=Code\r\nCaption=代码\r\nList=1\r\nDataType=200\r\n"
+                   "[Field2]\r\nName=Name\r\nList=1\r\n"
+                   "[Field3]\r\nName=Rate\r\nList=1\r\nDataType=5\r\n"
+                   "[Field4]\r\nName=KeyId\r\nList=1\r\nDataType=3\r\n");
+    const std::string loaded = m_view->GetGrid().GetItemText(1, 2); // a rate as the table gives it back
+    SelectRows(1, 1);
+    OnEditForm([](CDataEditDlg& form) {
+        form.SetDlgItemText(6004, " 7.50 ");
+        form.SetDlgItemText(6005, "");
+        form.OnOK();
+    });
+    Command(6002);
+    EXPECT_EQ(Column("select Rate || '/' || KeyId from Currency"), "7.5/0");
+    EXPECT_EQ(m_view->GetGrid().GetItemText(1, 2), loaded);
+    EXPECT_EQ(m_view->GetGrid().GetItemText(1, 3), "0");
+
+    bool ended = true;
+    m_messages.clear();
+    OnEditForm([&](CDataEditDlg& form) {
+        form.SetDlgItemText(6003, "dollar");
+        form.OnOK();
+        ended = form.GetModalResult() != -1;
+    });
+    Command(6001);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "代码不能为空" });
+    EXPECT_EQ(Column("select count(*) from Currency"), "1");
+}
+
 TEST_F(DataListViewTest, FormsIgnoreEscapeAndHaveTheirSizes)
 {
     OpenDefinition(kSearchDefinition);

@@ -224,6 +224,9 @@ TEST_F(LoginTest, CheckPrivilegeTable)
         { "发放", "发放工资", 0 },
         { "", "发放工资", 0 },
         { "发放工资", "", 0 },
+        // The bytes of 发放工资 from the middle of one character to the middle of another.
+        { "姆⒎殴ぷ是", "发放工资", 0 },
+        { "姆⒎殴ぷ是发放工资", "发放工资", 1 },
     };
     for (const Case& c : cases) {
         SetPrivilegeText(c.rights);

@@ -85,6 +85,24 @@ TEST_F(ClassDialogsTest, NameDialogKeepsRefusesAndTakesNames)
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], "名称不能为空");
+
+    // "/" separates the levels of a path: a top-level "A/B" would file its records where
+    // the sub-category B of A has them.
+    for (const char* typed : { "A/B", "/", "办公/" }) {
+        m_messages.clear();
+        CClassNameDlg slash(&m_owner);
+        stayedOpen = false;
+        m_hooks->modalDialog = [&](CDialog& d) {
+            d.SetDlgItemText(6001, typed);
+            ClickButton(d, IDOK);
+            stayedOpen = d.GetSafeHwnd() && d.IsWindowVisible();
+            ClickButton(d, IDCANCEL);
+            return IDABORT;
+        };
+        EXPECT_EQ(slash.DoModal(), IDCANCEL) << typed;
+        EXPECT_TRUE(stayedOpen) << typed;
+        EXPECT_EQ(m_messages, std::vector<std::string> { "名称不能包含 /" }) << typed;
+    }
 }
 
 TEST_F(ClassDialogsTest, ChooserFollowsTheSelectionAndRefusesTheRoot)
