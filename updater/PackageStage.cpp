@@ -1,5 +1,7 @@
 #include "updater/PackageStage.h"
 
+#include "updater/FirmFiles.h"
+
 #include "platform/text/Gbk.h"
 
 #include <algorithm>
@@ -175,7 +177,8 @@ bool CPackageStage::Commit()
     for (const StagedItem& item : items) {
         struct stat st {};
         bool exists = lstat((m_strProgramDir + item.relative).c_str(), &st) == 0;
-        if (item.folder && exists)
+        // A folder that exists stays; so does a file of the firm's that exists.
+        if (exists && (item.folder || IsFirmFile(item.relative)))
             continue;
         update::InstallMove move;
         move.relative = item.relative;

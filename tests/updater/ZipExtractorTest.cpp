@@ -220,6 +220,36 @@ TEST(PackageInstallTest, EmptyArchiveInstallsNothing)
               InstallPackage(dir.File("none.zip"), dir.File("app/"), nullptr, error));
 }
 
+// The firm's database and the settings the program keeps for it stay as they are when a
+// package brings files of the same names (a package made from a whole program folder);
+// where the firm has none yet, the package's copy is installed.
+TEST(PackageInstallTest, TheFirmsDataAndSettingsAreNotReplaced)
+{
+    TempDir dir;
+    std::string app = dir.File("app/");
+    std::filesystem::create_directories(app + "temp");
+    std::filesystem::create_directories(app + "data");
+    const char* firmFiles[] = {"brindo.mdb", "brindo.mdb-wal", "database.ini", "base.ini", "email.ini",
+                               "httpclient.ini", "uiprofile.ini", "data/account.ini"};
+    for (const char* name : firmFiles)
+        WriteFileBytes(app + name, std::string("firm ") + name);
+    WriteFileBytes(app + "readme.txt", "old readme");
+    std::string zip = dir.File("p.zip");
+    std::string script = "import zipfile\nz = zipfile.ZipFile(" + Quote(zip) + ", 'w')\n"
+                         "z.writestr('readme.txt', 'new readme')\n"
+                         "z.writestr('data/smsgate.ini', 'vendor default')\n";
+    for (const char* name : firmFiles)
+        script += std::string("z.writestr('") + name + "', 'vendor')\n";
+    ASSERT_EQ(0, RunPython(script + "z.close()\n"));
+    std::string error;
+    ASSERT_EQ(PackageInstallResult::Installed, InstallPackage(zip, app, nullptr, error)) << error;
+    EXPECT_EQ("new readme", ReadFileBytes(app + "readme.txt"));
+    EXPECT_EQ("vendor default", ReadFileBytes(app + "data/smsgate.ini"));
+    for (const char* name : firmFiles)
+        EXPECT_EQ(std::string("firm ") + name, ReadFileBytes(app + name)) << name;
+    EXPECT_TRUE(std::filesystem::is_empty(app + "temp"));
+}
+
 // Every hostile package starts with an entry that would replace a real file, so a package
 // that is refused late would still show.
 TEST(PackageInstallTest, HostilePackagesLeaveEverythingUntouched)
