@@ -250,6 +250,42 @@ TEST(PackageInstallTest, TheFirmsDataAndSettingsAreNotReplaced)
     EXPECT_TRUE(std::filesystem::is_empty(app + "temp"));
 }
 
+// A package made where files have no permission bits (only DOS attributes) must not leave
+// the program unable to start: a file it replaces keeps its execute bits. Bits that the
+// package does store are taken as stored.
+TEST(PackageInstallTest, ReplacedProgramsStayExecutable)
+{
+    TempDir dir;
+    std::string app = dir.File("app/");
+    std::filesystem::create_directories(app + "temp");
+    for (const char* name : {"orvane", "unix_plain"}) {
+        WriteFileBytes(app + name, "old");
+        chmod((app + name).c_str(), 0755);
+    }
+    std::string zip = dir.File("p.zip");
+    ASSERT_EQ(0, RunPython("import zipfile\nz = zipfile.ZipFile(" + Quote(zip) + ", 'w')\n"
+                           "def dos(name, attr):\n"
+                           "    e = zipfile.ZipInfo(name)\n    e.create_system = 0\n    e.external_attr = attr\n"
+                           "    return e\n"
+                           "z.writestr(dos('orvane', 0x20), 'new program')\n"
+                           "z.writestr(dos('readme.txt', 0x20), 'new readme')\n"
+                           "z.writestr(dos('locked.txt', 0x21), 'read only')\n"
+                           "u = zipfile.ZipInfo('unix_plain')\nu.create_system = 3\n"
+                           "u.external_attr = 0o100644 << 16\nz.writestr(u, 'plain now')\nz.close()\n"));
+    std::string error;
+    ASSERT_EQ(PackageInstallResult::Installed, InstallPackage(zip, app, nullptr, error)) << error;
+    auto mode = [&](const char* name) {
+        struct stat st {};
+        EXPECT_EQ(0, stat((app + name).c_str(), &st)) << name;
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ("new program", ReadFileBytes(app + "orvane"));
+    EXPECT_EQ(0755u, mode("orvane"));
+    EXPECT_EQ(0644u, mode("readme.txt"));
+    EXPECT_EQ(0444u, mode("locked.txt"));
+    EXPECT_EQ(0644u, mode("unix_plain"));
+}
+
 // Every hostile package starts with an entry that would replace a real file, so a package
 // that is refused late would still show.
 TEST(PackageInstallTest, HostilePackagesLeaveEverythingUntouched)
