@@ -53,6 +53,8 @@ std::string ResolvedExistingAncestor(const std::string& path, const std::string&
     }
 }
 
+const char kWorkFolder[] = "temp";
+
 struct StagedItem
 {
     std::string relative;
@@ -80,7 +82,7 @@ bool CPackageStage::Begin(const std::string& programFolder)
     if (native.empty() || native.back() != '/')
         native += '/';
     m_strProgramDir = native;
-    std::string temp = native + "temp";
+    std::string temp = native + kWorkFolder;
     if (mkdir(temp.c_str(), 0755) != 0 && errno != EEXIST)
         return Fail("无法创建临时文件夹");
     if (!m_lock.Acquire(native))
@@ -140,6 +142,12 @@ bool CPackageStage::Commit()
         item.relative = fs::relative(it->path(), staged, ec).string();
         if (ec)
             break;
+        // "temp" is the updater's own (downloads, this staging, the journal of the moves):
+        // nothing a package holds for it is installed.
+        if (item.relative == kWorkFolder) {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (fs::is_directory(status))
             item.folder = true;
         else if (!fs::is_regular_file(status))

@@ -250,6 +250,24 @@ TEST(PackageInstallTest, TheFirmsDataAndSettingsAreNotReplaced)
     EXPECT_TRUE(std::filesystem::is_empty(app + "temp"));
 }
 
+// "temp" is the updater's own working folder (downloads, staging, the journal of the moves);
+// what a package holds for it is not installed, so it can never stand in for the journal.
+TEST(PackageInstallTest, NothingIsInstalledIntoTheUpdatersWorkingFolder)
+{
+    TempDir dir;
+    std::string app = dir.File("app/");
+    std::filesystem::create_directories(app + "temp");
+    std::string zip = dir.File("p.zip");
+    ASSERT_EQ(0, RunPython("import zipfile\nz = zipfile.ZipFile(" + Quote(zip) + ", 'w')\n"
+                           "z.writestr('readme.txt', 'new readme')\n"
+                           "z.writestr('temp/install.journal', 'brindo-install-journal 1\\nstage install.x\\nend\\n')\n"
+                           "z.writestr('temp/update.xml', 'stale')\nz.close()\n"));
+    std::string error;
+    ASSERT_EQ(PackageInstallResult::Installed, InstallPackage(zip, app, nullptr, error)) << error;
+    EXPECT_EQ("new readme", ReadFileBytes(app + "readme.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(app + "temp"));
+}
+
 // A package made where files have no permission bits (only DOS attributes) must not leave
 // the program unable to start: a file it replaces keeps its execute bits. Bits that the
 // package does store are taken as stored.
