@@ -19,6 +19,7 @@ const char kSection[] = "Application";
 const long long kMaxDescriptionBytes = 1024 * 1024;
 const long long kMaxSignatureBytes = 4096;
 const int kDefaultMaxPackageMiB = 256;
+const char kDescriptionFile[] = "update.xml";
 
 std::string Text(const char* p)
 {
@@ -88,6 +89,15 @@ bool CUpdateEngine::IsPlainFileName(const std::string& name)
     return true;
 }
 
+bool CUpdateEngine::IsPackageFileName(const std::string& name)
+{
+    // The package is saved in "temp" beside the updater's own files; it must not take
+    // their place.
+    const std::string journal = update::kInstallJournalName;
+    return IsPlainFileName(name) && name != kDescriptionFile &&
+           name != journal.substr(journal.rfind('/') + 1);
+}
+
 std::string CUpdateEngine::PackageFile(const std::string& name) const
 {
     return m_strFolder + "temp\\" + name;
@@ -106,7 +116,7 @@ int CUpdateEngine::FetchDescription(bool quiet)
         return quiet ? 0 : Fail("下载升级配置文件失败");
     if (client.IsBodyTruncated())
         return quiet ? 0 : Fail("下载升级配置文件失败: 升级配置文件超过 1 MiB");
-    std::string saved = m_strFolder + "temp\\update.xml";
+    std::string saved = m_strFolder + "temp\\" + kDescriptionFile;
     client.SaveToFile(saved.c_str());
     std::string body = client.m_strResponseText;
     // A description served with a type that is neither text nor XML went to the file.
@@ -148,7 +158,7 @@ int CUpdateEngine::DownloadPackage()
     std::string location = Text(m_reader.GetElementText("location"));
     const char* file = m_reader.FindElement("file");
     std::string name = file ? Text(m_reader.GetAttribute(file, "name")) : std::string();
-    if (location.empty() || !file || !IsPlainFileName(name))
+    if (location.empty() || !file || !IsPackageFileName(name))
         return Fail("升级配置文件解析失败!");
 
     std::string target = PackageFile(name);
@@ -248,7 +258,7 @@ int CUpdateEngine::InstallPackage(const std::function<void(int, int)>& progress)
     if (!file)
         return Fail(std::string());
     std::string name = Text(m_reader.GetAttribute(file, "name"));
-    if (!IsPlainFileName(name))
+    if (!IsPackageFileName(name))
         return Fail("升级配置文件解析失败!");
     std::string package = PackageFile(name);
     std::string signatureFile = SignatureNameFor(package);

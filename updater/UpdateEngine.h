@@ -60,6 +60,8 @@ public:
 
     // A name that stays a plain file name in the folder it is joined to.
     static bool IsPlainFileName(const std::string& name);
+    // A plain file name that is none of the updater's own files in "temp".
+    static bool IsPackageFileName(const std::string& name);
 
 private:
     int Fail(const std::string& message);

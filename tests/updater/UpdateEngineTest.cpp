@@ -319,6 +319,31 @@ TEST_F(UpdateEngineTest, AModuleNameOutsideTheFolderIsRefused)
     EXPECT_FALSE(engine.IsMainProgramRunning());
 }
 
+// The description is not signed: a package name that is one of the updater's own files in
+// "temp" (the journal of the moves, the description) would be saved over it, and a package
+// taken for an unreadable journal stops every later installation.
+TEST_F(UpdateEngineTest, APackageNamedAfterTheUpdatersOwnFilesIsRefused)
+{
+    for (const char* name : {"install.journal", "update.xml"}) {
+        SCOPED_TRACE(name);
+        WriteDescription("2.0", name);
+        MakePackage(name, "z.writestr(i('readme.txt', 0o644), 'v2')\n");
+        CUpdateEngine engine(m_app);
+        engine.Load();
+        ASSERT_EQ(1, engine.CheckVersion()) << engine.GetMessage();
+        EXPECT_EQ(CUpdateEngine::Failed, engine.DownloadPackage());
+        EXPECT_EQ("升级配置文件解析失败!", engine.GetMessage());
+        EXPECT_FALSE(testsupport::FileExists(m_app + "temp/install.journal"));
+    }
+    WriteDescription("2.0", "pkg.zip");
+    CUpdateEngine engine(m_app);
+    engine.Load();
+    ASSERT_EQ(1, engine.CheckVersion());
+    ASSERT_EQ(CUpdateEngine::Done, engine.DownloadPackage()) << engine.GetMessage();
+    ASSERT_EQ(CUpdateEngine::Done, engine.InstallPackage(nullptr)) << engine.GetMessage();
+    EXPECT_EQ("v2", ReadFileBytes(m_app + "readme.txt"));
+}
+
 TEST(UpdateEnginePlainNameTest, PlainFileNames)
 {
     for (const char* ok : {"pkg.zip", "orvane", "新版.zip", "a b.zip"})
