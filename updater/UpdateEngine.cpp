@@ -266,6 +266,10 @@ int CUpdateEngine::InstallPackage(const std::function<void(int, int)>& progress)
     // Checked again here: this is the copy that gets installed.
     if (!CheckSignedPackage(package, signatureFile))
         return Failed;
+    // It may have been started again since it closed; it would go on running its old code
+    // beside the new files.
+    if (IsMainProgramRunning())
+        return Fail("主程序仍在运行, 没有安装任何文件; 请关闭主程序后重新升级");
 
     std::string error;
     switch (::InstallPackage(package, m_strFolder, progress, error)) {

@@ -188,6 +188,13 @@ TEST_F(UpdateEngineTest, AProgramThatIgnoresTheRequestKeepsRunning)
     ASSERT_EQ(1, engine.CloseMainProgram());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(engine.IsMainProgramRunning());
+    // Installing under it would leave it running old code beside new files.
+    ASSERT_EQ(1, engine.CheckVersion());
+    ASSERT_EQ(CUpdateEngine::Done, engine.DownloadPackage()) << engine.GetMessage();
+    std::string before = Installed();
+    EXPECT_EQ(CUpdateEngine::Failed, engine.InstallPackage(nullptr));
+    EXPECT_FALSE(engine.GetMessage().empty());
+    EXPECT_EQ(before, Installed());
 }
 
 TEST_F(UpdateEngineTest, NoMainProgramSetMeansNothingToClose)
