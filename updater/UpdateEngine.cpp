@@ -123,7 +123,12 @@ int CUpdateEngine::FetchDescription(bool quiet)
     if (client.m_bBodyToFile && ReadTextFile(saved, body) < 0)
         body.clear();
     m_reader.SetText(body);
-    m_strNewVersion = Text(m_reader.GetElementText("version"));
+    const char* version = m_reader.GetElementText("version");
+    // Without a version element this is not a description (a proxy's page served in its
+    // place) and says nothing about whether the installed version is the latest.
+    if (!version)
+        return quiet ? 0 : Fail("升级配置文件解析失败!");
+    m_strNewVersion = version;
     m_strFeature = Text(m_reader.GetElementText("feature"));
     m_strPublishDate = Text(m_reader.GetElementText("publishdate"));
     return 1;

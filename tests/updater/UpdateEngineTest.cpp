@@ -222,11 +222,16 @@ TEST_F(UpdateEngineTest, VersionCheckOutcomes)
         {"empty version", "", "", 0, false, "当前版本已经是最新的版本"},
         {"older version is still offered", "0.9", "", 1, true, ""},
         {"description missing (404)", "-", "", CUpdateEngine::Failed, false, "下载升级配置文件失败"},
+        // A page served in its place (a proxy's login page) says nothing about versions.
+        {"no version element", "<html><body><p>login</p></body></html>", "", CUpdateEngine::Failed, false,
+         "升级配置文件解析失败!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         if (c.description == "-")
             std::filesystem::remove(m_web + "update.xml");
+        else if (c.description[0] == '<')
+            WriteFileBytes(m_web + "update.xml", c.description);
         else
             WriteDescription(c.description, "pkg.zip");
         CUpdateEngine engine(m_app);
