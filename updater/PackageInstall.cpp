@@ -1,7 +1,34 @@
 #include "updater/PackageInstall.h"
 
+#include "platform/text/Gbk.h"
 #include "updater/PackageStage.h"
 #include "updater/ZipExtractor.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+// An entry without permission bits (a package made where files have none) says nothing
+// about execution; the file it replaces keeps its execute bits, so an updated program
+// still starts.
+void KeepExecuteBits(CZipExtractor& zip, const std::string& stageFolder, const std::string& programFolder)
+{
+    ZipEntryInfo info;
+    if (!zip.GetEntryInfo(info) || info.folder || HasUnixPermissions(info))
+        return;
+    std::string program = text::NativePath(programFolder);
+    if (!program.empty() && program.back() != '/')
+        program += '/';
+    struct stat installed {};
+    struct stat staged {};
+    std::string stagedFile = text::NativePath(stageFolder) + info.nativeName;
+    if (stat((program + info.nativeName).c_str(), &installed) != 0 || !S_ISREG(installed.st_mode) ||
+        stat(stagedFile.c_str(), &staged) != 0)
+        return;
+    chmod(stagedFile.c_str(), (staged.st_mode & 07777) | (installed.st_mode & 0111));
+}
+
+} // namespace
 
 PackageInstallResult InstallPackage(const std::string& packagePath, const std::string& programFolder,
                                     const std::function<void(int, int)>& progress, std::string& error)
@@ -26,6 +53,7 @@ PackageInstallResult InstallPackage(const std::string& packagePath, const std::s
             error = zip.GetLastError();
             return PackageInstallResult::ExtractFailed;
         }
+        KeepExecuteBits(zip, stage.GetFolder(), programFolder);
         if (progress)
             progress(index, count);
         ++index;

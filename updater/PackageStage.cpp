@@ -1,5 +1,7 @@
 #include "updater/PackageStage.h"
 
+#include "updater/FirmFiles.h"
+
 #include "platform/text/Gbk.h"
 
 #include <algorithm>
@@ -51,6 +53,8 @@ std::string ResolvedExistingAncestor(const std::string& path, const std::string&
     }
 }
 
+const char kWorkFolder[] = "temp";
+
 struct StagedItem
 {
     std::string relative;
@@ -78,7 +82,7 @@ bool CPackageStage::Begin(const std::string& programFolder)
     if (native.empty() || native.back() != '/')
         native += '/';
     m_strProgramDir = native;
-    std::string temp = native + "temp";
+    std::string temp = native + kWorkFolder;
     if (mkdir(temp.c_str(), 0755) != 0 && errno != EEXIST)
         return Fail("无法创建临时文件夹");
     if (!m_lock.Acquire(native))
@@ -138,6 +142,12 @@ bool CPackageStage::Commit()
         item.relative = fs::relative(it->path(), staged, ec).string();
         if (ec)
             break;
+        // "temp" is the updater's own (downloads, this staging, the journal of the moves):
+        // nothing a package holds for it is installed.
+        if (item.relative == kWorkFolder) {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (fs::is_directory(status))
             item.folder = true;
         else if (!fs::is_regular_file(status))
@@ -175,7 +185,8 @@ bool CPackageStage::Commit()
     for (const StagedItem& item : items) {
         struct stat st {};
         bool exists = lstat((m_strProgramDir + item.relative).c_str(), &st) == 0;
-        if (item.folder && exists)
+        // A folder that exists stays; so does a file of the firm's that exists.
+        if (exists && (item.folder || IsFirmFile(item.relative)))
             continue;
         update::InstallMove move;
         move.relative = item.relative;

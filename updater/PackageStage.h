@@ -5,7 +5,8 @@
 // fails: the installed files are either all new or all as they were. The moves are
 // journalled first, so a process killed half-way is undone at the next start. The
 // staging folder (under "temp" of the program folder, so renames stay on one file system)
-// is removed when the object goes away.
+// is removed when the object goes away. The firm's own files that exist are kept
+// (FirmFiles.h).
 
 #include "shared/update/InstallJournal.h"
 

@@ -19,6 +19,7 @@ const char kSection[] = "Application";
 const long long kMaxDescriptionBytes = 1024 * 1024;
 const long long kMaxSignatureBytes = 4096;
 const int kDefaultMaxPackageMiB = 256;
+const char kDescriptionFile[] = "update.xml";
 
 std::string Text(const char* p)
 {
@@ -88,6 +89,15 @@ bool CUpdateEngine::IsPlainFileName(const std::string& name)
     return true;
 }
 
+bool CUpdateEngine::IsPackageFileName(const std::string& name)
+{
+    // The package is saved in "temp" beside the updater's own files; it must not take
+    // their place.
+    const std::string journal = update::kInstallJournalName;
+    return IsPlainFileName(name) && name != kDescriptionFile &&
+           name != journal.substr(journal.rfind('/') + 1);
+}
+
 std::string CUpdateEngine::PackageFile(const std::string& name) const
 {
     return m_strFolder + "temp\\" + name;
@@ -106,14 +116,19 @@ int CUpdateEngine::FetchDescription(bool quiet)
         return quiet ? 0 : Fail("下载升级配置文件失败");
     if (client.IsBodyTruncated())
         return quiet ? 0 : Fail("下载升级配置文件失败: 升级配置文件超过 1 MiB");
-    std::string saved = m_strFolder + "temp\\update.xml";
+    std::string saved = m_strFolder + "temp\\" + kDescriptionFile;
     client.SaveToFile(saved.c_str());
     std::string body = client.m_strResponseText;
     // A description served with a type that is neither text nor XML went to the file.
     if (client.m_bBodyToFile && ReadTextFile(saved, body) < 0)
         body.clear();
     m_reader.SetText(body);
-    m_strNewVersion = Text(m_reader.GetElementText("version"));
+    const char* version = m_reader.GetElementText("version");
+    // Without a version element this is not a description (a proxy's page served in its
+    // place) and says nothing about whether the installed version is the latest.
+    if (!version)
+        return quiet ? 0 : Fail("升级配置文件解析失败!");
+    m_strNewVersion = version;
     m_strFeature = Text(m_reader.GetElementText("feature"));
     m_strPublishDate = Text(m_reader.GetElementText("publishdate"));
     return 1;
@@ -148,7 +163,7 @@ int CUpdateEngine::DownloadPackage()
     std::string location = Text(m_reader.GetElementText("location"));
     const char* file = m_reader.FindElement("file");
     std::string name = file ? Text(m_reader.GetAttribute(file, "name")) : std::string();
-    if (location.empty() || !file || !IsPlainFileName(name))
+    if (location.empty() || !file || !IsPackageFileName(name))
         return Fail("升级配置文件解析失败!");
 
     std::string target = PackageFile(name);
@@ -248,7 +263,7 @@ int CUpdateEngine::InstallPackage(const std::function<void(int, int)>& progress)
     if (!file)
         return Fail(std::string());
     std::string name = Text(m_reader.GetAttribute(file, "name"));
-    if (!IsPlainFileName(name))
+    if (!IsPackageFileName(name))
         return Fail("升级配置文件解析失败!");
     std::string package = PackageFile(name);
     std::string signatureFile = SignatureNameFor(package);
@@ -256,6 +271,10 @@ int CUpdateEngine::InstallPackage(const std::function<void(int, int)>& progress)
     // Checked again here: this is the copy that gets installed.
     if (!CheckSignedPackage(package, signatureFile))
         return Failed;
+    // It may have been started again since it closed; it would go on running its old code
+    // beside the new files.
+    if (IsMainProgramRunning())
+        return Fail("主程序仍在运行, 没有安装任何文件; 请关闭主程序后重新升级");
 
     std::string error;
     switch (::InstallPackage(package, m_strFolder, progress, error)) {

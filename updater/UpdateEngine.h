@@ -44,7 +44,8 @@ public:
     // is nothing to wait for), Failed when the name is not a plain file name.
     int CloseMainProgram();
     bool IsMainProgramRunning();
-    // Checks the signature again, then installs the package over the program folder.
+    // Checks the signature again and that the main program is not running, then installs
+    // the package over the program folder.
     // progress(index, count) follows each entry.
     int InstallPackage(const std::function<void(int, int)>& progress);
     // Records version and publish date in "settings.ini" as the package left it (nothing
@@ -60,6 +61,8 @@ public:
 
     // A name that stays a plain file name in the folder it is joined to.
     static bool IsPlainFileName(const std::string& name);
+    // A plain file name that is none of the updater's own files in "temp".
+    static bool IsPackageFileName(const std::string& name);
 
 private:
     int Fail(const std::string& message);

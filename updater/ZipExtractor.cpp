@@ -57,15 +57,19 @@ std::string JoinNative(const std::string& folder, const std::string& name)
 // The permission bits a file entry gets: the Unix bits the archive stored when it has
 // them (set-id and sticky bits dropped), else read-write or read-only from the DOS
 // attribute.
-mode_t EntryFileMode(uint32_t externalAttributes)
+mode_t EntryFileMode(const ZipEntryInfo& info)
 {
-    uint32_t unixMode = externalAttributes >> 16;
-    if ((unixMode & 0777) != 0)
-        return static_cast<mode_t>(unixMode & 0777);
-    return (externalAttributes & 1) ? 0444 : 0644;
+    if (HasUnixPermissions(info))
+        return static_cast<mode_t>((info.externalAttributes >> 16) & 0777);
+    return (info.externalAttributes & 1) ? 0444 : 0644;
 }
 
 } // namespace
+
+bool HasUnixPermissions(const ZipEntryInfo& info)
+{
+    return ((info.externalAttributes >> 16) & 0777) != 0;
+}
 
 int64_t DosDateTimeToUnix(uint32_t dosDateTime)
 {
@@ -362,7 +366,7 @@ bool CZipExtractor::ExtractEntry(const std::string& folder, bool ignorePaths)
     struct timespec times[2] {};
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = static_cast<time_t>(DosDateTimeToUnix(info.dosDateTime));
-    if (fchmod(fd, EntryFileMode(info.externalAttributes)) != 0 || futimens(fd, times) != 0 ||
+    if (fchmod(fd, EntryFileMode(info)) != 0 || futimens(fd, times) != 0 ||
         fsync(fd) != 0)
         return abandon("写入文件失败: " + info.name);
     if (close(fd) != 0) {

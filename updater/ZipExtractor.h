@@ -62,6 +62,10 @@ private:
     std::string m_strError;
 };
 
+// Whether the entry stores Unix permission bits; an archive made where files have none
+// gives only DOS attributes (read-only or not).
+bool HasUnixPermissions(const ZipEntryInfo& info);
+
 // Makes sure a folder exists, creating missing parents. System-form path ("\" or "/").
 bool EnsureFolder(const std::string& path);
 // EnsureFolder of the part before the last separator; false without a separator.

@@ -188,6 +188,13 @@ TEST_F(UpdateEngineTest, AProgramThatIgnoresTheRequestKeepsRunning)
     ASSERT_EQ(1, engine.CloseMainProgram());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(engine.IsMainProgramRunning());
+    // Installing under it would leave it running old code beside new files.
+    ASSERT_EQ(1, engine.CheckVersion());
+    ASSERT_EQ(CUpdateEngine::Done, engine.DownloadPackage()) << engine.GetMessage();
+    std::string before = Installed();
+    EXPECT_EQ(CUpdateEngine::Failed, engine.InstallPackage(nullptr));
+    EXPECT_FALSE(engine.GetMessage().empty());
+    EXPECT_EQ(before, Installed());
 }
 
 TEST_F(UpdateEngineTest, NoMainProgramSetMeansNothingToClose)
@@ -215,11 +222,16 @@ TEST_F(UpdateEngineTest, VersionCheckOutcomes)
         {"empty version", "", "", 0, false, "当前版本已经是最新的版本"},
         {"older version is still offered", "0.9", "", 1, true, ""},
         {"description missing (404)", "-", "", CUpdateEngine::Failed, false, "下载升级配置文件失败"},
+        // A page served in its place (a proxy's login page) says nothing about versions.
+        {"no version element", "<html><body><p>login</p></body></html>", "", CUpdateEngine::Failed, false,
+         "升级配置文件解析失败!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         if (c.description == "-")
             std::filesystem::remove(m_web + "update.xml");
+        else if (c.description[0] == '<')
+            WriteFileBytes(m_web + "update.xml", c.description);
         else
             WriteDescription(c.description, "pkg.zip");
         CUpdateEngine engine(m_app);
@@ -317,6 +329,31 @@ TEST_F(UpdateEngineTest, AModuleNameOutsideTheFolderIsRefused)
     EXPECT_EQ(CUpdateEngine::Failed, engine.CloseMainProgram());
     EXPECT_FALSE(engine.GetMessage().empty());
     EXPECT_FALSE(engine.IsMainProgramRunning());
+}
+
+// The description is not signed: a package name that is one of the updater's own files in
+// "temp" (the journal of the moves, the description) would be saved over it, and a package
+// taken for an unreadable journal stops every later installation.
+TEST_F(UpdateEngineTest, APackageNamedAfterTheUpdatersOwnFilesIsRefused)
+{
+    for (const char* name : {"install.journal", "update.xml"}) {
+        SCOPED_TRACE(name);
+        WriteDescription("2.0", name);
+        MakePackage(name, "z.writestr(i('readme.txt', 0o644), 'v2')\n");
+        CUpdateEngine engine(m_app);
+        engine.Load();
+        ASSERT_EQ(1, engine.CheckVersion()) << engine.GetMessage();
+        EXPECT_EQ(CUpdateEngine::Failed, engine.DownloadPackage());
+        EXPECT_EQ("升级配置文件解析失败!", engine.GetMessage());
+        EXPECT_FALSE(testsupport::FileExists(m_app + "temp/install.journal"));
+    }
+    WriteDescription("2.0", "pkg.zip");
+    CUpdateEngine engine(m_app);
+    engine.Load();
+    ASSERT_EQ(1, engine.CheckVersion());
+    ASSERT_EQ(CUpdateEngine::Done, engine.DownloadPackage()) << engine.GetMessage();
+    ASSERT_EQ(CUpdateEngine::Done, engine.InstallPackage(nullptr)) << engine.GetMessage();
+    EXPECT_EQ("v2", ReadFileBytes(m_app + "readme.txt"));
 }
 
 TEST(UpdateEnginePlainNameTest, PlainFileNames)

@@ -220,6 +220,90 @@ TEST(PackageInstallTest, EmptyArchiveInstallsNothing)
               InstallPackage(dir.File("none.zip"), dir.File("app/"), nullptr, error));
 }
 
+// The firm's database and the settings the program keeps for it stay as they are when a
+// package brings files of the same names (a package made from a whole program folder);
+// where the firm has none yet, the package's copy is installed.
+TEST(PackageInstallTest, TheFirmsDataAndSettingsAreNotReplaced)
+{
+    TempDir dir;
+    std::string app = dir.File("app/");
+    std::filesystem::create_directories(app + "temp");
+    std::filesystem::create_directories(app + "data");
+    const char* firmFiles[] = {"brindo.mdb", "brindo.mdb-wal", "database.ini", "base.ini", "email.ini",
+                               "httpclient.ini", "uiprofile.ini", "data/account.ini"};
+    for (const char* name : firmFiles)
+        WriteFileBytes(app + name, std::string("firm ") + name);
+    WriteFileBytes(app + "readme.txt", "old readme");
+    std::string zip = dir.File("p.zip");
+    std::string script = "import zipfile\nz = zipfile.ZipFile(" + Quote(zip) + ", 'w')\n"
+                         "z.writestr('readme.txt', 'new readme')\n"
+                         "z.writestr('data/smsgate.ini', 'vendor default')\n";
+    for (const char* name : firmFiles)
+        script += std::string("z.writestr('") + name + "', 'vendor')\n";
+    ASSERT_EQ(0, RunPython(script + "z.close()\n"));
+    std::string error;
+    ASSERT_EQ(PackageInstallResult::Installed, InstallPackage(zip, app, nullptr, error)) << error;
+    EXPECT_EQ("new readme", ReadFileBytes(app + "readme.txt"));
+    EXPECT_EQ("vendor default", ReadFileBytes(app + "data/smsgate.ini"));
+    for (const char* name : firmFiles)
+        EXPECT_EQ(std::string("firm ") + name, ReadFileBytes(app + name)) << name;
+    EXPECT_TRUE(std::filesystem::is_empty(app + "temp"));
+}
+
+// "temp" is the updater's own working folder (downloads, staging, the journal of the moves);
+// what a package holds for it is not installed, so it can never stand in for the journal.
+TEST(PackageInstallTest, NothingIsInstalledIntoTheUpdatersWorkingFolder)
+{
+    TempDir dir;
+    std::string app = dir.File("app/");
+    std::filesystem::create_directories(app + "temp");
+    std::string zip = dir.File("p.zip");
+    ASSERT_EQ(0, RunPython("import zipfile\nz = zipfile.ZipFile(" + Quote(zip) + ", 'w')\n"
+                           "z.writestr('readme.txt', 'new readme')\n"
+                           "z.writestr('temp/install.journal', 'brindo-install-journal 1\\nstage install.x\\nend\\n')\n"
+                           "z.writestr('temp/update.xml', 'stale')\nz.close()\n"));
+    std::string error;
+    ASSERT_EQ(PackageInstallResult::Installed, InstallPackage(zip, app, nullptr, error)) << error;
+    EXPECT_EQ("new readme", ReadFileBytes(app + "readme.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(app + "temp"));
+}
+
+// A package made where files have no permission bits (only DOS attributes) must not leave
+// the program unable to start: a file it replaces keeps its execute bits. Bits that the
+// package does store are taken as stored.
+TEST(PackageInstallTest, ReplacedProgramsStayExecutable)
+{
+    TempDir dir;
+    std::string app = dir.File("app/");
+    std::filesystem::create_directories(app + "temp");
+    for (const char* name : {"orvane", "unix_plain"}) {
+        WriteFileBytes(app + name, "old");
+        chmod((app + name).c_str(), 0755);
+    }
+    std::string zip = dir.File("p.zip");
+    ASSERT_EQ(0, RunPython("import zipfile\nz = zipfile.ZipFile(" + Quote(zip) + ", 'w')\n"
+                           "def dos(name, attr):\n"
+                           "    e = zipfile.ZipInfo(name)\n    e.create_system = 0\n    e.external_attr = attr\n"
+                           "    return e\n"
+                           "z.writestr(dos('orvane', 0x20), 'new program')\n"
+                           "z.writestr(dos('readme.txt', 0x20), 'new readme')\n"
+                           "z.writestr(dos('locked.txt', 0x21), 'read only')\n"
+                           "u = zipfile.ZipInfo('unix_plain')\nu.create_system = 3\n"
+                           "u.external_attr = 0o100644 << 16\nz.writestr(u, 'plain now')\nz.close()\n"));
+    std::string error;
+    ASSERT_EQ(PackageInstallResult::Installed, InstallPackage(zip, app, nullptr, error)) << error;
+    auto mode = [&](const char* name) {
+        struct stat st {};
+        EXPECT_EQ(0, stat((app + name).c_str(), &st)) << name;
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ("new program", ReadFileBytes(app + "orvane"));
+    EXPECT_EQ(0755u, mode("orvane"));
+    EXPECT_EQ(0644u, mode("readme.txt"));
+    EXPECT_EQ(0444u, mode("locked.txt"));
+    EXPECT_EQ(0644u, mode("unix_plain"));
+}
+
 // Every hostile package starts with an entry that would replace a real file, so a package
 // that is refused late would still show.
 TEST(PackageInstallTest, HostilePackagesLeaveEverythingUntouched)
