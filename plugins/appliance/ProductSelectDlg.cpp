@@ -133,12 +133,19 @@ void CProductSelectDlg::FillFromRow()
     }
 }
 
+// The whole box is the key: "12abc" names no product, not product 12. Anything that is no
+// whole number reads as 0, which no product has.
+int CProductSelectDlg::TypedKey()
+{
+    int key = 0;
+    return text::ReadWholeNumber(GetDlgItemText(IDC_KEYID), key) ? key : 0;
+}
+
 void CProductSelectDlg::OnSearch()
 {
     m_query.m_arrConditions.clear();
-    std::string key = GetDlgItemText(IDC_KEYID);
-    if (!key.empty())
-        m_query.AddCondition(" keyid = " + std::to_string(text::AtoiPrefix(key)) + " ");
+    if (!GetDlgItemText(IDC_KEYID).empty())
+        m_query.AddCondition(" keyid = " + std::to_string(TypedKey()) + " ");
     // Typed % and _ stay wildcards, as users of this search know them.
     struct
     {
@@ -164,7 +171,7 @@ void CProductSelectDlg::OnOK()
 {
     // Kept before anything else: also when the choice then fails.
     SaveColumnWidths(&m_wndGrid, kWidthKey);
-    const int key = text::AtoiPrefix(GetDlgItemText(IDC_KEYID));
+    const int key = TypedKey();
     if (key < 1)
         return;
     const std::string sql = "select * from ProductData where keyid=" + std::to_string(key);

@@ -46,5 +46,6 @@ public:
 private:
     void BuildLayout();
     void FillFromRow();
+    int TypedKey();
     void OnSearch();
 };

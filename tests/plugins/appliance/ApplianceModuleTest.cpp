@@ -119,6 +119,10 @@ TEST_F(ApplianceModuleTest, ThePickerReturnsTheChosenProduct)
         { "99", 0, { "无效的产品编号" } }, // stays open; the hook then cancels
         { "", 0, {} }, // stays open silently
         { "x", 0, {} },
+        // The whole box is the key: a number with more after it names no product.
+        { "12abc", 0, {} },
+        { "12.5", 0, {} },
+        { " 12 ", 12, {} },
     };
     for (const Case& c : cases) {
         m_messages.clear();
@@ -169,4 +173,22 @@ TEST_F(ApplianceModuleTest, RowsFillTheFormSearchesNarrowAndADoubleClickChooses)
     EXPECT_EQ(afterSearch, "12;14");
     EXPECT_EQ(afterClear, "12;13;14");
     EXPECT_EQ(result, 14);
+}
+
+TEST_F(ApplianceModuleTest, TheKeySearchFindsOnlyTheProductWhoseWholeKeyWasTyped)
+{
+    FillProducts();
+    std::map<std::string, std::string> found;
+    Pick([&](CDialog& dlg) {
+        auto* pGrid = dynamic_cast<CGridCtrl*>(dlg.GetDlgItem(6002));
+        for (const char* typed : { "13", " 13 ", "13abc", "1 3", "abc" }) {
+            dlg.SetDlgItemText(6003, typed);
+            Click(dlg, 6008);
+            found[typed] = Keys(*pGrid);
+        }
+        return IDCANCEL;
+    });
+    EXPECT_EQ(found,
+        (std::map<std::string, std::string> {
+            { "13", "13" }, { " 13 ", "13" }, { "13abc", "" }, { "1 3", "" }, { "abc", "" } }));
 }
