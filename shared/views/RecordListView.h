@@ -21,6 +21,7 @@
 #include "shared/ui/LayoutCtrl.h"
 #include "shared/ui/SplitterCtrl.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,9 @@ protected:
     // ---- loads
     // Page m_nPage under the wait cursor; a failure is shown and leaves no rows. 1 on success.
     int LoadCurrentPage();
+    // Runs a load that replaces the rows, and with them the grid's selection: a selection
+    // it removes is reported as one, so nothing goes on showing a record no longer chosen.
+    int ReplaceRows(const std::function<int()>& load);
     // The filter and the category path as conditions, page 0.
     void LoadByClassPath(const std::string& path);
     // A list without paging buttons shows every row: reaching the end of the grid adds the

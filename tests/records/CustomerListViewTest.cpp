@@ -361,3 +361,18 @@ TEST_F(CustomerListViewTest, ARightClickSelectsTheRowBeforeThePopupOpens)
     EXPECT_EQ(selectedAtPopup, "1");
     EXPECT_NE(cardAtPopup.find("华东贸易"), std::string::npos) << cardAtPopup;
 }
+
+TEST_F(CustomerListViewTest, TheDetailTabsLetGoOfACustomerTheReloadedListNoLongerSelects)
+{
+    FillCategories();
+    Open();
+    ASSERT_EQ(Keys(), "2;1");
+    gridclicks::Click(m_view->GetGrid(), 1);
+    ASSERT_EQ(m_view->GetTabView().m_nCustomerId, 2);
+    // Another category: customer 2 is not listed, and nothing is selected.
+    Select("O'Neil");
+    ASSERT_EQ(Keys(), "3");
+    EXPECT_FALSE(m_view->GetGrid().GetSelectedCellRange().IsValid());
+    EXPECT_EQ(m_view->GetTabView().m_nCustomerId, 0);
+    EXPECT_EQ(m_view->GetTabView().GetAbstractPage().GetGrid().GetRowCount(), 1);
+}

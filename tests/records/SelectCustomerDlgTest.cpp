@@ -108,3 +108,23 @@ TEST_F(SelectCustomerDlgTest, ReturnInTheSearchTextSearchesAsTheTemplateSays)
     EXPECT_TRUE(open);
     EXPECT_TRUE(m_messages.empty());
 }
+
+TEST_F(SelectCustomerDlgTest, ASelectionMadeBeforeASearchChoosesNothingAfterIt)
+{
+    // Row 1 is customer 2 before the search and customer 1, never picked, after it.
+    std::vector<std::string> messages;
+    m_hooks->modalDialog = [&](CDialog& dlg) {
+        auto& d = static_cast<CSelectCustomerDlg&>(dlg);
+        gridclicks::Click(d.GetGrid(), 1);
+        SearchFor(d, "王");
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+        messages = m_messages;
+        return IDCANCEL;
+    };
+    CSelectCustomerDlg dlg;
+    dlg.m_pConnection = &m_db;
+    dlg.m_strCategory = "供应商";
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.m_nCustomerId, -1);
+    EXPECT_EQ(messages, std::vector<std::string>({ "请选择客户资料!" }));
+}
