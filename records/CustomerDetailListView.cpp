@@ -34,5 +34,7 @@ void CCustomerDetailListView::OnEditCustomer()
     if (key < 1)
         return;
     CCustomerEditDlg dlg;
-    EditInDialog(dlg, row, key);
+    // The card below shows the customer as saved, not as it was before the edit.
+    if (EditInDialog(dlg, row, key) && m_wndTabView.m_nCustomerId == key)
+        m_wndTabView.GetAbstractPage().SetCustomer(key);
 }

@@ -179,13 +179,16 @@ protected:
     // ---- row refresh from a record dialog's result document (section ".")
     void AddRowFromDocument(CIniDocument& doc);
     void UpdateRowFromDocument(int nRow, CIniDocument& doc);
-    // Opens a record dialog on the key's record and, after OK, shows what it saved in the row.
-    template <class TDialog> void EditInDialog(TDialog& dlg, int nRow, int nKeyId)
+    // Opens a record dialog on the key's record and, after OK, shows what it saved in the row;
+    // true after OK.
+    template <class TDialog> bool EditInDialog(TDialog& dlg, int nRow, int nKeyId)
     {
         dlg.m_pConnection = m_pConnection;
         dlg.m_Params.SetInt(".", "KeyId", nKeyId);
-        if (dlg.DoModal() == IDOK)
-            UpdateRowFromDocument(nRow, dlg.m_Params);
+        if (dlg.DoModal() != IDOK)
+            return false;
+        UpdateRowFromDocument(nRow, dlg.m_Params);
+        return true;
     }
 
     CLayoutCtrl m_wndToolbar;

@@ -168,7 +168,7 @@ TEST_F(CustomerListViewTest, EditRefreshesTheRowAndADoubleClickEdits)
 {
     FillCategories();
     Open();
-    SelectRows(2, 2); // customer 1
+    gridclicks::Click(m_view->GetGrid(), 2); // customer 1, its card below
     std::string key;
     m_hooks->modalDialog = [&](CDialog& dlg) {
         key = dlg.GetDlgItemText(1005);
@@ -180,6 +180,8 @@ TEST_F(CustomerListViewTest, EditRefreshesTheRowAndADoubleClickEdits)
     EXPECT_EQ(key, "1");
     EXPECT_EQ(m_view->GetGrid().GetItemText(2, 1), "华东贸易公司");
     EXPECT_EQ(Column("select CustomerName from CustomerData where KeyId=1"), "华东贸易公司");
+    // The card shows the customer as saved, not as it was before the edit.
+    EXPECT_EQ(m_view->GetTabView().GetAbstractPage().GetGrid().GetItemText(1, 1), "华东贸易公司    编号:1");
 
     key.clear();
     NMHDR hdr { m_view->GetGrid().GetSafeHwnd(), CCustomerListView::IDC_GRID, NM_DBLCLK };
