@@ -205,14 +205,11 @@ int CDataEditDlg::LoadRecord(const std::string& key)
 int CDataEditDlg::ValidateFields()
 {
     for (const datadef::Field& f : datadef::ReadFields(m_Params)) {
-        if (f.notNull && GetDlgItemText(int(EditId(f))).empty()) {
-            MessageBox(f.caption + "不能为空");
-            return 0;
-        }
         // The table numbers a new record without a typed number key, but no text key: an
         // empty one would be stored and then not be found as the record's key.
-        if (!m_record.IsLoaded() && IsKeyField(f) && !m_bAutoIncrement && datadef::IsTextType(f.dataType)
-            && GetDlgItemText(int(EditId(f))).empty()) {
+        const bool newTextKey
+            = !m_record.IsLoaded() && IsKeyField(f) && !m_bAutoIncrement && datadef::IsTextType(f.dataType);
+        if ((f.notNull || newTextKey) && GetDlgItemText(int(EditId(f))).empty()) {
             MessageBox(f.caption + "不能为空");
             return 0;
         }
