@@ -75,12 +75,15 @@ struct ParamArrays
 
 } // namespace
 
-bool PeekPgText(const PGresult* r, int row, int col, unsigned int type, std::string_view& utf8)
+bool PgTypeReadsAsText(unsigned int type)
 {
     // The server sends integers as the plain decimal text the program would write for them.
     const bool integer = type == kInt2Oid || type == kInt4Oid || type == kInt8Oid || type == kOidOid;
-    if (!integer && !IsTextType(type))
-        return false;
+    return integer || IsTextType(type);
+}
+
+bool PeekPgText(const PGresult* r, int row, int col, std::string_view& utf8)
+{
     // Only an empty value can be NULL.
     const int length = PQgetlength(r, row, col);
     if (length == 0 && PQgetisnull(r, row, col))

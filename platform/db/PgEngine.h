@@ -54,8 +54,10 @@ PgParam ToParam(const Value& value);
 // A value of a result in the text form the server sends, by the column's server type, into
 // v (its buffer reused).
 void ReadPgCell(const PGresult* result, int row, int col, unsigned int type, Value& v);
-// The same value's text without a copy, when it is text; false otherwise.
-bool PeekPgText(const PGresult* result, int row, int col, unsigned int type, std::string_view& utf8);
+// Whether values of a server type are, as sent, the text the program shows for them.
+bool PgTypeReadsAsText(unsigned int type);
+// A value of such a column without a copy; false for NULL.
+bool PeekPgText(const PGresult* result, int row, int col, std::string_view& utf8);
 bool PgResultOk(const PGresult* result);
 
 // What the catalog says about one column of a table.

@@ -157,7 +157,8 @@ public:
 
     bool PeekText(int col, std::string_view& utf8) const override
     {
-        return PeekPgText(m_result.get(), m_nRow, col, Type(col), utf8);
+        return static_cast<size_t>(col) < m_resultAsText.size() && m_resultAsText[static_cast<size_t>(col)]
+            && PeekPgText(m_result.get(), m_nRow, col, utf8);
     }
 
     void SetBounded() override { m_bBounded = true; }
@@ -191,8 +192,11 @@ private:
     {
         m_result = std::move(r);
         m_resultTypes.clear();
-        for (int i = 0, n = m_result ? PQnfields(m_result.get()) : 0; i < n; ++i)
+        m_resultAsText.clear();
+        for (int i = 0, n = m_result ? PQnfields(m_result.get()) : 0; i < n; ++i) {
             m_resultTypes.push_back(PQftype(m_result.get(), i));
+            m_resultAsText.push_back(PgTypeReadsAsText(m_resultTypes.back()));
+        }
     }
 
     bool Start(std::string& error)
@@ -300,6 +304,7 @@ private:
     std::string m_strCursor;
     PgResult m_result;
     std::vector<Oid> m_resultTypes; // m_result's column types
+    std::vector<char> m_resultAsText; // and whether each column's values are read as sent
     int m_nRow = -1;
     long long m_nChanges = 0;
 };

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <typeinfo>
 
 namespace win::detail {
@@ -831,17 +832,22 @@ int CGridCtrl::InsertRow(std::string_view heading, int nRow)
     return nRow;
 }
 
-int CGridCtrl::AppendRows(int nCount, int nHeight)
+int CGridCtrl::AppendRows(int nCount, int nHeight, const std::function<std::string*(int)>& texts, int nTexts)
 {
     const int first = GetRowCount();
-    if (nCount <= 0 || m_nCols <= 0 || nHeight < 0 || first < m_nFixedRows)
+    if (nCount <= 0 || m_nCols <= 0 || nHeight < 0 || first < m_nFixedRows || nTexts < 0 || nTexts > m_nCols
+        || (nTexts > 0 && !texts))
         return -1;
     GridModel* model = Model();
     if (model)
         model->BeginInsert(first - m_nFixedRows, first + nCount - 1 - m_nFixedRows);
     m_cells.reserve(size_t(first + nCount));
-    for (int i = 0; i < nCount; ++i)
-        m_cells.push_back(NewRow());
+    for (int i = 0; i < nCount; ++i) {
+        Row& row = m_cells.emplace_back(NewRow());
+        if (nTexts > 0)
+            for (std::string* text = texts(i); auto& cell : std::span(row).first(size_t(nTexts)))
+                cell->SwapText(*text++);
+    }
     m_rowHeights.resize(size_t(first + nCount), nHeight);
     if (model) {
         model->EndInsert();

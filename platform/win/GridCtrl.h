@@ -16,6 +16,7 @@
 #include "platform/win/GridDefs.h"
 #include "platform/win/Wnd.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,8 +57,11 @@ public:
     // column 0; the new row's index, or -1.
     int InsertRow(std::string_view heading, int nRow = -1);
     // Adds nCount rows below the others, each nHeight pixels high with an empty heading
-    // (a list page); the first new row's index, or -1.
-    int AppendRows(int nCount, int nHeight);
+    // (a list page); the first new row's index, or -1. With `texts`, the first nTexts
+    // cells of the i-th new row trade texts with texts(i)[0..nTexts) as the row is made
+    // (see SwapRowTexts): a page's cells outgrow the processor's nearest cache, so filling
+    // each row while its cells are at hand spares a second pass's misses.
+    int AppendRows(int nCount, int nHeight, const std::function<std::string*(int)>& texts = {}, int nTexts = 0);
     BOOL DeleteRow(int nRow);
     void DeleteNonFixedRows();
     // Many rows changed at once (a list page): between these the view hears of no row or

@@ -186,9 +186,8 @@ int CGridQuery::FillPage(CDbConnection* pConnection, Step step)
     }
     const int columns = std::min(m_pPage->FieldCount(), m_pGrid->GetColumnCount());
     const int shown = m_pPage->RowCount();
-    const int first = shown > 0 ? m_pGrid->AppendRows(shown, kRowHeight) : -1;
-    for (int i = 0; first >= 0 && columns > 0 && i < shown; ++i)
-        m_pGrid->SwapRowTexts(first + i, 0, m_pPage->SwappableRow(i), columns);
+    if (shown > 0)
+        m_pGrid->AppendRows(shown, kRowHeight, [this](int i) { return m_pPage->SwappableRow(i); }, std::max(columns, 0));
     m_bAtEnd = !m_pPage->MoreAfter();
     ++m_nPagesShown;
     m_pGrid->Invalidate(TRUE);

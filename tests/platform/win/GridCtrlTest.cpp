@@ -537,8 +537,9 @@ TEST_F(GridTest, RowsAppendedInABatchKeepTheSelectionAndTheScrollPosition)
 }
 
 // A list page comes as one batch: rows appended at one height and each row's texts traded
-// for the page's. The view shows the texts and the heights, also where an earlier page left
-// a row hidden or of another height, and the caller gets the old texts back to reuse.
+// for the page's, as the rows are made or row by row after. The view shows the texts and the
+// heights, also where an earlier page left a row hidden or of another height, and the caller
+// gets the old texts back to reuse.
 TEST_F(GridTest, APageHandedOverInOneBatchShowsItsTextsAndHeights)
 {
     auto* view = qobject_cast<QTableView*>(m_grid.GetCellWidget()->parentWidget());
@@ -553,17 +554,25 @@ TEST_F(GridTest, APageHandedOverInOneBatchShowsItsTextsAndHeights)
         int rows;
         int height;
         int hiddenRow; // set to 0 after the batch (0: none)
+        bool filledAsMade; // texts handed to AppendRows, else swapped in row by row
     };
-    for (const Page& p : { Page { 5, 20, 0 }, Page { 8, 27, 0 }, Page { 6, 22, 2 }, Page { 6, 22, 0 } }) {
-        SCOPED_TRACE(testing::Message() << p.rows << " rows of " << p.height);
+    for (const Page& p : { Page { 5, 20, 0, true }, Page { 8, 27, 0, false }, Page { 6, 22, 2, true },
+                           Page { 6, 22, 0, false }, Page { 6, 21, 0, true } }) {
+        SCOPED_TRACE(testing::Message() << p.rows << " rows of " << p.height << (p.filledAsMade ? ", filled" : ""));
         m_grid.BeginUpdate();
         m_grid.DeleteNonFixedRows();
-        ASSERT_EQ(m_grid.AppendRows(p.rows, p.height), 1);
-        for (int row = 1; row <= p.rows; ++row) {
-            std::string texts[] = { std::to_string(row), "名" + std::to_string(row) };
-            ASSERT_TRUE(m_grid.SwapRowTexts(row, 1, texts, 2));
-            EXPECT_EQ(texts[0], "") << "a fresh row's text comes back";
+        std::vector<std::string> page;
+        for (int row = 1; row <= p.rows; ++row)
+            page.insert(page.end(), { "", std::to_string(row), "名" + std::to_string(row) });
+        if (p.filledAsMade) {
+            ASSERT_EQ(m_grid.AppendRows(p.rows, p.height, [&page](int i) { return &page[size_t(i) * 3]; }, 3), 1);
+        } else {
+            ASSERT_EQ(m_grid.AppendRows(p.rows, p.height), 1);
+            for (int row = 1; row <= p.rows; ++row)
+                ASSERT_TRUE(m_grid.SwapRowTexts(row, 0, &page[size_t(row - 1) * 3], 3));
         }
+        for (const std::string& old : page)
+            EXPECT_EQ(old, "") << "a fresh row's texts come back";
         if (p.hiddenRow)
             m_grid.SetRowHeight(p.hiddenRow, 0);
         m_grid.EndUpdate();
@@ -593,5 +602,7 @@ TEST_F(GridTest, APageHandedOverInOneBatchShowsItsTextsAndHeights)
     EXPECT_FALSE(m_grid.SwapRowTexts(8, 1, texts, 3)) << "past the last column";
     EXPECT_FALSE(m_grid.SwapRowTexts(9, 0, texts, 1));
     EXPECT_EQ(m_grid.AppendRows(0, 20), -1);
+    EXPECT_EQ(m_grid.AppendRows(1, 20, {}, 2), -1) << "texts named but not given";
+    EXPECT_EQ(m_grid.AppendRows(1, 20, [&texts](int) { return texts; }, 4), -1) << "more texts than columns";
     EXPECT_EQ(m_grid.GetRowCount(), 9);
 }
