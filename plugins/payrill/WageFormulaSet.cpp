@@ -121,8 +121,8 @@ std::vector<CFormulaSet::Result> CFormulaSet::Compute(
             FormulaValue v = EvalFormula(f.parsed, [&](size_t index, double& value) {
                 const int c = f.refColumns[index];
                 auto it = computed.find(c);
-                const std::string text = it != computed.end() ? it->second->text : cell(c);
-                notNumber = !text::ReadNumber(text, value);
+                const std::string shown = it != computed.end() ? it->second->text : cell(c);
+                notNumber = !text::ReadNumber(shown, value);
                 return !notNumber;
             });
             r.error = notNumber ? FormulaError::NotANumber : v.error;
