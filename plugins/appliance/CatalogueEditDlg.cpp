@@ -15,12 +15,12 @@
 namespace {
 constexpr const char* kMissingRecord = "指定的数据不存在!";
 
-// A number box OnOK has read.
-double Number(const std::string& value)
+// An amount box OnOK has read.
+double Amount(const std::string& value)
 {
-    double number = 0;
-    text::ReadNumber(value, number);
-    return number;
+    double amount = 0;
+    text::ReadMoney(value, amount);
+    return amount;
 }
 } // namespace
 
@@ -97,8 +97,8 @@ int CCatalogueEditDlg::LoadRecord(int nKeyId)
 void CCatalogueEditDlg::OnOK()
 {
     for (const Field& field : m_record.fields) {
-        double number = 0;
-        if (field.number && !ReadNumberBox(*this, field.id, field.label ? field.label : field.name, number))
+        double amount = 0;
+        if (field.money && !ReadMoneyBox(*this, field.id, field.label ? field.label : field.name, amount))
             return;
     }
     int key = EditedRecordKey(m_Params);
@@ -112,8 +112,8 @@ void CCatalogueEditDlg::OnOK()
 std::string CCatalogueEditDlg::FieldValue(const Field& field)
 {
     std::string value = GetDlgItemText(field.id);
-    if (field.number)
-        value = text::FormatShortest(Number(value));
+    if (field.money)
+        value = text::FormatShortest(Amount(value));
     m_Params.SetString(".", field.name, value);
     return value;
 }
@@ -144,8 +144,8 @@ void CCatalogueEditDlg::InsertRecord()
                 fields.SetLong("KeyId", key);
             for (const Field& field : m_record.fields) {
                 std::string value = FieldValue(field);
-                if (field.number)
-                    fields.SetDouble(field.name, Number(value));
+                if (field.money)
+                    fields.SetDouble(field.name, Amount(value));
                 else
                     fields.SetString(field.name, value);
             }
@@ -185,8 +185,8 @@ int CCatalogueEditDlg::UpdateRecord()
     CSqlUpdate update;
     for (const Field& field : m_record.fields) {
         std::string value = FieldValue(field);
-        if (field.number)
-            update.SetDouble(field.name, Number(value));
+        if (field.money)
+            update.SetDouble(field.name, Amount(value));
         else
             update.SetString(field.name, value);
     }

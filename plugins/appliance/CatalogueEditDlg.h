@@ -36,8 +36,8 @@ protected:
     {
         UINT id;
         const char* name;
-        bool number = false; // a floating number column: the text is read as a number
-        const char* label = nullptr; // the box's caption, naming a number that is refused
+        bool money = false; // an amount column: one number whose cents a double keeps exactly
+        const char* label = nullptr; // the box's caption, naming an amount that is refused
     };
     struct Record
     {

@@ -167,15 +167,16 @@ bool CPayrillView::WriteField(int nKeyId, const std::string& field, const std::s
         return false;
     }
     // The record set takes "2.0" into an integer column and 64-bit integers; a typed value
-    // is held to what a person means: one whole number of 32 bits, or one decimal number.
+    // is held to what a person means: one whole number of 32 bits, or one amount, whose
+    // cents a double keeps only below 10^13 (99999999999999.99 would be stored as .98).
     std::string refusal;
     const int type = rs.GetFieldType(1);
     int whole = 0;
     double number = 0;
     if (typedIn && db::IsIntegerCode(type) && !text::ReadWholeNumber(value, whole))
         refusal = RefusalText(*typedIn, value, kNotWholeNumber);
-    else if (typedIn && db::IsRealCode(type) && !text::ReadNumber(value, number))
-        refusal = RefusalText(*typedIn, value, kNotNumber);
+    else if (typedIn && db::IsRealCode(type) && !text::ReadMoney(value, number))
+        refusal = RefusalText(*typedIn, value, kNotMoney);
     if (!refusal.empty() || !rs.SetFieldString(field, value) || !rs.Update()) {
         const std::string error = refusal.empty() ? rs.m_strError : refusal;
         if (stored) {

@@ -27,6 +27,10 @@ const char* FormulaErrorText(FormulaError error)
         return "循环引用";
     case FormulaError::FailedReference:
         return "引用的公式列无法计算";
+    case FormulaError::NotANumber:
+        return "引用的单元格不是一个数";
+    case FormulaError::NotWhole:
+        return "结果不是整数或超出整数范围，整数列存不下";
     }
     return "";
 }
@@ -287,6 +291,8 @@ FormulaValue EvalFormula(const ParsedFormula& parsed, const ReferenceResolver& r
                 return { FormulaError::NotFinite };
             stack.push_back(v);
         }
+        if (!text::IsMoney(stack.back()))
+            return { FormulaError::NotFinite };
         return { FormulaError::None, stack.back() };
     } catch (...) { // the resolver's own failure
         return { FormulaError::UnknownReference };

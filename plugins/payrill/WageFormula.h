@@ -27,6 +27,8 @@ enum class FormulaError {
     TooLong,
     Cycle,
     FailedReference,
+    NotANumber, // a referenced cell holds text that is not one number
+    NotWhole, // the result does not fit the formula's integer column
 };
 
 // The user's words for a failure, shown with the column's caption.
@@ -66,6 +68,8 @@ struct FormulaValue
 // Gives the value of parsed.references[index]; false when the name is unknown.
 using ReferenceResolver = std::function<bool(size_t index, double& value)>;
 
+// A result is an amount: from kMoneyLimit on its cents are not exact, so it fails as
+// NotFinite rather than be stored rounded to other digits.
 FormulaValue EvalFormula(const ParsedFormula& parsed, const ReferenceResolver& resolver);
 // An expression without references (a reference is an unknown name).
 FormulaValue EvalExpression(std::string_view expression);

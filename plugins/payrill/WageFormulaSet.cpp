@@ -3,6 +3,7 @@
 #include "platform/text/Numbers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace wage {
@@ -17,6 +18,7 @@ void CFormulaSet::Build(
             continue;
         Formula f;
         f.field = d.field;
+        f.whole = d.whole;
         f.column = columnOf(d.field);
         if (f.column < 0)
             continue;
@@ -115,15 +117,28 @@ std::vector<CFormulaSet::Result> CFormulaSet::Compute(
                 r.error = FormulaError::FailedReference;
         }
         if (r.error == FormulaError::None) {
+            bool notNumber = false;
             FormulaValue v = EvalFormula(f.parsed, [&](size_t index, double& value) {
                 const int c = f.refColumns[index];
                 auto it = computed.find(c);
-                value = text::AtofPrefix(it != computed.end() ? std::string_view(it->second->text) : cell(c));
-                return true;
+                const std::string shown = it != computed.end() ? it->second->text : cell(c);
+                notNumber = !text::ReadNumber(shown, value);
+                return !notNumber;
             });
-            r.error = v.error;
+            r.error = notNumber ? FormulaError::NotANumber : v.error;
             if (v.ok())
                 r.text = FormatResult(v.value);
+            if (v.ok() && f.whole) {
+                // Rounded as money first, so 1233.999 is 1234 and 1234.5 stays refused.
+                double rounded = 0;
+                if (r.text.ends_with(".00") && text::ParseDouble(r.text, rounded)
+                    && std::fabs(rounded) <= 2147483647.0)
+                    r.text.resize(r.text.size() - 3);
+                else
+                    r.error = FormulaError::NotWhole;
+            }
+            if (r.error != FormulaError::None)
+                r.text.clear();
         }
         results.push_back(std::move(r));
         computed[f.column] = &results.back();

@@ -20,11 +20,13 @@ public:
     {
         std::string field; // FieldName
         std::string description; // CustomizeField.Description
+        bool whole = false; // an integer column: the result must be a whole number of 32 bits
     };
     struct Formula
     {
         std::string field;
         int column = -1; // the formula's own grid column
+        bool whole = false;
         ParsedFormula parsed;
         std::vector<int> refColumns; // per parsed.references; -1 unknown
         FormulaError error = FormulaError::None; // known before any row is seen
@@ -48,7 +50,9 @@ public:
 
     // Every formula of one row, in order; cell gives the row's text of a column. A
     // formula reads the results computed before it (their rounded text), not the stale
-    // cells.
+    // cells. A referenced cell is empty (0) or one number, blanks around it ignored: text
+    // such as "1,500" or "1000元" fails the formula rather than count by its first digits.
+    // A result in an integer column is written without decimals.
     std::vector<Result> Compute(const std::function<std::string(int column)>& cell) const;
 
 private:

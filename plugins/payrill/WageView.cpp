@@ -1,5 +1,6 @@
 #include "plugins/payrill/WageView.h"
 
+#include "platform/db/TypeCodes.h"
 #include "platform/text/Gbk.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Menu.h"
@@ -25,12 +26,12 @@ int CWageView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     // The columns must be known before the skeleton lays out the grid and loads it.
     LoadCustomFields();
-    for (const auto& [field, caption] : m_customColumns)
-        m_desc.columns.push_back({ field.c_str(), caption.c_str() });
+    for (const CustomColumn& column : m_customColumns)
+        m_desc.columns.push_back({ column.field.c_str(), column.caption.c_str() });
     std::vector<wage::CFormulaSet::Definition> definitions;
-    for (const auto& column : m_customColumns) {
-        const char* description = m_attributes.GetString(column.first, "Description");
-        definitions.push_back({ column.first, description ? description : "" });
+    for (const CustomColumn& column : m_customColumns) {
+        const char* description = m_attributes.GetString(column.field, "Description");
+        definitions.push_back({ column.field, description ? description : "", column.whole });
     }
     // The grid's columns as the binder will find them: field name or caption, case ignored.
     m_formulas.Build(definitions, [this](std::string_view name) {
@@ -45,9 +46,20 @@ int CWageView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CWageView::LoadCustomFields()
 {
-    std::vector<std::string> tableColumns;
-    if (!m_pConnection || !userfields::ReadColumnNames(m_pConnection, "WageData", tableColumns))
+    if (!m_pConnection)
         return;
+    // The table's own columns and whether each holds integers; no row is needed.
+    CDbRecordset columns(m_pConnection);
+    if (!columns.Open("select * from WageData where 1=0"))
+        return;
+    std::vector<std::string> tableColumns;
+    std::vector<std::string> wholeColumns;
+    for (int i = 0; i < columns.GetFieldCount(); ++i) {
+        const char* name = columns.GetFieldName(i);
+        tableColumns.emplace_back(name ? name : "");
+        if (db::IsIntegerCode(columns.GetFieldType(i)))
+            wholeColumns.push_back(tableColumns.back());
+    }
     CDbRecordset rs(m_pConnection);
     // In stored order on every engine: a server returns an edited row elsewhere.
     if (!rs.Open("select * from CustomizeField where tablename='WageData' order by KeyId"))
@@ -59,7 +71,8 @@ void CWageView::LoadCustomFields()
         if (!userfields::IsUserFieldName(field) || !userfields::ContainsName(tableColumns, field))
             continue;
         const char* caption = rs.GetFieldString("Caption");
-        m_customColumns.emplace_back(field, caption ? caption : "");
+        m_customColumns.push_back(
+            { field, caption ? caption : "", userfields::ContainsName(wholeColumns, field) });
         for (const char* key : { "ForeignKey", "DefaultValue", "DataType", "Nullable", "Description" }) {
             const char* value = rs.GetFieldString(key);
             m_attributes.SetString(field, key, value ? value : "");

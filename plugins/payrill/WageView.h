@@ -49,5 +49,11 @@ private:
     // The user-defined columns of WageData whose FieldName is a real column d1..d64, in
     // the order of the definitions; each becomes a grid column.
     void LoadCustomFields();
-    std::vector<std::pair<std::string, std::string>> m_customColumns; // field, caption
+    struct CustomColumn
+    {
+        std::string field;
+        std::string caption;
+        bool whole; // the table's column holds integers
+    };
+    std::vector<CustomColumn> m_customColumns;
 };

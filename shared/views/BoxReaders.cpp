@@ -43,8 +43,8 @@ bool ReadWholeNumberBox(CWnd& dlg, UINT id, const std::string& label, int& value
 
 bool ReadMoneyBox(CWnd& dlg, UINT id, const std::string& label, double& value)
 {
-    return ReadBox(dlg, id, label, "不是金额：须为一个数 (如 1234.56)，整数部分不超过 13 位。",
-        [&](const std::string& t) { return text::ReadMoney(t, value); });
+    return ReadBox(
+        dlg, id, label, kNotMoney, [&](const std::string& t) { return text::ReadMoney(t, value); });
 }
 
 bool ReadNumberBox(CWnd& dlg, UINT id, const std::string& label, double& value)

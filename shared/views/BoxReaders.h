@@ -17,6 +17,7 @@ std::string RefusalText(const std::string& label, const std::string& text, const
 // Why a number field refuses a text (after RefusalText's opening).
 inline constexpr const char* kNotWholeNumber = "不是整数，或超出范围 (-2147483648 到 2147483647)。";
 inline constexpr const char* kNotNumber = "不是一个数 (如 1234.56)。";
+inline constexpr const char* kNotMoney = "不是金额：须为一个数 (如 1234.56)，整数部分不超过 13 位。";
 
 // Each reads box id (labelled `label` in the dialog): true with the value, false after
 // RefuseBox. A blank number box reads as 0.

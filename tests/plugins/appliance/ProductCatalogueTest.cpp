@@ -72,6 +72,43 @@ TEST_F(ProductCatalogueTest, AddNumbersStampsAndShowsTheProduct)
         "硒鼓|12.5|https://example.com/t1|第一行\r\n第二行|1|/耗材/|" + timetext::Now());
 }
 
+TEST_F(ProductCatalogueTest, APriceIsStoredToTheCentOrRefusedAndTextsAsTyped)
+{
+    // Texts with a GBK trail byte 0x5C (禱 is B6 5C), leading zeros, quotes and wildcards.
+    const std::string name = "禱籠 O'Neil 100%_\\";
+    struct
+    {
+        const char* price;
+        const char* stored; // empty: refused
+    } const cases[] = {
+        { "99999999999999.99", "" }, // a double keeps no cents here: .98
+        { "1e20", "" },
+        { "9999999999999.99", "9999999999999.99" },
+        { " 0.1 ", "0.1" },
+        { "-5", "-5" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        m_messages.clear();
+        Exec("delete from ProductData where KeyId > 11");
+        m_hooks->modalDialog = TypeAndOk({ { D::IDC_NAME, name }, { D::IDC_MODEL, "007" },
+            { D::IDC_PROVIDER, "0012" }, { D::IDC_PRICE, c.price } });
+        Command(V::ID_ADD);
+        if (!*c.stored) {
+            ASSERT_EQ(m_messages.size(), 1u);
+            EXPECT_NE(m_messages[0].find("字段 价格 的值"), std::string::npos) << m_messages[0];
+            EXPECT_EQ(Column("select count(*) from ProductData where KeyId > 11"), "0");
+            continue;
+        }
+        EXPECT_TRUE(m_messages.empty());
+        EXPECT_EQ(Column("select Price from ProductData where KeyId = 12"), c.stored);
+        EXPECT_EQ(m_view->GetGrid().GetItemText(1, 4), c.stored);
+        EXPECT_EQ(Column("select Name||'|'||Model||'|'||Provider from ProductData where KeyId = 12"),
+            name + "|007|0012");
+        EXPECT_EQ(m_view->GetGrid().GetItemText(1, 1), name);
+    }
+}
+
 TEST_F(ProductCatalogueTest, EditByDoubleClickAndDeleteTheSelection)
 {
     SelectRows(m_view->GetGrid(), 2, 2); // product 11

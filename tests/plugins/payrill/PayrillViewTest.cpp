@@ -278,6 +278,8 @@ TEST_F(PayrillViewTest, TypedKeysAreWhatIsStoredOrTheCellIsRefused)
         { "abc", "3000", true },
         { "1,5", "3000", true },
         { "1,500", "3000", true },
+        { "99999999999999.99", "3000", true }, // a double would keep .98
+        { "9999999999999.99", "9999999999999.99", false },
         { "5200.5", "5200.5", false },
     };
     for (const char* locale : { "C", "de_DE.UTF-8" }) {
@@ -333,4 +335,40 @@ TEST_F(PayrillViewTest, FormulaResultsRoundHalfCentsAwayFromZeroAndSumAsByHand)
     }
     EXPECT_EQ(text::FormatMoney(sum), "648.12") << stored;
     EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(PayrillViewTest, AFormulaInAnIntegerColumnStoresAWholeNumberOrFailsLeavingNoStaleAmount)
+{
+    Define("d1", "人数", ":=[基本工资]/1000", "Integer");
+    Define("d2", "合计", ":=[人数]+[基本工资]");
+    Define("d3", "津贴", "", "VARCHAR(100)");
+    Define("d4", "应发", ":=[基本工资]+[津贴]");
+    AddStaff(1, m_month, "张三");
+    auto view = Open<CPayrillView>();
+    CGridCtrl& grid = view->GetGrid();
+    Edit(*view, grid, 1, 5, "12000");
+    EXPECT_EQ(grid.GetItemText(1, 6), "12");
+    EXPECT_EQ(grid.GetItemText(1, 7), "12012.00");
+    EXPECT_EQ(Values("d1, d2", "WageData"), "12|12012");
+    EXPECT_TRUE(m_messages.empty());
+    // 12.5 does not go into the integer column: both formulas fail at once, no old amount stays.
+    Edit(*view, grid, 1, 5, "12500");
+    EXPECT_EQ(grid.GetItemText(1, 6), "");
+    EXPECT_EQ(grid.GetItemText(1, 7), "");
+    EXPECT_EQ(
+        Column("select count(*) from WageData where d1 is null and d2 is null and BaseWage=12500"), "1");
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("人数: 结果不是整数"), std::string::npos) << m_messages[0];
+    EXPECT_NE(m_messages[0].find("合计: 引用的公式列无法计算"), std::string::npos) << m_messages[0];
+
+    // A text cell that is not one number fails its reader rather than count as its first digits.
+    m_messages.clear();
+    Edit(*view, grid, 1, 8, "1,500");
+    EXPECT_EQ(Column("select d3 from WageData"), "1,500");
+    EXPECT_EQ(grid.GetItemText(1, 9), "");
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("应发: 引用的单元格不是一个数"), std::string::npos) << m_messages[0];
+    Edit(*view, grid, 1, 8, "1500");
+    EXPECT_EQ(grid.GetItemText(1, 9), "14000.00");
+    EXPECT_EQ(Column("select d4 from WageData"), "14000");
 }

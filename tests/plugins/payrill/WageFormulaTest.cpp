@@ -68,6 +68,11 @@ TEST(WageFormula, EvaluatesWithPrecedenceLeftGroupingSignsAndExponents)
         { "1e308*10", 0, FormulaError::NotFinite },
         { "1e999", 0, FormulaError::NotFinite },
         { "-1e308-1e308", 0, FormulaError::NotFinite },
+        // A result is an amount: its cents are exact only below 10^13.
+        { "9999999999999.99", 9999999999999.99 },
+        { "1e20/1e10", 1e10 },
+        { "1e13", 0, FormulaError::NotFinite },
+        { "-99999999999999.99+1", 0, FormulaError::NotFinite },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -190,10 +195,49 @@ TEST(WageFormulaSet, DependentFormulasAreConsistentAfterOnePass)
     for (const auto& r : again)
         EXPECT_EQ(r.error, FormulaError::None);
     EXPECT_EQ(sheet.cells[2], "3500.00");
-    // Texts that are not numbers read by the prefix rule.
-    sheet.cells[1] = "1000元";
+    // A cell is one number or empty: text is never counted by its first digits.
+    for (const char* base : { "1000元", "1,500", "￥1500", "三千", "1500 1" }) {
+        SCOPED_TRACE(base);
+        sheet.cells[1] = base;
+        auto results = sheet.Recalc(set);
+        EXPECT_EQ(results[0].error, FormulaError::NotANumber); // d3 reads the base alone
+        EXPECT_EQ(results[1].error, FormulaError::FailedReference);
+        EXPECT_EQ(results[2].error, FormulaError::FailedReference);
+        EXPECT_EQ(sheet.cells[2], "");
+    }
+    sheet.cells[1] = " 1000 ";
     sheet.Recalc(set);
     EXPECT_EQ(sheet.cells[2], "1300.00");
+}
+
+TEST(WageFormulaSet, AnIntegerColumnGetsAWholeNumberOr32BitsOrFails)
+{
+    Sheet sheet { { "KEYID", "BaseWage", "d1", "d2" }, { "编号", "基本工资", "人数", "合计" }, {} };
+    wage::CFormulaSet set;
+    set.Build({ { "d1", ":=[基本工资]/1000", true }, { "d2", ":=[人数]+0.5" } },
+        [&](std::string_view n) { return sheet.ColumnOf(n); });
+    struct
+    {
+        const char* base;
+        const char* whole; // d1
+        const char* reader; // d2, reading d1
+        FormulaError error;
+    } const cases[] = {
+        { "12000", "12", "12.50", FormulaError::None },
+        { "11999.996", "12", "12.50", FormulaError::None }, // rounded as money first
+        { "-3000", "-3", "-2.50", FormulaError::None },
+        { "12500", "", "", FormulaError::NotWhole },
+        { "2147483647000", "2147483647", "2147483647.50", FormulaError::None },
+        { "2147483648000", "", "", FormulaError::NotWhole },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        sheet.cells = { { 1, c.base }, { 2, "stale" }, { 3, "stale" } };
+        auto results = sheet.Recalc(set);
+        EXPECT_EQ(results[0].error, c.error);
+        EXPECT_EQ(sheet.cells[2], c.whole);
+        EXPECT_EQ(sheet.cells[3], c.reader);
+    }
 }
 
 TEST(WageFormulaSet, CyclesFailWithoutComputingAndTheirReadersFailToo)
