@@ -121,6 +121,14 @@ size_t WholeCharsPrefix(std::string_view s, size_t maxBytes)
     return i;
 }
 
+size_t CharsPrefix(std::string_view s, size_t count)
+{
+    size_t i = 0;
+    for (size_t n = 0; i < s.size() && n < count; ++n)
+        i += std::max<size_t>(1, CharLength(s, i));
+    return std::min(i, s.size());
+}
+
 namespace {
 
 // Character by character: the euro sign 0x80 of the Windows code page (which GB18030

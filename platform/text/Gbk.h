@@ -18,6 +18,8 @@ size_t CharLength(std::string_view s, size_t i);
 // The length of the longest prefix of s of at most maxBytes bytes that ends between
 // characters: a character the limit would cut in two is left out whole.
 size_t WholeCharsPrefix(std::string_view s, size_t maxBytes);
+// The length in bytes of the first count characters of s (all of s when it has fewer).
+size_t CharsPrefix(std::string_view s, size_t count);
 
 // The program's text is GBK; at runtime it is read and written as GB18030, which keeps
 // every GBK character's bytes and gives every other character (emoji, Korean, "ñ") its
