@@ -1,5 +1,6 @@
 #include "records/SmsTrace.h"
 
+#include "platform/text/Gbk.h"
 #include "platform/win/MessageBox.h"
 #include "records/SendSmsDlg.h"
 #include "shared/db/DbConnection.h"
@@ -7,6 +8,7 @@
 #include "shared/db/DbTransaction.h"
 #include "shared/db/ParentRow.h"
 #include "shared/db/SqlInsert.h"
+#include "shared/db/TextLimits.h"
 #include "shared/db/TimeText.h"
 
 namespace smstrace {
@@ -43,9 +45,19 @@ int SendToCustomer(
     insert.SetString("Handler", handler);
     insert.SetLong("CustomerId", nCustomerId);
     insert.SetString("CustomerName", customerName);
-    insert.SetString("Title", "短信:" + dlg.m_strText);
+    // The message is sent already: one too long for the title is kept whole in the text,
+    // and the title keeps what fits, rather than the record being refused.
+    std::string title = "短信:" + dlg.m_strText;
+    std::string text;
+    const int limit = TextLimit(pDb, "TraceData", "Title");
+    const size_t fits = limit > 0 ? text::CharsPrefix(title, size_t(limit)) : title.size();
+    if (fits < title.size()) {
+        text = dlg.m_strText;
+        title.resize(fits);
+    }
+    insert.SetString("Title", title);
     insert.SetString("FDTime", timetext::Now());
-    insert.SetString("FDText", "");
+    insert.SetString("FDText", text);
     const char* built = insert.Build(pDb);
     if (!built) {
         win::ShowMessageBox(pOwner, insert.m_strError, nullptr, 0);

@@ -425,7 +425,10 @@ void CMainFrame::OnHtmlForm()
 {
     // A test of the HTML-described forms; nothing is read back.
     CHtmlFormDlg dlg(this);
-    dlg.LoadForm("test_active_html_dlg.htm");
+    if (dlg.LoadForm("test_active_html_dlg.htm") != 1) {
+        MessageBox(dlg.m_strError);
+        return;
+    }
     dlg.DoModal();
 }
 

@@ -1,6 +1,6 @@
 #include "platform/text/Gbk.h"
 
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -105,6 +105,28 @@ size_t CharLength(std::string_view s, size_t i)
                    ? 4
                    : 0;
     return 2;
+}
+
+size_t WholeCharsPrefix(std::string_view s, size_t maxBytes)
+{
+    if (s.size() <= maxBytes)
+        return s.size();
+    size_t i = 0;
+    while (i < maxBytes) {
+        const size_t step = std::max<size_t>(1, CharLength(s, i));
+        if (i + step > maxBytes)
+            break;
+        i += step;
+    }
+    return i;
+}
+
+size_t CharsPrefix(std::string_view s, size_t count)
+{
+    size_t i = 0;
+    for (size_t n = 0; i < s.size() && n < count; ++n)
+        i += std::max<size_t>(1, CharLength(s, i));
+    return std::min(i, s.size());
 }
 
 namespace {

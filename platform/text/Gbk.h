@@ -15,6 +15,11 @@ inline bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 // The length of the multi-byte character at i: 4 for a GB18030 four-byte form, 2 for a
 // double-byte one, 0 when the bytes cannot start a character (the caller then decides).
 size_t CharLength(std::string_view s, size_t i);
+// The length of the longest prefix of s of at most maxBytes bytes that ends between
+// characters: a character the limit would cut in two is left out whole.
+size_t WholeCharsPrefix(std::string_view s, size_t maxBytes);
+// The length in bytes of the first count characters of s (all of s when it has fewer).
+size_t CharsPrefix(std::string_view s, size_t count);
 
 // The program's text is GBK; at runtime it is read and written as GB18030, which keeps
 // every GBK character's bytes and gives every other character (emoji, Korean, "ñ") its

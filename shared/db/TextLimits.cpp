@@ -5,6 +5,8 @@
 #include "platform/text/Gbk.h"
 #include "shared/db/DbConnection.h"
 
+#include <algorithm>
+
 std::string CheckTextLengths(CDbConnection* pDb, std::string_view table,
                              const std::map<std::string, std::string>& texts)
 {
@@ -23,4 +25,14 @@ std::string CheckTextLengths(CDbConnection* pDb, std::string_view table,
             return tooLong;
     }
     return std::string();
+}
+
+int TextLimit(CDbConnection* pDb, std::string_view table, std::string_view field)
+{
+    if (!pDb || !pDb->m_pConnection)
+        return 0;
+    db::Recordset rs(pDb->m_pConnection);
+    if (!rs.Open("select * from " + std::string(table) + " where 1=0"))
+        return 0;
+    return std::max(rs.FieldTextLength(rs.FindField(field)), 0);
 }

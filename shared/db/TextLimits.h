@@ -15,3 +15,7 @@ class CDbConnection;
 // have is left to the statement to fail.
 std::string CheckTextLengths(CDbConnection* pDb, std::string_view table,
                              const std::map<std::string, std::string>& texts);
+
+// The characters a text column of the table may hold; 0 when it sets no limit or the table
+// cannot be read.
+int TextLimit(CDbConnection* pDb, std::string_view table, std::string_view field);

@@ -1,5 +1,7 @@
 #include "shared/settings/TagScanner.h"
 
+#include "platform/text/Gbk.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -7,6 +9,7 @@
 namespace {
 
 constexpr size_t kMaxName = 31;
+// Longer values and inner texts are cut to whole characters within the limit.
 constexpr size_t kMaxValue = 1023;
 
 char LowerAscii(char c)
@@ -158,8 +161,8 @@ const char* CTagScanner::GetInnerText(const char* tag)
     auto at = std::upper_bound(found->second.begin(), found->second.end(), gt);
     if (at == found->second.end())
         return nullptr;
-    const size_t length = *at - (gt + 1);
-    m_strResult.assign(base + gt + 1, length < kMaxValue ? length : kMaxValue);
+    const std::string_view inner(base + gt + 1, *at - (gt + 1));
+    m_strResult.assign(inner.substr(0, text::WholeCharsPrefix(inner, kMaxValue)));
     return m_strResult.c_str();
 }
 
@@ -211,8 +214,8 @@ const char* CTagScanner::ParseValue(const char* p)
         const char* close = std::strchr(p + 1, *p);
         if (!close)
             return nullptr;
-        size_t length = static_cast<size_t>(close - (p + 1));
-        m_strResult.assign(p + 1, length < kMaxValue - 1 ? length : kMaxValue - 1);
+        const std::string_view value(p + 1, static_cast<size_t>(close - (p + 1)));
+        m_strResult.assign(value.substr(0, text::WholeCharsPrefix(value, kMaxValue - 1)));
         return m_strResult.c_str();
     }
     const char* q = p;
@@ -220,8 +223,8 @@ const char* CTagScanner::ParseValue(const char* p)
         ++q;
     if (*q == '\0' || q == p)
         return nullptr;
-    size_t length = static_cast<size_t>(q - p);
-    m_strResult.assign(p, length < kMaxValue ? length : kMaxValue);
+    const std::string_view value(p, static_cast<size_t>(q - p));
+    m_strResult.assign(value.substr(0, text::WholeCharsPrefix(value, kMaxValue)));
     return m_strResult.c_str();
 }
 

@@ -29,7 +29,10 @@ public:
     const char* ParseValue(const char* p);
     int GetOptions(const char* tag, std::vector<std::string>& list);
 
-    std::string m_strText; // assign before scanning; a new text starts with Reset or pos 0
+    // Assign before scanning. A scanner that has scanned another text starts the new one
+    // with Reset: what it remembers of a text is known by the text's buffer and size, which
+    // assigning a text of the same length keeps.
+    std::string m_strText;
     int m_nPos = 0;
 
 private:

@@ -81,13 +81,26 @@ bool CHtmlFormDlg::ReadColor(const char* text, COLORREF& color)
 
 int CHtmlFormDlg::LoadForm(const std::string& file)
 {
+    m_strError.clear();
     std::string path = file;
     if (file.find(':') == std::string::npos) {
-        if (!IsFolderName(file))
+        if (!IsFolderName(file)) {
+            m_strError = "无法读取表单文件:" + file;
             return -1;
+        }
         path = GetAppDir() + "res\\" + file;
     }
-    return ReadTextFile(path, m_strHtml) ? 1 : -1;
+    std::string html, utf8;
+    if (ReadTextFile(path, html) != 1) {
+        m_strError = "无法读取表单文件:" + path;
+        return -1;
+    }
+    if (!text::GbkToUtf8(html, utf8)) {
+        m_strError = "表单文件不是 GBK 文本:" + path;
+        return -1;
+    }
+    m_strHtml = std::move(html);
+    return 1;
 }
 
 int CHtmlFormDlg::SetValue(const std::string& name, const std::string& value)

@@ -22,8 +22,9 @@ public:
     explicit CHtmlFormDlg(CWnd* pParent = nullptr);
     ~CHtmlFormDlg() override;
 
-    // 1 read, -1 not. A name without ":" is read from the program folder's "res\"; such a
-    // name may not leave that folder.
+    // 1 read, -1 not (m_strError says why). A name without ":" is read from the program
+    // folder's "res\"; such a name may not leave that folder. The form is GBK text: a file
+    // of another encoding would show garbled or as an empty dialog, so it is not read.
     int LoadForm(const std::string& file);
     // 1 when a control bears the name (its Value and, once shown, its text are set);
     // otherwise the pair goes to section "." and 0.
@@ -41,6 +42,7 @@ public:
     CLayout m_Layout;
     CIniDocument m_Doc;
     std::string m_strHtml;
+    std::string m_strError; // why LoadForm did not read the form
     int m_nFormHeight = 0; // the rows' heights added up
 
 private:

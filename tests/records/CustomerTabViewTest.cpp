@@ -291,6 +291,21 @@ TEST_F(CustomerTabViewTest, TheCardsButtonsReachTheCustomer)
                      "|| FDTime || '|' || FDText from TraceData"),
         "17|华东贸易|王经理|张三|短信:货已发出|" + timetext::Now() + "|");
 
+    // A message too long for the record's title is kept whole in its text; the title keeps
+    // as much as fits.
+    std::string longText;
+    for (int i = 0; i < 300; ++i)
+        longText += "长";
+    m_hooks->modalDialog = [&](CDialog& dlg) {
+        auto* sms = dynamic_cast<CSendSmsDlg*>(&dlg);
+        if (sms)
+            sms->m_strText = longText;
+        return sms ? IDOK : IDCANCEL;
+    };
+    command(CCustomerAbstractView::ID_SEND_SMS);
+    EXPECT_EQ(Column("select Title || '|' || FDText from TraceData where FDText <> ''"),
+        "短信:" + longText.substr(0, 2 * 252) + "|" + longText);
+
     // A double click on the card changes nothing.
     gridclicks::DoubleClick(card.GetGrid(), 1, 1);
     QCoreApplication::processEvents();

@@ -258,6 +258,25 @@ TEST_F(MainFrameTest, HomePageOpensOnlyWebAddresses)
     }
 }
 
+// The hidden form command says when its form cannot be read instead of showing an empty
+// dialog, and shows the form when it can.
+TEST_F(MainFrameTest, FormCommandSaysWhenItsFormCannotBeRead)
+{
+    Start();
+    m_messages.clear();
+    m_dialogs = 0;
+    m_frame->RunCommand(32839);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "无法读取表单文件:" + m_dir.Path() + "res\\test_active_html_dlg.htm" });
+    EXPECT_EQ(m_dialogs, 0);
+
+    std::filesystem::create_directories(m_dir.File("res"));
+    testsupport::WriteFileBytes(m_dir.File("res/test_active_html_dlg.htm"), "<html><title>表单</title><input name=a>");
+    m_messages.clear();
+    m_frame->RunCommand(32839);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(m_dialogs, 1);
+}
+
 TEST_F(MainFrameTest, DataSourceWritesBaseIniAndReportsAFailedOpen)
 {
     ASSERT_TRUE(shelltest::MakeProgramDatabase(m_dir.Path()));

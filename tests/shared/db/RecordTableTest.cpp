@@ -1,24 +1,23 @@
-#include "shared/db/DbConnection.h"
+// The in-memory record table on both engines: rows read by column name in any case, NULL
+// as an empty text and 0, numbers as the data layer writes them, and reads past the end.
 #include "shared/db/RecordTable.h"
-#include "tests/platform/db/DbTestUtil.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/DatabaseTest.h"
 
-TEST(RecordTable, LoadsRowsAndReadsByNameIgnoringCase)
+using RecordTableTest = DatabaseTest;
+
+TEST_F(RecordTableTest, LoadsRowsAndReadsByNameIgnoringCase)
 {
-    testsupport::TempDir dir;
-    CDbConnection db;
-    ASSERT_EQ(db.Open(dbtest::MakeDatabase(dir, dbtest::SchemaScript())), 1);
     CRecordTable table;
-    table.m_pConnection = db.m_pConnection;
+    table.m_pConnection = m_db.m_pConnection;
 
     ASSERT_EQ(table.Load("select * from CustomizeField"), 1);
     EXPECT_EQ(table.m_nRows, 0);
     EXPECT_TRUE(table.IsEOF());
     EXPECT_EQ(table.GetValue("FieldName"), nullptr);
 
-    ASSERT_EQ(db.Execute("insert into CustomizeField(TableName, FieldName, DataType, Caption) values ('OrderData', 'd1', 3, NULL)"), 1);
-    ASSERT_EQ(db.Execute("insert into CustomizeField(TableName, FieldName, DataType, Caption) values ('OrderData', 'd2', 5, '金额')"), 1);
+    Exec("insert into CustomizeField(KeyId, TableName, FieldName, DataType, Caption) values (1, 'OrderData', 'd1', 3, NULL)");
+    Exec("insert into CustomizeField(KeyId, TableName, FieldName, DataType, Caption) values (2, 'OrderData', 'd2', 5, '金额')");
     ASSERT_EQ(table.Load("select FieldName, DataType, Caption from CustomizeField order by KeyId"), 1);
     EXPECT_EQ(table.m_nRows, 2);
     EXPECT_STREQ(table.GetValue("fieldname"), "d1");
@@ -39,13 +38,34 @@ TEST(RecordTable, LoadsRowsAndReadsByNameIgnoringCase)
     EXPECT_FALSE(table.m_strError.empty());
     EXPECT_EQ(table.m_nRows, 2);
 
-    // A result without columns has no rows.
-    ASSERT_EQ(table.Load("PRAGMA user_version=0"), 1);
-    EXPECT_EQ(table.m_nRows, 0);
-    EXPECT_TRUE(table.IsEOF());
-    EXPECT_EQ(table.GetValueAt(0), nullptr);
+    if (!OnServer()) {
+        // A result without columns has no rows.
+        ASSERT_EQ(table.Load("PRAGMA user_version=0"), 1);
+        EXPECT_EQ(table.m_nRows, 0);
+        EXPECT_TRUE(table.IsEOF());
+        EXPECT_EQ(table.GetValueAt(0), nullptr);
+    }
 
     table.Clear();
     EXPECT_EQ(table.m_nCursor, 0);
     EXPECT_TRUE(table.IsEOF());
+}
+
+// What a row holds is read back as stored: texts with their blanks and leading zeros, an
+// empty text apart from "0" and from NULL only as text, numbers in their shortest form.
+TEST_F(RecordTableTest, NumbersAndTextsReadAsStored)
+{
+    Exec("insert into OrderData(KeyId, ProductName, SerialCode, Handler, Price, Carriage, FDTotal, Quantity) "
+         "values (1, ' 007 ', '', '0', 12.5, 0, NULL, -3)");
+    CRecordTable table;
+    table.m_pConnection = m_db.m_pConnection;
+    ASSERT_EQ(table.Load("select ProductName, SerialCode, Handler, Price, Carriage, FDTotal, Quantity from OrderData"), 1);
+    std::string texts;
+    for (int i = 0; i < 7; ++i)
+        texts += std::string(i ? "|" : "") + table.GetValueAt(i);
+    EXPECT_EQ(texts, " 007 ||0|12.5|0||-3");
+    EXPECT_EQ(table.GetInt("ProductName"), 7);
+    EXPECT_EQ(table.GetInt("Price"), 12); // read as a decimal integer: its whole part
+    EXPECT_EQ(table.GetInt("Quantity"), -3);
+    EXPECT_EQ(table.GetInt("FDTotal"), 0);
 }

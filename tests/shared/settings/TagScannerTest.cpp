@@ -78,6 +78,11 @@ TEST(TagScanner, InnerTexts)
         {"<a>never closed", 0, "<null>"},
         {"<ab>x</a></ab>", 0, "x</a>"},     // </a> is not the end of ab
         {"<p>" + std::string(2000, 'z') + "</p>", 0, std::string(1023, 'z')},
+        // The cut keeps whole characters: a double-byte one or a four-byte one that would
+        // cross it is left out rather than halved.
+        {"<p>" + std::string(1022, 'z') + "中文</p>", 0, std::string(1022, 'z')},
+        {"<p>" + std::string(1020, 'z') + "\x95\x32\x82\x36</p>", 0, std::string(1020, 'z')},
+        {"<p>" + std::string(1021, 'z') + "中文</p>", 0, std::string(1021, 'z') + "中"},
         {"<td>a</td><td>b</td>", 2, "b"},
     };
     for (const Case& c : cases) {
@@ -106,6 +111,8 @@ TEST(TagScanner, AttributesAndValues)
         {"<i a=1><b size=2>", "size", "<null>"}, // the search ends at the tag's ">"
         {"<font size=\"" + std::string(1500, 'v') + "\">", "size", std::string(1022, 'v')},
         {"<font size=" + std::string(1500, 'v') + ">", "size", std::string(1023, 'v')},
+        {"<font size=\"" + std::string(1021, 'v') + "中文\">", "size", std::string(1021, 'v')},
+        {"<font size=" + std::string(1022, 'v') + "乗俓>", "size", std::string(1022, 'v')},
     };
     for (const Case& c : cases) {
         CTagScanner s;

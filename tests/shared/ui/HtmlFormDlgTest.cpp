@@ -4,6 +4,7 @@
 
 #include "platform/win/ComboBox.h"
 #include "shared/ui/HoverButton.h"
+#include "shared/settings/TextHelpers.h"
 #include "shared/ui/LabelCtrl.h"
 #include "tests/support/DatabaseTest.h"
 
@@ -11,6 +12,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -181,4 +183,39 @@ TEST_F(HtmlFormDlgTest, NamesMayNotLeaveTheResourceFolder)
         EXPECT_EQ(d.m_Layout.GetRow(1)->GetItem(0)->m_nWidth, 30);
         EXPECT_EQ(d.m_nFormHeight, 0 + 30);
     });
+}
+
+// A form file is GBK text. One that cannot be read, or does not read as GBK (saved as
+// UTF-16 or, often, UTF-8 by an editor), is refused with a message naming it, rather than
+// shown as an empty or garbled dialog.
+TEST_F(HtmlFormDlgTest, AFormThatIsNotGbkTextIsRefusedWithAMessage)
+{
+    const std::string gbk = "<html><title>表单</title><span>客户名称</span><input name=a>";
+    // UTF-8 runs of an even length read as GBK characters too; "中" is three bytes.
+    std::string utf8, utf16 = "\xFF\xFE";
+    ASSERT_TRUE(text::GbkToUtf8("<html><title>中</title>", utf8));
+    for (char c : std::string("<html><title>form</title>"))
+        utf16 += std::string { c, '\0' };
+    struct Case
+    {
+        const char* what;
+        std::optional<std::string> bytes; // none: no file
+        int result;
+        std::string error;
+    };
+    const std::string path = GetAppDir() + "res\\form.htm";
+    for (const Case& c : { Case { "GBK", gbk, 1, "" }, Case { "no file", std::nullopt, -1, "无法读取表单文件:" + path },
+                           Case { "UTF-8", utf8, -1, "表单文件不是 GBK 文本:" + path },
+                           Case { "UTF-16", utf16, -1, "表单文件不是 GBK 文本:" + path } }) {
+        std::filesystem::remove(m_dir.File("res/form.htm"));
+        if (c.bytes)
+            WriteForm(*c.bytes);
+        CHtmlFormDlg dlg(&m_owner);
+        EXPECT_EQ(dlg.LoadForm("form.htm"), c.result) << c.what;
+        EXPECT_EQ(dlg.m_strError, c.error) << c.what;
+        EXPECT_EQ(dlg.m_strHtml, c.result == 1 ? gbk : "") << c.what;
+    }
+    CHtmlFormDlg dlg(&m_owner);
+    EXPECT_EQ(dlg.LoadForm("../form.htm"), -1);
+    EXPECT_EQ(dlg.m_strError, "无法读取表单文件:../form.htm");
 }
