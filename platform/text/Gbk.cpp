@@ -113,6 +113,16 @@ size_t WholeCharsPrefix(std::string_view s, size_t maxBytes)
         return s.size();
     size_t i = 0;
     while (i < maxBytes) {
+        // Eight ASCII bytes at a time, each a character of its own: a scanner cuts every
+        // long text it is asked for, and a crafted page asks for many.
+        if (maxBytes - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const size_t step = std::max<size_t>(1, CharLength(s, i));
         if (i + step > maxBytes)
             break;

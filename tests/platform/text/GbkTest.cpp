@@ -91,3 +91,35 @@ TEST(Gbk, CompareNoCaseFoldsAsciiOnly)
     // Lower case by character: the trail byte 'A' of 0xC1 0x41 stays as it is.
     EXPECT_EQ(LowerAscii("IsProvider\xC1\x41Z"), "isprovider\xC1\x41z");
 }
+
+// A cut at a byte limit ends between characters, wherever the limit falls: inside a run of
+// ASCII, on a two-byte character (also one whose second byte is '\' or an ASCII letter) or
+// a four-byte one, and after a long ASCII run read eight bytes at a time.
+TEST(Gbk, WholeCharsPrefixNeverSplitsACharacter)
+{
+    const std::string four = text::FromUtf8Lenient("\xF0\xA0\x80\x80"); // outside GBK: four bytes
+    ASSERT_EQ(four.size(), 4u);
+    const std::string longAscii(21, 'a');
+    struct Case
+    {
+        std::string text;
+        size_t limit;
+        size_t expected;
+    };
+    const Case cases[] = {
+        { "abc", 5, 3 },
+        { "abcdef", 4, 4 },
+        { "ab乗", 3, 2 },
+        { "ab乗", 4, 4 },
+        { "乗俓x", 3, 2 },
+        { "乗俓x", 5, 5 },
+        { "a" + four + "b", 4, 1 },
+        { "a" + four + "b", 5, 5 },
+        { longAscii + "名字", 22, 21 },
+        { longAscii + "名字", 23, 23 },
+        { "名" + longAscii, 17, 17 },
+        { "", 0, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text::WholeCharsPrefix(c.text, c.limit), c.expected) << text::ToUtf8Lenient(c.text) << " at " << c.limit;
+}
