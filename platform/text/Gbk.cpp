@@ -75,17 +75,36 @@ Converter& GbkEncoder()
 bool IsAscii(std::string_view s)
 {
     // Eight bytes at a time, every word or'ed together without an early exit: the texts it
-    // sees are short and nearly always ASCII to the end.
+    // sees are short and nearly always ASCII to the end. The last word overlaps the one
+    // before it rather than leave a tail of single bytes; a text under eight bytes is read
+    // in pieces of four, two and one.
     const char* p = s.data();
-    size_t n = s.size();
+    const size_t n = s.size();
     std::uint64_t all = 0;
-    for (; n >= 8; p += 8, n -= 8) {
+    if (n >= 8) {
         std::uint64_t word;
-        std::memcpy(&word, p, 8);
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            all |= word;
+        }
+        std::memcpy(&word, p + n - 8, 8);
         all |= word;
+    } else {
+        if (n & 4) {
+            std::uint32_t four;
+            std::memcpy(&four, p, 4);
+            all |= four;
+            p += 4;
+        }
+        if (n & 2) {
+            std::uint16_t two;
+            std::memcpy(&two, p, 2);
+            all |= two;
+            p += 2;
+        }
+        if (n & 1)
+            all |= static_cast<unsigned char>(*p);
     }
-    for (; n > 0; ++p, --n)
-        all |= static_cast<unsigned char>(*p);
     return (all & 0x8080808080808080ull) == 0;
 }
 
@@ -193,9 +212,8 @@ bool Utf8ToGbk(std::string_view utf8, std::string& gbk)
     // ASCII, nearly every value a list reads, is the same in both: copied into the buffer the
     // string already has (a list page's cells are converted into the last page's).
     if (IsAscii(utf8)) {
-        gbk.resize(utf8.size());
-        if (!utf8.empty())
-            std::memcpy(gbk.data(), utf8.data(), utf8.size());
+        gbk.clear();
+        gbk.append(utf8);
         return true;
     }
     return GbkEncoder().Convert(utf8, gbk);

@@ -123,3 +123,19 @@ TEST(Gbk, WholeCharsPrefixNeverSplitsACharacter)
     for (const Case& c : cases)
         EXPECT_EQ(text::WholeCharsPrefix(c.text, c.limit), c.expected) << text::ToUtf8Lenient(c.text) << " at " << c.limit;
 }
+
+// A Chinese character at any place of a short text, or none, converts both ways: the check
+// that lets ASCII through unconverted reads texts in words and must see every byte.
+TEST(Gbk, ACharacterAnywhereInAShortTextIsConverted)
+{
+    for (size_t length = 0; length <= 20; ++length) {
+        for (size_t at = 0; at <= length; ++at) {
+            const std::string gbk = std::string(at, 'a') + (at < length ? "名" : "") + std::string(length - at, 'b');
+            const std::string utf8 = std::string(at, 'a') + (at < length ? "\xE5\x90\x8D" : "") + std::string(length - at, 'b');
+            std::string converted;
+            ASSERT_TRUE(Utf8ToGbk(utf8, converted));
+            EXPECT_EQ(converted, gbk) << length << " " << at;
+            EXPECT_EQ(ToQString(gbk), QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))) << length << " " << at;
+        }
+    }
+}
