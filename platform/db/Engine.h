@@ -74,6 +74,9 @@ public:
     // Its runs yield a few rows (a list page under LIMIT): an engine that reads rows in
     // batches may take them all in one go.
     virtual void SetBounded() {}
+    // Its values only say where its rows start (a page after the rows shown): one plan
+    // serves them all, where a server would otherwise plan it again at each run.
+    virtual void SetOnePlan() {}
 
     virtual int ColumnCount() const = 0;
     virtual ResultColumn Column(int index) const = 0;

@@ -231,6 +231,8 @@ EngineStatement* PageQuery::Statement(From from, bool atStart, long long rows)
         if (!p.stmt)
             return nullptr;
         p.stmt->SetBounded();
+        if (from != From::Offset)
+            p.stmt->SetOnePlan();
         p.rows = rows;
     }
     p.stmt->Reset();

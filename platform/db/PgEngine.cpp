@@ -264,7 +264,8 @@ PgResult PgEngine::RunPrepared(const std::string& name, const std::vector<PgPara
         error);
 }
 
-PgResult PgEngine::ReadPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error)
+PgResult PgEngine::ReadPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error,
+                                bool onePlan)
 {
     if (!m_pConn) {
         error = kClosedText;
@@ -273,7 +274,16 @@ PgResult PgEngine::ReadPrepared(const std::string& name, const std::vector<PgPar
     if (InTransaction() || PQenterPipelineMode(m_pConn) != 1)
         return RunPrepared(name, params, error);
     ParamArrays a(params);
+    // A page that starts after the rows shown would otherwise be planned at every run: the
+    // server judges its plan without the values dearer than one made for them, though both
+    // read the same index in order, and planning a seek near either end of the index costs
+    // more than reading the page. plan_cache_mode came with server version 12.
+    const bool generic = onePlan && PQserverVersion(m_pConn) >= 120000;
+    const int rowsAnswer = generic ? 2 : 1;
     const bool sent = PQsendQueryParams(m_pConn, "BEGIN READ ONLY", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+        && (!generic
+            || PQsendQueryParams(m_pConn, "SET LOCAL plan_cache_mode = force_generic_plan", 0, nullptr, nullptr,
+                                 nullptr, nullptr, 0) == 1)
         && PQsendQueryPrepared(m_pConn, name.c_str(), static_cast<int>(params.size()), a.values.data(),
                                a.lengths.data(), a.formats.data(), 0) == 1
         && PQsendQueryParams(m_pConn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
@@ -297,7 +307,7 @@ PgResult PgEngine::ReadPrepared(const std::string& name, const std::vector<PgPar
         if (!PgResultOk(r.get())) {
             if (!failed)
                 failed = std::move(r);
-        } else if (answer == 1) {
+        } else if (answer == rowsAnswer) {
             rows = std::move(r);
         }
     }

@@ -126,8 +126,10 @@ public:
     PgResult Run(const std::string& sql, const std::vector<PgParam>& params, std::string& error, bool guard = true);
     PgResult RunPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error);
     // A prepared query's whole result in one round trip; outside a transaction in a
-    // read-only one of its own, sent with it as one pipeline.
-    PgResult ReadPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error);
+    // read-only one of its own, sent with it as one pipeline. `onePlan`: run on the plan
+    // the server made without the values (see EngineStatement::SetOnePlan).
+    PgResult ReadPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error,
+                          bool onePlan = false);
     // Runs a statement of the layer's own, unguarded; false with the error described.
     bool Simple(const std::string& sql, std::string& error);
     // Runs statements as one unit: all or none (a transaction, or a savepoint inside one).

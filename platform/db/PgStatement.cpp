@@ -162,6 +162,7 @@ public:
     }
 
     void SetBounded() override { m_bBounded = true; }
+    void SetOnePlan() override { m_bOnePlan = true; }
 
     void Reset() override
     {
@@ -210,7 +211,7 @@ private:
         m_nChanges = 0;
         if (m_bQuery && m_bBounded && !m_strName.empty()) {
             // A page needs no cursor: its rows come with the answer.
-            Hold(m_pEngine->ReadPrepared(m_strName, m_params, error));
+            Hold(m_pEngine->ReadPrepared(m_strName, m_params, error, m_bOnePlan));
             if (!m_result) {
                 m_bStarted = false;
                 return false;
@@ -299,6 +300,7 @@ private:
     std::vector<ResultColumn> m_columns;
     std::vector<Oid> m_types;
     bool m_bBounded = false;
+    bool m_bOnePlan = false;
     bool m_bStarted = false;
     bool m_bExhausted = false;
     std::string m_strCursor;

@@ -305,6 +305,15 @@ TEST_F(GridQueryTest, RowsWithEqualOrderValuesComeByKeyOncePerListOnEveryEngine)
     EXPECT_EQ(m_query.m_nPage, 0);
     EXPECT_EQ(m_query.m_strSQL, "select KeyId,CustomerName,Phone from CustomerData  order by LastTime desc ")
         << "the owner's statement, as totals and exports reuse it";
+
+    if (OnServer()) {
+        // Pages after or before the rows shown run on the one plan the server made without
+        // the values, instead of being planned again at each 下页 and 上页.
+        EXPECT_EQ(Values("count(*) >= 2, sum(custom_plans), sum(generic_plans) > 0",
+                         "pg_prepared_statements where statement like '%(LastTime,KeyId)%'"),
+                  "1|0|1")
+            << "下页 and 上页 statements, never planned for their values";
+    }
 }
 
 TEST_F(GridQueryTest, RowsAddedOrDeletedBetweenPagesNeitherRepeatNorDrop)
