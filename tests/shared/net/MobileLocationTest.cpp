@@ -42,6 +42,7 @@ TEST_F(MobileLocationTest, AnswersFromTheServicePage)
         {"13900000001", "北京", "北京", ""},
         {"13900000002", " 北京", " 北京", ""},
         {"13900000003", "广东  深圳", "广东", " 深圳"},
+        {"13900000006", "广东 广州", "广东", "广州"}, // sent in chunks cut inside "&nbsp;" and "广"
         {"13900000004", nullptr, "", ""}, // the label cell is the page's last element
         {"13900000005", nullptr, "", ""}, // no label cell
         {"13900000404", nullptr, "", ""},

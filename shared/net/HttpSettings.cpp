@@ -1,0 +1,44 @@
+#include "shared/net/HttpSettings.h"
+
+#include "platform/text/Numbers.h"
+#include "shared/settings/IniDocument.h"
+#include "shared/settings/TextHelpers.h"
+
+namespace {
+
+constexpr const char* kSection = "HttpClient";
+
+// An absent or empty value keeps the default. The first unreadable value is the error.
+void ReadNumber(const CIniDocument& ini, const char* key, int low, int high, int& value, std::string& error)
+{
+    std::string text;
+    if (!ini.GetProfileValue(kSection, key, text) || text.empty())
+        return;
+    int number = 0;
+    if (text::ReadWholeNumber(text, number) && number >= low && number <= high) {
+        value = number;
+        return;
+    }
+    if (error.empty())
+        error = std::string("httpclient.ini 中 [HttpClient] ") + key + " 的值无效: " + text + "\r\n";
+}
+
+} // namespace
+
+HttpSettings ReadHttpSettings()
+{
+    HttpSettings s;
+    CIniDocument ini;
+    ini.Load(GetAppDir() + "httpclient.ini");
+    constexpr int kMax = 0x7FFFFFFF;
+    ReadNumber(ini, "ProxyType", -kMax, kMax, s.proxyType, s.error);
+    ini.GetProfileValue(kSection, "ProxyServer", s.proxyServer);
+    // The port matters only to a proxy that is on; 0 leaves it off, as an empty port does.
+    if (s.proxyType != 0 && !s.proxyServer.empty())
+        ReadNumber(ini, "ProxyPort", 0, 65535, s.proxyPort, s.error);
+    ReadNumber(ini, "Timeout", 1, kMax, s.timeout, s.error);
+    ReadNumber(ini, "FirstBodyWait", 1, kMax, s.firstBodyWait, s.error);
+    ReadNumber(ini, "BodyWait", 1, kMax, s.bodyWait, s.error);
+    ReadNumber(ini, "Deadline", 1, kMax, s.deadline, s.error);
+    return s;
+}
