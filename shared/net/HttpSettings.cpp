@@ -20,7 +20,7 @@ void ReadNumber(const CIniDocument& ini, const char* key, int low, int high, int
         return;
     }
     if (error.empty())
-        error = std::string("httpclient.ini 中 [HttpClient] ") + key + " 的值无效: " + text + "\r\n";
+        error = std::string("httpclient.ini 中 [HttpClient] ") + key + " 的值无效: " + text;
 }
 
 } // namespace
