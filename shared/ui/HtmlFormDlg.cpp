@@ -87,7 +87,7 @@ int CHtmlFormDlg::LoadForm(const std::string& file)
             return -1;
         path = GetAppDir() + "res\\" + file;
     }
-    return ReadTextFile(path, m_strHtml) ? 1 : -1;
+    return ReadTextFile(path, m_strHtml) > 0 ? 1 : -1;
 }
 
 int CHtmlFormDlg::SetValue(const std::string& name, const std::string& value)
