@@ -21,7 +21,10 @@ const char* CMobileLocation::Query(const char* number)
     // A port read from its first digits would ask another service (or none) without a word.
     if (!portSetting.empty() && (!text::ReadWholeNumber(portSetting, port) || port < 1 || port > 65535))
         return nullptr;
-    if (host.empty() || !number)
+    // A host with a port, path or query of its own would ask another service than the
+    // one the settings name.
+    if (host.empty() || host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_") !=
+                            std::string::npos || !number)
         return nullptr;
 
     auto http = std::make_unique<CHttpClient>();

@@ -88,6 +88,31 @@ TEST_F(MobileLocationTest, APortThatIsNotOneWholeNumberAsksNoService)
     EXPECT_NE(lookup.Query("13800138000"), nullptr) << "blanks around the number are no fault";
 }
 
+// The host setting names a host and nothing else: one that carries a port, path or query
+// of its own would ask another service than the one the Port setting names.
+TEST_F(MobileLocationTest, AHostThatIsNotJustAHostAsksNoService)
+{
+    // The peer answers its first connection only: the last lookup, set up soundly, finds
+    // it unasked.
+    ScriptedPeer peer([&](int fd) {
+        ReadUntil(fd, "\r\n\r\n");
+        ReadUntil(fd, "13800138000");
+        WriteAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<td>卡号归属地</td><td>广东 广州</td>");
+    });
+    const std::string port = std::to_string(peer.Port());
+    const std::string at = "127.0.0.1:" + port;
+    for (const std::string& host : {at + "/search.asp?", at + "?", at + "#", "x@" + at + "/"}) {
+        WriteFileBytes(m_dir.File("httpclient.ini"),
+                       "[HttpClient]\r\nTimeout=500\r\n[MobileLocation]\r\nHost=" + host + "\r\nPort=8080\r\n");
+        CMobileLocation lookup;
+        EXPECT_EQ(lookup.Query("13800138000"), nullptr) << host;
+    }
+    Service("127.0.0.1", peer.Port());
+    CMobileLocation lookup;
+    const char* answer = lookup.Query("13800138000");
+    EXPECT_STREQ(answer ? answer : "", "广东 广州");
+}
+
 // Each cell's inner text is asked for; an answer of cells that never close once made every
 // question read the rest of the answer. Half a mebibyte of them is read in well under a
 // second, and the location after them is still found.
