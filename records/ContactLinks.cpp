@@ -136,7 +136,13 @@ std::string QQChatHost()
     CIniDocument ini;
     ini.Load(GetAppDir() + "httpclient.ini");
     const char* host = ini.GetString("QQChat", "Host");
-    return host ? host : "";
+    // Host and port only: a path, query or fragment in the setting would open another page
+    // (or hide the QQ number in a fragment), so such a setting counts as none.
+    std::string_view value = host ? host : "";
+    if (value.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_:") !=
+        std::string_view::npos)
+        return "";
+    return std::string(value);
 }
 
 void OpenQQChat(CWnd* pOwner, const std::string& qq, const std::string& name)
