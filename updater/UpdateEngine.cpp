@@ -112,8 +112,10 @@ int CUpdateEngine::FetchDescription(bool quiet)
     client.m_llMaxBody = kMaxDescriptionBytes;
     client.m_strTempDir = text::NativePath(m_strFolder + "temp/");
     // Only the description itself counts: an error page is not read as one.
-    if (client.Request("GET", url.c_str()) <= 0 || client.GetStatusCode() != 200)
-        return quiet ? 0 : Fail("下载升级配置文件失败");
+    if (client.Request("GET", url.c_str()) <= 0 || client.GetStatusCode() != 200) {
+        const std::string& why = client.GetSettingsError();
+        return quiet ? 0 : Fail("下载升级配置文件失败" + (why.empty() ? why : ": " + why));
+    }
     if (client.IsBodyTruncated())
         return quiet ? 0 : Fail("下载升级配置文件失败: 升级配置文件超过 1 MiB");
     std::string saved = m_strFolder + "temp\\" + kDescriptionFile;

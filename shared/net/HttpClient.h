@@ -51,6 +51,9 @@ public:
     // kept and nothing more is read.
     bool IsBodyTruncated() const { return m_bBodyTruncated; }
     Mode GetMode() const { return m_mode; }
+    // Why no request can go out: a value of "httpclient.ini" that cannot be read. Empty
+    // when the settings are sound; meant for the user, unlike the socket's error texts.
+    const std::string& GetSettingsError() const { return m_strSettingsError; }
 
     int m_bUseCookies = 1;
     int m_nState = 0; // 0 idle, 1 connecting, 2 header, 3 body, 4 response header, 5 response body

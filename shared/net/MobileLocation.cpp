@@ -17,17 +17,24 @@ const char* CMobileLocation::Query(const char* number)
     std::string host, portSetting;
     ini.GetProfileValue("MobileLocation", "Host", host);
     ini.GetProfileValue("MobileLocation", "Port", portSetting);
+    m_strError.clear();
+    auto unreadable = [this](const char* key, const std::string& value) {
+        m_strError = std::string("httpclient.ini 中 [MobileLocation] ") + key + " 的值无效: " + value;
+        return nullptr;
+    };
     int port = 8080;
     // A port read from its first digits would ask another service (or none) without a word.
     if (!portSetting.empty() && (!text::ReadWholeNumber(portSetting, port) || port < 1 || port > 65535))
-        return nullptr;
-    // A host with a port, path or query of its own would ask another service than the
-    // one the settings name.
-    if (host.empty() || host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_") !=
-                            std::string::npos || !number)
+        return unreadable("Port", portSetting);
+    // So would a host with a port, path or query of its own.
+    if (host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_") !=
+        std::string::npos)
+        return unreadable("Host", host);
+    if (host.empty() || !number)
         return nullptr;
 
     auto http = std::make_unique<CHttpClient>();
+    m_strError = http->GetSettingsError();
     CUrlEncoder encoder;
     http->m_strContentType = "application/x-www-form-urlencoded";
     http->m_strRequestBody = std::string("action=mobile&mobile=") + encoder.Encode(number);

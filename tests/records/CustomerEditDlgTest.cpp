@@ -284,6 +284,15 @@ TEST_F(CustomerEditDlgTest, LocationFromTheServiceFillsTheBoxesAndIsSaved)
     EXPECT_EQ(province, "广东");
     EXPECT_EQ(city, "广州");
     EXPECT_EQ(Column("select Mobile||'|'||Province||'|'||City from CustomerData"), "13900000006|广东|广州");
+
+    // A port setting nobody can read asks no service, and the message names it.
+    testsupport::WriteFileBytes(m_dir.File("httpclient.ini"), "[MobileLocation]\r\nHost=127.0.0.1\r\nPort=80x\r\n");
+    CCustomerEditDlg again;
+    Run(again, [&](CCustomerEditDlg& d) {
+        Type(d, 1003, "13900000006");
+        Click(d, 1040);
+    });
+    EXPECT_EQ(m_messages, std::vector<std::string>{"查询失败\r\nhttpclient.ini 中 [MobileLocation] Port 的值无效: 80x"});
 }
 
 // The question another desk's change brings up, as a person sees it, and the dialog after

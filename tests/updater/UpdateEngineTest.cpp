@@ -249,6 +249,17 @@ TEST_F(UpdateEngineTest, VersionCheckOutcomes)
     EXPECT_EQ(0, engine.CheckVersionQuietly());
 }
 
+// A network setting nobody can read stops the check, and the message says which one.
+TEST_F(UpdateEngineTest, AnUnreadableNetworkSettingIsNamed)
+{
+    WriteDescription("2.0", "pkg.zip");
+    WriteFileBytes(m_app + "httpclient.ini", "[HttpClient]\r\nProxyType=1\r\nProxyServer=127.0.0.1\r\nProxyPort=31 28\r\n");
+    CUpdateEngine engine(m_app);
+    engine.Load();
+    EXPECT_EQ(CUpdateEngine::Failed, engine.CheckVersion());
+    EXPECT_EQ("下载升级配置文件失败: httpclient.ini 中 [HttpClient] ProxyPort 的值无效: 31 28", engine.GetMessage());
+}
+
 // Every refusal happens before the first installed file changes.
 TEST_F(UpdateEngineTest, RefusedUpdatesLeaveTheInstallationUntouched)
 {

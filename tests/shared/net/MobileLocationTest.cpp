@@ -68,6 +68,11 @@ TEST_F(MobileLocationTest, NoServiceGivesNothing)
     Service("127.0.0.1", FreePort());
     EXPECT_EQ(lookup.Query("13800138000"), nullptr);
     EXPECT_EQ(lookup.m_strAnswer, "");
+    EXPECT_EQ(lookup.m_strError, ""); // no setting is to blame
+
+    WriteFileBytes(m_dir.File("httpclient.ini"), "[HttpClient]\r\nTimeout=2s\r\n[MobileLocation]\r\nHost=127.0.0.1\r\n");
+    EXPECT_EQ(lookup.Query("13800138000"), nullptr);
+    EXPECT_EQ(lookup.m_strError, "httpclient.ini 中 [HttpClient] Timeout 的值无效: 2s");
 }
 
 TEST_F(MobileLocationTest, APortThatIsNotOneWholeNumberAsksNoService)
@@ -81,6 +86,7 @@ TEST_F(MobileLocationTest, APortThatIsNotOneWholeNumberAsksNoService)
                        "[MobileLocation]\r\nHost=127.0.0.1\r\nPort=" + setting + "\r\n");
         CMobileLocation lookup;
         EXPECT_EQ(lookup.Query("13800138000"), nullptr) << setting;
+        EXPECT_EQ(lookup.m_strError, "httpclient.ini 中 [MobileLocation] Port 的值无效: " + setting);
     }
     WriteFileBytes(m_dir.File("httpclient.ini"),
                    "[MobileLocation]\r\nHost=127.0.0.1\r\nPort= " + std::to_string(port) + " \r\n");
@@ -106,6 +112,7 @@ TEST_F(MobileLocationTest, AHostThatIsNotJustAHostAsksNoService)
                        "[HttpClient]\r\nTimeout=500\r\n[MobileLocation]\r\nHost=" + host + "\r\nPort=8080\r\n");
         CMobileLocation lookup;
         EXPECT_EQ(lookup.Query("13800138000"), nullptr) << host;
+        EXPECT_EQ(lookup.m_strError, "httpclient.ini 中 [MobileLocation] Host 的值无效: " + host);
     }
     Service("127.0.0.1", peer.Port());
     CMobileLocation lookup;
