@@ -1,19 +1,10 @@
 #include "shared/net/ChunkedBody.h"
 
+#include "platform/text/Numbers.h"
+
 #include <algorithm>
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // No chunk the client could keep is larger; a longer size is a broken or hostile stream.
 constexpr unsigned long long kMaxChunk = 0x7FFFFFFF;
@@ -31,7 +22,7 @@ CChunkedBody::Result CChunkedBody::Feed(const char* bytes, size_t count, std::st
         const char c = bytes[i];
         switch (m_step) {
         case Step::Size:
-            if (int digit = HexValue(c); digit >= 0) {
+            if (int digit = text::HexDigitValue(c); digit >= 0) {
                 m_nLeft = m_nLeft * 16 + static_cast<unsigned>(digit);
                 m_bDigits = true;
                 if (m_nLeft > kMaxChunk)
