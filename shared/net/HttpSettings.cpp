@@ -33,6 +33,8 @@ HttpSettings ReadHttpSettings()
     constexpr int kMax = 0x7FFFFFFF;
     ReadNumber(ini, "ProxyType", -kMax, kMax, s.proxyType, s.error);
     ini.GetProfileValue(kSection, "ProxyServer", s.proxyServer);
+    if (!IsPlainHost(s.proxyServer) && s.error.empty())
+        s.error = "httpclient.ini 中 [HttpClient] ProxyServer 的值无效: " + s.proxyServer;
     // The port matters only to a proxy that is on; 0 leaves it off, as an empty port does.
     if (s.proxyType != 0 && !s.proxyServer.empty())
         ReadNumber(ini, "ProxyPort", 0, 65535, s.proxyPort, s.error);
@@ -41,4 +43,10 @@ HttpSettings ReadHttpSettings()
     ReadNumber(ini, "BodyWait", 1, kMax, s.bodyWait, s.error);
     ReadNumber(ini, "Deadline", 1, kMax, s.deadline, s.error);
     return s;
+}
+
+bool IsPlainHost(std::string_view host)
+{
+    return host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_") ==
+           std::string_view::npos;
 }

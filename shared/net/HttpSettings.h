@@ -2,10 +2,12 @@
 // The [HttpClient] section of "httpclient.ini" in the program folder: the HTTP proxy and
 // the waits of every web request the program and its SMS library make. Blanks around a
 // value do not count; a number that is not one whole number in its range (a port typed
-// "31 28" or "3128x", a wait of "30s" or 0) is an error naming the key, never read by its
-// first digits, so a request goes neither to a port nobody meant nor around the proxy.
+// "31 28" or "3128x", a wait of "30s" or 0), or a proxy server that is not a plain host
+// ("10.0.0.1:3128"), is an error naming the key, never read by its first digits, so a
+// request goes neither to a port nobody meant nor around the proxy.
 
 #include <string>
+#include <string_view>
 
 struct HttpSettings
 {
@@ -23,3 +25,8 @@ struct HttpSettings
 };
 
 HttpSettings ReadHttpSettings();
+
+// A host name or address and nothing more: letters, digits, ".", "-" and "_". A blank, a
+// port, a path or a query in a host setting would send a request somewhere else than the
+// setting says, or nowhere without saying why.
+bool IsPlainHost(std::string_view host);

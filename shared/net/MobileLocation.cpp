@@ -2,6 +2,7 @@
 
 #include "platform/text/Numbers.h"
 #include "shared/net/HttpClient.h"
+#include "shared/net/HttpSettings.h"
 #include "shared/settings/IniDocument.h"
 #include "shared/settings/TagScanner.h"
 #include "shared/settings/TextHelpers.h"
@@ -27,8 +28,7 @@ const char* CMobileLocation::Query(const char* number)
     if (!portSetting.empty() && (!text::ReadWholeNumber(portSetting, port) || port < 1 || port > 65535))
         return unreadable("Port", portSetting);
     // So would a host with a port, path or query of its own.
-    if (host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_") !=
-        std::string::npos)
+    if (!IsPlainHost(host))
         return unreadable("Host", host);
     if (host.empty() || !number)
         return nullptr;

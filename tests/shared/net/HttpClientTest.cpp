@@ -333,6 +333,8 @@ TEST_F(HttpClientTest, ASettingThatIsNotOneWholeNumberStopsTheRequest)
         {on + "ProxyPort=70000\r\n", "ProxyPort"},
         {on + "ProxyPort=-1\r\n", "ProxyPort"},
         {"ProxyType=on\r\nProxyServer=127.0.0.1\r\nProxyPort=" + port + "\r\n", "ProxyType"},
+        {"ProxyType=1\r\nProxyServer=127.0.0.1:" + port + "\r\nProxyPort=" + port + "\r\n", "ProxyServer"},
+        {"ProxyType=1\r\nProxyServer=127.0.0.1 " + port + "\r\nProxyPort=" + port + "\r\n", "ProxyServer"},
         {"Timeout=30s\r\n", "Timeout"},
         {"Deadline=0\r\n", "Deadline"},
         {"BodyWait=-5\r\n", "BodyWait"},
