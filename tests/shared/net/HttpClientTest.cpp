@@ -171,6 +171,28 @@ TEST_F(HttpClientTest, ChunkedBodiesAreDecodedHoweverTheyAreCut)
     EXPECT_EQ(cut.m_nContentLength, -1);
 }
 
+// The decoder alone: a body cut into two blocks at every byte gives the same data, and each
+// kind of broken stream stops it.
+TEST(ChunkedBody, EveryCutGivesTheSameDataAndBrokenStreamsStop)
+{
+    const std::string wire = std::string("4;a=\"b;c\"\r\nab") + '\0' + "d\r\nA \r\n0123456789\n0\r\nT: 1\r\n\r\nafter";
+    const std::string body = std::string("ab\0d", 4) + "0123456789";
+    for (size_t cut = 0; cut <= wire.size(); ++cut) {
+        CChunkedBody chunks;
+        std::string out;
+        chunks.Feed(wire.data(), cut, out);
+        EXPECT_EQ(chunks.Feed(wire.data() + cut, wire.size() - cut, out), CChunkedBody::Result::Done) << cut;
+        EXPECT_EQ(out, body) << cut;
+    }
+    for (const std::string broken : {"zz\r\n", "\r\n", ";x\r\n", "5\r\nhelloX\r\n", "5\rhello", "1FFFFFFFF\r\n",
+                                     "0\r\n\rX"}) {
+        CChunkedBody chunks;
+        std::string out;
+        EXPECT_EQ(chunks.Feed(broken.data(), broken.size(), out), CChunkedBody::Result::Malformed) << broken;
+        EXPECT_EQ(chunks.Feed("0\r\n\r\n", 5, out), CChunkedBody::Result::Malformed) << broken;
+    }
+}
+
 TEST_F(HttpClientTest, HeaderValuesIgnoreCaseOfTheName)
 {
     CHttpClient http;
