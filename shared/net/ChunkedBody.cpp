@@ -54,6 +54,7 @@ CChunkedBody::Result CChunkedBody::Feed(const char* bytes, size_t count, std::st
         case Step::Data: {
             const size_t take = static_cast<size_t>(std::min<unsigned long long>(m_nLeft, count - i));
             out.append(bytes + i, take);
+            m_llData += static_cast<long long>(take);
             m_nLeft -= take;
             i += take - 1;
             if (m_nLeft == 0)

@@ -18,6 +18,8 @@ public:
     void Reset() { *this = CChunkedBody(); }
     bool IsDone() const { return m_step == Step::Done; }
     bool IsMalformed() const { return m_step == Step::Malformed; }
+    // The data bytes the chunks carried so far, whether or not the taker kept them all.
+    long long DataLength() const { return m_llData; }
 
 private:
     enum class Step { Size, Extension, SizeLf, Data, DataCr, DataLf, TrailerStart, TrailerLine, TrailerLf, Done, Malformed };
@@ -28,4 +30,5 @@ private:
     Step m_step = Step::Size;
     unsigned long long m_nLeft = 0; // data bytes of this chunk still to come
     bool m_bDigits = false;         // the size line has at least one digit
+    long long m_llData = 0;
 };

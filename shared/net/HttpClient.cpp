@@ -316,9 +316,10 @@ int CHttpClient::TakeBody(const char* bytes, int count)
         m_strLastError = "CHttpClient chunked body malformed\r\n";
         return 0;
     }
-    // The last chunk states the length, so callers compare as for a stated one.
+    // The last chunk states the length, so callers compare what they received with it as
+    // with a stated one (a body file that could not be written falls short of it).
     if (result == CChunkedBody::Result::Done && m_nContentLength == -1)
-        m_nContentLength = m_nBodyRecv;
+        m_nContentLength = static_cast<int>(std::min<long long>(m_chunks.DataLength(), 0x7FFFFFFF));
     return 1;
 }
 

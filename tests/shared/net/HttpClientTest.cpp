@@ -159,6 +159,14 @@ TEST_F(HttpClientTest, ChunkedBodiesAreDecodedHoweverTheyAreCut)
         EXPECT_EQ(ReadFileBytes(out.File("body.bin")), body);
     }
 
+    // A body file that cannot be made leaves the body short of the length its chunks state.
+    CHttpClient nowhere(CHttpClient::Mode::Updater);
+    nowhere.m_strTempDir = m_dir.File("no/such/folder");
+    ASSERT_EQ(nowhere.Request("GET", Url("/chunked-file").c_str()), 1);
+    EXPECT_EQ(nowhere.m_nContentLength, static_cast<int>(body.size()));
+    EXPECT_EQ(nowhere.m_nBodyRecv, 0);
+    EXPECT_EQ(nowhere.GetLastErrorText(), "CHttpClient 创建临时文件失败!");
+
     CHttpClient bad;
     ASSERT_EQ(bad.Request("GET", Url("/chunked-bad").c_str()), 1);
     EXPECT_EQ(bad.m_strResponseText, body.substr(0, 5));
