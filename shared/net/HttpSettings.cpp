@@ -33,11 +33,13 @@ HttpSettings ReadHttpSettings()
     constexpr int kMax = 0x7FFFFFFF;
     ReadNumber(ini, "ProxyType", -kMax, kMax, s.proxyType, s.error);
     ini.GetProfileValue(kSection, "ProxyServer", s.proxyServer);
-    if (!IsPlainHost(s.proxyServer) && s.error.empty())
-        s.error = "httpclient.ini 中 [HttpClient] ProxyServer 的值无效: " + s.proxyServer;
-    // The port matters only to a proxy that is on; 0 leaves it off, as an empty port does.
-    if (s.proxyType != 0 && !s.proxyServer.empty())
+    // Server and port matter only to a proxy that is on; a port of 0 leaves it off, as an
+    // empty one does.
+    if (s.proxyType != 0 && !s.proxyServer.empty()) {
+        if (!IsPlainHost(s.proxyServer) && s.error.empty())
+            s.error = "httpclient.ini 中 [HttpClient] ProxyServer 的值无效: " + s.proxyServer;
         ReadNumber(ini, "ProxyPort", 0, 65535, s.proxyPort, s.error);
+    }
     ReadNumber(ini, "Timeout", 1, kMax, s.timeout, s.error);
     ReadNumber(ini, "FirstBodyWait", 1, kMax, s.firstBodyWait, s.error);
     ReadNumber(ini, "BodyWait", 1, kMax, s.bodyWait, s.error);

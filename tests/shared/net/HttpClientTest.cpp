@@ -380,8 +380,8 @@ TEST_F(HttpClientTest, ASettingThatIsNotOneWholeNumberStopsTheRequest)
     }
     EXPECT_FALSE(reached);
 
-    // A proxy left off does not care about its port; a port of 0 leaves it off as well.
-    Settings("ProxyType=0\r\nProxyServer=127.0.0.1\r\nProxyPort=junk\r\n");
+    // A proxy left off does not care about its server or port; a port of 0 leaves it off.
+    Settings("ProxyType=0\r\nProxyServer=127.0.0.1:3128\r\nProxyPort=junk\r\n");
     EXPECT_EQ(CHttpClient().Request("GET", Url("/echo").c_str()), 1);
     Settings(on + "ProxyPort=0\r\n");
     EXPECT_EQ(CHttpClient().Request("GET", Url("/echo").c_str()), 1);
