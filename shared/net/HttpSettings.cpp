@@ -20,7 +20,7 @@ void ReadNumber(const CIniDocument& ini, const char* key, int low, int high, int
         return;
     }
     if (error.empty())
-        error = std::string("httpclient.ini 中 [HttpClient] ") + key + " 的值无效: " + text;
+        error = UnreadableSetting(kSection, key, text);
 }
 
 } // namespace
@@ -37,7 +37,7 @@ HttpSettings ReadHttpSettings()
     // empty one does.
     if (s.proxyType != 0 && !s.proxyServer.empty()) {
         if (!IsPlainHost(s.proxyServer) && s.error.empty())
-            s.error = "httpclient.ini 中 [HttpClient] ProxyServer 的值无效: " + s.proxyServer;
+            s.error = UnreadableSetting(kSection, "ProxyServer", s.proxyServer);
         ReadNumber(ini, "ProxyPort", 0, 65535, s.proxyPort, s.error);
     }
     ReadNumber(ini, "Timeout", 1, kMax, s.timeout, s.error);
@@ -45,6 +45,11 @@ HttpSettings ReadHttpSettings()
     ReadNumber(ini, "BodyWait", 1, kMax, s.bodyWait, s.error);
     ReadNumber(ini, "Deadline", 1, kMax, s.deadline, s.error);
     return s;
+}
+
+std::string UnreadableSetting(const char* section, const char* key, const std::string& value)
+{
+    return std::string("httpclient.ini 中 [") + section + "] " + key + " 的值无效: " + value;
 }
 
 bool IsPlainHost(std::string_view host)

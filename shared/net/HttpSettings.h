@@ -26,6 +26,9 @@ struct HttpSettings
 
 HttpSettings ReadHttpSettings();
 
+// The message for a value of "httpclient.ini" that cannot be read, naming its key.
+std::string UnreadableSetting(const char* section, const char* key, const std::string& value);
+
 // A host name or address and nothing more: letters, digits, ".", "-" and "_". A blank, a
 // port, a path or a query in a host setting would send a request somewhere else than the
 // setting says, or nowhere without saying why.

@@ -20,7 +20,7 @@ const char* CMobileLocation::Query(const char* number)
     ini.GetProfileValue("MobileLocation", "Port", portSetting);
     m_strError.clear();
     auto unreadable = [this](const char* key, const std::string& value) {
-        m_strError = std::string("httpclient.ini 中 [MobileLocation] ") + key + " 的值无效: " + value;
+        m_strError = UnreadableSetting("MobileLocation", key, value);
         return nullptr;
     };
     int port = 8080;
