@@ -150,7 +150,7 @@ void Send(CWnd* pOwner, CDbConnection* pConnection, const Row& row, Variant vari
     }
 
     std::string templ;
-    if (!ReadTextFile(GetAppDir() + "templet\\create_ombrel_user.txt", templ) || templ.empty()) {
+    if (ReadTextFile(GetAppDir() + "templet\\create_ombrel_user.txt", templ) < 0 || templ.empty()) {
         say("邮件模板未建立!");
         return;
     }

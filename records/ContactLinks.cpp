@@ -4,6 +4,7 @@
 #include "platform/win/Hooks.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Shell.h"
+#include "shared/net/HttpSettings.h"
 #include "shared/settings/IniDocument.h"
 #include "shared/settings/TextHelpers.h"
 #include "shared/settings/UrlEncoder.h"
@@ -136,7 +137,15 @@ std::string QQChatHost()
     CIniDocument ini;
     ini.Load(GetAppDir() + "httpclient.ini");
     const char* host = ini.GetString("QQChat", "Host");
-    return host ? host : "";
+    // Host and port only: a path, query or fragment in the setting would open another page
+    // (or hide the QQ number in a fragment), so such a setting counts as none.
+    std::string value = host ? host : "";
+    size_t colon = value.find(':');
+    bool port = colon != std::string::npos;
+    if (!IsPlainHost(value.substr(0, colon)) ||
+        (port && (colon + 1 == value.size() || value.find_first_not_of("0123456789", colon + 1) != std::string::npos)))
+        return "";
+    return value;
 }
 
 void OpenQQChat(CWnd* pOwner, const std::string& qq, const std::string& name)

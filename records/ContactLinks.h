@@ -22,7 +22,8 @@ std::string OnlineChatLink(const std::string& kind, const std::string& account, 
 // percent-encoded); empty for an empty text or another scheme.
 std::string HomepageLink(const std::string& homepage);
 
-// The QQ web-chat host: "httpclient.ini" [QQChat] Host.
+// The QQ web-chat host (and port): "httpclient.ini" [QQChat] Host; empty when unset or
+// when it holds more than a host and port.
 std::string QQChatHost();
 
 // Open the links; the owner carries the one message these commands show,

@@ -311,7 +311,7 @@ void CCustomerEditDlg::OnLocationLookup()
     CMobileLocation lookup;
     const char* answer = lookup.Query(mobile.c_str());
     if (!answer || !*answer) {
-        MessageBox("查询失败");
+        MessageBox(lookup.m_strError.empty() ? std::string("查询失败") : "查询失败\r\n" + lookup.m_strError);
         return;
     }
     SetDlgItemText(IDC_PROVINCE, lookup.m_strProvince);

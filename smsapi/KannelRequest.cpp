@@ -1,9 +1,7 @@
 #include "smsapi/KannelRequest.h"
 
 #include "platform/text/Gbk.h"
-#include "platform/text/Numbers.h"
-#include "shared/settings/IniDocument.h"
-#include "shared/settings/TextHelpers.h"
+#include "shared/net/HttpSettings.h"
 
 #include <curl/curl.h>
 
@@ -86,25 +84,16 @@ bool IsLoopbackHost(std::string host)
     return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
-int SettingOf(CIniDocument& ini, const char* key, int fallback)
-{
-    const char* value = ini.GetString("HttpClient", key);
-    return value && *value ? text::AtoiPrefix(value) : fallback;
-}
-
 } // namespace
 
 Transport ReadTransport()
 {
+    HttpSettings settings = ReadHttpSettings();
     Transport t;
-    CIniDocument ini;
-    ini.Load(GetAppDir() + "httpclient.ini");
-    int type = SettingOf(ini, "ProxyType", 0);
-    const char* server = ini.GetString("HttpClient", "ProxyServer");
-    int port = SettingOf(ini, "ProxyPort", 0);
-    if (type != 0 && server && *server && port > 0)
-        t.proxy = std::string("http://") + server + ":" + std::to_string(port);
-    t.timeoutMs = std::max(SettingOf(ini, "Timeout", 90000), 1);
+    if (settings.HasProxy())
+        t.proxy = "http://" + settings.proxyServer + ":" + std::to_string(settings.proxyPort);
+    t.timeoutMs = settings.timeout;
+    t.error = settings.error;
     return t;
 }
 
@@ -119,6 +108,10 @@ bool IsGatewayUrl(const std::string& url)
 bool PostMessage(const Transport& transport, const std::string& url, const std::string& user,
     const std::string& password, const std::string& mobile, const std::string& message, std::string& error)
 {
+    if (!transport.error.empty()) {
+        error = transport.error;
+        return false;
+    }
     if (!IsGatewayUrl(url)) {
         error = "短信服务器地址无效";
         return false;

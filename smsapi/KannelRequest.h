@@ -11,9 +11,11 @@ struct Transport
 {
     std::string proxy; // "http://host:port", empty: none (never the environment's)
     long timeoutMs = 90000;
+    std::string error; // an unreadable setting: nothing is sent
 };
 
-// The proxy and time-out of "httpclient.ini" in the program folder.
+// The proxy and time-out of "httpclient.ini" in the program folder (HttpSettings.h), with
+// its error when a value cannot be read.
 Transport ReadTransport();
 
 // Whether the address names an http or https sendsms interface.

@@ -111,11 +111,16 @@ int CUpdateEngine::FetchDescription(bool quiet)
     CHttpClient client(CHttpClient::Mode::Updater);
     client.m_llMaxBody = kMaxDescriptionBytes;
     client.m_strTempDir = text::NativePath(m_strFolder + "temp/");
-    // Only the description itself counts: an error page is not read as one.
-    if (client.Request("GET", url.c_str()) <= 0 || client.GetStatusCode() != 200)
-        return quiet ? 0 : Fail("下载升级配置文件失败");
-    if (client.IsBodyTruncated())
+    // Only the description itself counts: an error page is not read as one, nor the part
+    // of one a server stopped sending.
+    const int result = client.Request("GET", url.c_str());
+    if (result > 0 && client.GetStatusCode() == 200 && client.IsBodyTruncated())
         return quiet ? 0 : Fail("下载升级配置文件失败: 升级配置文件超过 1 MiB");
+    if (result <= 0 || client.GetStatusCode() != 200 ||
+        (client.m_nContentLength >= 0 && client.m_nBodyRecv != client.m_nContentLength)) {
+        const std::string& why = client.GetSettingsError();
+        return quiet ? 0 : Fail("下载升级配置文件失败" + (why.empty() ? why : ": " + why));
+    }
     std::string saved = m_strFolder + "temp\\" + kDescriptionFile;
     client.SaveToFile(saved.c_str());
     std::string body = client.m_strResponseText;

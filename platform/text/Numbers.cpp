@@ -127,6 +127,17 @@ bool ParseDouble(std::string_view s, double& value)
     return true;
 }
 
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 int AtoiPrefix(std::string_view s)
 {
     size_t i = 0;

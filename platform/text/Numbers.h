@@ -36,6 +36,10 @@ inline constexpr double kMoneyLimit = 1e13;
 bool IsMoney(double value);
 bool ReadMoney(std::string_view s, double& value);
 
+// The value of one hexadecimal digit (either case), -1 for any other byte. For the
+// protocols and formats that spell numbers in hex (percent-encoding, chunk sizes, colours).
+int HexDigitValue(char c);
+
 // "%.*f" in the C locale.
 std::string FormatFixed(double value, int decimals);
 // "%.2f" of an amount as people round it: half away from zero on the decimal value the

@@ -1,21 +1,7 @@
 #include "plugins/payrill/QueryParser.h"
 
 #include "platform/text/Gbk.h"
-
-namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
+#include "platform/text/Numbers.h"
 
 const char* UrlDecode(std::string& out, const char* input)
 {
@@ -26,8 +12,8 @@ const char* UrlDecode(std::string& out, const char* input)
         if (*p == '+') {
             out += ' ';
         } else if (*p == '%') {
-            int hi = HexValue(p[1]);
-            int lo = hi < 0 ? -1 : HexValue(p[2]);
+            int hi = text::HexDigitValue(p[1]);
+            int lo = hi < 0 ? -1 : text::HexDigitValue(p[2]);
             if (lo < 0)
                 continue; // a lone "%" is dropped, what follows stays
             const char byte = static_cast<char>(hi * 16 + lo);

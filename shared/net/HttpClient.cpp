@@ -3,8 +3,8 @@
 #include "platform/sys/FileIo.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
+#include "shared/net/HttpSettings.h"
 #include "shared/net/NetError.h"
-#include "shared/settings/IniDocument.h"
 #include "shared/settings/TextHelpers.h"
 #include "shared/settings/TraceLog.h"
 
@@ -104,30 +104,19 @@ bool MoveFileIntoPlace(const std::string& from, const std::string& to)
     return ok;
 }
 
-// The file is read with the profile functions' rules: `ProxyType = 1` sets the type.
-int ReadSetting(const CIniDocument& ini, const char* key, int fallback)
-{
-    std::string value;
-    return ini.GetProfileValue("HttpClient", key, value) && !value.empty() ? text::AtoiPrefix(value) : fallback;
-}
-
 } // namespace
 
 CHttpClient::CHttpClient(Mode mode)
     : m_mode(mode)
 {
-    CIniDocument ini;
-    ini.Load(GetAppDir() + "httpclient.ini");
-    int type = ReadSetting(ini, "ProxyType", 0);
-    std::string server;
-    ini.GetProfileValue("HttpClient", "ProxyServer", server);
-    int port = ReadSetting(ini, "ProxyPort", 0);
-    if (type != 0 && !server.empty() && port != 0)
-        SetProxy(HttpProxy, server.c_str(), port);
-    m_nTimeout = std::max(ReadSetting(ini, "Timeout", m_nTimeout), 1);
-    m_nFirstBodyWait = std::max(ReadSetting(ini, "FirstBodyWait", m_nFirstBodyWait), 1);
-    m_nBodyWait = std::max(ReadSetting(ini, "BodyWait", m_nBodyWait), 1);
-    m_nDeadline = std::max(ReadSetting(ini, "Deadline", m_nDeadline), 1);
+    HttpSettings settings = ReadHttpSettings();
+    if (settings.HasProxy())
+        SetProxy(HttpProxy, settings.proxyServer.c_str(), settings.proxyPort);
+    m_nTimeout = settings.timeout;
+    m_nFirstBodyWait = settings.firstBodyWait;
+    m_nBodyWait = settings.bodyWait;
+    m_nDeadline = settings.deadline;
+    m_strSettingsError = settings.error;
 }
 
 CHttpClient::~CHttpClient()
@@ -159,6 +148,8 @@ void CHttpClient::Reset()
     m_nStatusCode = 0;
     m_bBodyTruncated = false;
     m_bBodyToFile = 0;
+    m_bChunked = false;
+    m_chunks.Reset();
     CloseBodyFile(true);
     m_nState = 0;
 }
@@ -266,6 +257,13 @@ void CHttpClient::ParseHeader()
     } else if (GetHeaderValue("Content-Length", value) && !value.empty()) {
         m_nContentLength = text::AtoiPrefix(value);
     }
+    if (GetHeaderValue("Transfer-Encoding", value)) {
+        ToLowerAscii(value);
+        // The chunks carry their own lengths; a Content-Length beside them means nothing.
+        m_bChunked = value.find("chunked") != std::string::npos;
+        if (m_bChunked)
+            m_nContentLength = -1;
+    }
     GetHeaderValue("Content-Type", value);
     m_strResponseContentType = value;
     m_bBodyToFile = value.find("text") == std::string::npos && value.find("xml") == std::string::npos ? 1 : 0;
@@ -303,7 +301,26 @@ int CHttpClient::HeaderBlock(const char* bytes, int count)
     }
     m_nState = 5;
     ParseHeader();
-    return rest.empty() ? 1 : WriteBody(rest.data(), static_cast<int>(rest.size()));
+    return rest.empty() ? 1 : TakeBody(rest.data(), static_cast<int>(rest.size()));
+}
+
+int CHttpClient::TakeBody(const char* bytes, int count)
+{
+    if (!m_bChunked)
+        return WriteBody(bytes, count);
+    std::string data;
+    CChunkedBody::Result result = m_chunks.Feed(bytes, static_cast<size_t>(count), data);
+    if (!data.empty() && !WriteBody(data.data(), static_cast<int>(data.size())))
+        return 0;
+    if (result == CChunkedBody::Result::Malformed) {
+        m_strLastError = "CHttpClient chunked body malformed\r\n";
+        return 0;
+    }
+    // The last chunk states the length, so callers compare what they received with it as
+    // with a stated one (a body file that could not be written falls short of it).
+    if (result == CChunkedBody::Result::Done && m_nContentLength == -1)
+        m_nContentLength = static_cast<int>(std::min<long long>(m_chunks.DataLength(), 0x7FFFFFFF));
+    return 1;
 }
 
 int CHttpClient::OnRecvData(const char* bytes, int count)
@@ -312,7 +329,7 @@ int CHttpClient::OnRecvData(const char* bytes, int count)
         return 1;
     if (m_nState < 5)
         return HeaderBlock(bytes, count);
-    return WriteBody(bytes, count);
+    return TakeBody(bytes, count);
 }
 
 int CHttpClient::ReadHeader()
@@ -342,8 +359,9 @@ int CHttpClient::ReadBody()
 {
     char buffer[4096];
     if (m_mode == Mode::Updater) {
-        // Only the stated length is read, each wait bounded by the socket's time-out.
-        while (m_nBodyRecv < m_nContentLength) {
+        // Only the stated length (or the chunks up to the last) is read, each wait bounded
+        // by the socket's time-out.
+        while (m_bChunked ? !m_chunks.IsDone() : m_nBodyRecv < m_nContentLength) {
             int n = RecvBlock(buffer, 4095);
             if (n < 0)
                 return -1;
@@ -503,6 +521,11 @@ int CHttpClient::Request(const char* method, const char* url)
     m_strObject = object.empty() ? "/" : object;
     m_strMethod = method;
     m_strUrl = url;
+    if (!m_strSettingsError.empty()) {
+        // A setting nobody can read says where the request should not go; it goes nowhere.
+        m_strLastError = m_strSettingsError;
+        return 0;
+    }
     SetDeadline(m_nDeadline);
     int result = RequestWithinDeadline();
     if (WasCutByDeadline()) {
@@ -570,7 +593,7 @@ int CHttpClient::RequestWithinDeadline()
         Close();
         return 0;
     }
-    if (m_mode == Mode::Updater && m_nContentLength <= 0) {
+    if ((m_mode == Mode::Updater && m_nContentLength <= 0 && !m_bChunked) || m_chunks.IsMalformed()) {
         Close();
         return 1;
     }

@@ -5,11 +5,10 @@
 // back to that site. The update program uses the same class in its own mode, which stops
 // at the stated length and can save the body to a file.
 //
-// Settings ("httpclient.ini" in the program folder, section "HttpClient"): ProxyType,
-// ProxyServer, ProxyPort (an HTTP proxy when all three are set), Timeout (milliseconds of
-// every socket wait, 90000), FirstBodyWait (30000), BodyWait (5000) and Deadline
-// (milliseconds a whole request may last, 600000).
+// Settings: the [HttpClient] section of "httpclient.ini" (HttpSettings.h), read when the
+// client is made; a value there that cannot be read makes every request fail with 0.
 
+#include "shared/net/ChunkedBody.h"
 #include "shared/net/HttpCookieJar.h"
 #include "shared/net/ProxySocket.h"
 
@@ -52,6 +51,9 @@ public:
     // kept and nothing more is read.
     bool IsBodyTruncated() const { return m_bBodyTruncated; }
     Mode GetMode() const { return m_mode; }
+    // Why no request can go out: a value of "httpclient.ini" that cannot be read. Empty
+    // when the settings are sound; meant for the user, unlike the socket's error texts.
+    const std::string& GetSettingsError() const { return m_strSettingsError; }
 
     int m_bUseCookies = 1;
     int m_nState = 0; // 0 idle, 1 connecting, 2 header, 3 body, 4 response header, 5 response body
@@ -88,10 +90,15 @@ private:
     bool OpenBodyFile();
     void CloseBodyFile(bool remove);
     int HeaderBlock(const char* bytes, int count);
+    // Body bytes as they arrived: a chunked body is decoded on its way to WriteBody.
+    int TakeBody(const char* bytes, int count);
     int RequestWithinDeadline();
     int RefuseBody();
 
     Mode m_mode;
+    bool m_bChunked = false; // the body comes in chunks, which state its end
+    CChunkedBody m_chunks;
+    std::string m_strSettingsError; // an unreadable "httpclient.ini" value: no request goes out
     int m_hBodyFile = -1;
     int m_nStatusCode = 0;
     bool m_bBodyTruncated = false;

@@ -6,8 +6,10 @@
 
 namespace {
 
-// The scheme, host, optional port and first slash of a lower-cased http URL; false for
-// another scheme.
+// The scheme, host, optional port and a slash of a lower-cased http URL; false for another
+// scheme. The host ends where its path, query or fragment begins, also when no slash
+// follows it ("http://a.test?q"), so one site's root never begins another's
+// ("http://a.test" and "http://a.test.example/").
 bool SiteRoot(const char* url, std::string& root)
 {
     if (!url)
@@ -16,8 +18,8 @@ bool SiteRoot(const char* url, std::string& root)
     ToLowerAscii(lower);
     if (lower.compare(0, 7, "http://") != 0)
         return false;
-    size_t slash = lower.size() > 8 ? lower.find('/', 8) : std::string::npos;
-    root = slash == std::string::npos ? lower : lower.substr(0, slash + 1);
+    size_t end = lower.find_first_of("/?#", 7);
+    root = lower.substr(0, end) + "/";
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/text/Numbers.h"
 #include "shared/net/HttpClient.h"
+#include "shared/net/HttpSettings.h"
 #include "shared/settings/IniDocument.h"
 #include "shared/settings/TagScanner.h"
 #include "shared/settings/TextHelpers.h"
@@ -17,14 +18,23 @@ const char* CMobileLocation::Query(const char* number)
     std::string host, portSetting;
     ini.GetProfileValue("MobileLocation", "Host", host);
     ini.GetProfileValue("MobileLocation", "Port", portSetting);
+    m_strError.clear();
+    auto unreadable = [this](const char* key, const std::string& value) {
+        m_strError = UnreadableSetting("MobileLocation", key, value);
+        return nullptr;
+    };
     int port = 8080;
     // A port read from its first digits would ask another service (or none) without a word.
     if (!portSetting.empty() && (!text::ReadWholeNumber(portSetting, port) || port < 1 || port > 65535))
-        return nullptr;
+        return unreadable("Port", portSetting);
+    // So would a host with a port, path or query of its own.
+    if (!IsPlainHost(host))
+        return unreadable("Host", host);
     if (host.empty() || !number)
         return nullptr;
 
     auto http = std::make_unique<CHttpClient>();
+    m_strError = http->GetSettingsError();
     CUrlEncoder encoder;
     http->m_strContentType = "application/x-www-form-urlencoded";
     http->m_strRequestBody = std::string("action=mobile&mobile=") + encoder.Encode(number);

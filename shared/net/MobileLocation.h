@@ -18,4 +18,7 @@ public:
     std::string m_strAnswer;
     std::string m_strProvince;
     std::string m_strCity;
+    // When a setting that cannot be read kept the lookup from asking: which one, for the
+    // user. Empty otherwise (no service, no page, no location in it).
+    std::string m_strError;
 };

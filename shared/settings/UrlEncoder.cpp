@@ -31,23 +31,17 @@ const char* CUrlEncoder::GbkToUtf8(const char* text, int length)
     size_t len = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
     if (len == 0)
         return nullptr;
-    // A lead byte standing last has no trail inside the given length: it is dropped
-    // rather than read past the end.
-    std::string out;
-    std::string piece;
-    for (size_t i = 0; i < len;) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        if (i + 1 >= len)
-            break;
-        piece = text::ToUtf8Lenient(std::string_view(text + i, 2));
-        out += piece;
-        i += 2;
+    // The program's text form decoded whole: a character outside GBK keeps its four bytes
+    // and a broken one never takes the ASCII byte after it. A lead byte standing last (its
+    // trail outside the given length) is dropped, never read past.
+    std::string_view gbk(text, len);
+    size_t i = 0;
+    while (i + 1 < gbk.size()) {
+        size_t n = static_cast<unsigned char>(gbk[i]) <= 0x80 ? 1 : text::CharLength(gbk, i);
+        i += n ? n : 1;
     }
-    m_strResult = std::move(out);
+    if (i < gbk.size() && static_cast<unsigned char>(gbk[i]) > 0x80)
+        gbk.remove_suffix(1);
+    m_strResult = text::ToUtf8Lenient(gbk);
     return m_strResult.c_str();
 }

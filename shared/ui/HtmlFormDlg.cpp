@@ -25,17 +25,6 @@ constexpr COLORREF kBlack = 0;
 
 std::string Str(const char* p) { return p ? p : ""; }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 CHtmlFormDlg::CHtmlFormDlg(CWnd* pParent)
@@ -67,10 +56,10 @@ bool CHtmlFormDlg::ReadColor(const char* text, COLORREF& color)
         return false;
     unsigned long value = 0;
     int digits = 0;
-    for (const char* p = text + 1; HexDigit(*p) >= 0; ++p) {
+    for (const char* p = text + 1; text::HexDigitValue(*p) >= 0; ++p) {
         if (++digits > 8)
             return false;
-        value = value * 16 + unsigned(HexDigit(*p));
+        value = value * 16 + unsigned(text::HexDigitValue(*p));
     }
     if (digits == 0)
         return false;

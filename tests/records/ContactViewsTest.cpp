@@ -228,6 +228,31 @@ TEST_F(ContactViewsTest, TheContactsCustomerOpensInTheDetailDialog)
     EXPECT_EQ(card, "华东贸易    编号:17");
 }
 
+// The QQ, mail and online-chat commands of the contact page, on a contact stored with
+// blanks, "&", "#", "%" and a Chinese character whose second byte is a backslash: each
+// value reaches its link as stored, and none adds a parameter or cuts the link short.
+TEST_F(ContactViewsTest, LinkCommandsCarryTheContactAsStored)
+{
+    Exec("insert into ContactData(KeyId, Name, CustomerId, Email, ICQ, NetCodeClass, NetCode) values "
+         "(1, '王 淺&#%', 17, 'wang@x.cn', '12345 ', '淘宝旺旺', 'a b#1&x')");
+    testsupport::WriteFileBytes(m_dir.File("httpclient.ini"), "[QQChat]\r\nHost=chat.example.cn\r\n");
+    std::vector<std::string> opened;
+    m_hooks->openUrl = [&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    };
+    CCustomerContactView& page = Page(17);
+    page.GetGrid().SetSelectedRange(1, 1, 1, 1);
+    for (UINT id : { CContactListView::ID_QQ_CHAT, CContactListView::ID_SEND_MAIL, CContactListView::ID_ONLINE_CHAT })
+        page.SendMessage(WM_COMMAND, id, 0);
+    EXPECT_EQ(opened,
+        (std::vector<std::string> {
+            "http://chat.example.cn/msgrd?V=1&Uin=12345%20&Site=%CD%F5%20%9C%5C%26%23%25&Menu=yes",
+            "mailto:wang@x.cn?Body=%CD%F5%20%9C%5C%26%23%25%C4%E3%BA%C3%21",
+            "wangwang:SendIM?a%20b%231%26x&uid_t=%CD%F5%20%9C%5C%26%23%25" }));
+    EXPECT_TRUE(m_messages.empty());
+}
+
 TEST_F(ContactViewsTest, PictureOfTheContactDialogs)
 {
     const char* dir = std::getenv("BRINDO_SHOTS");

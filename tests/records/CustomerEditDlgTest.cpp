@@ -6,6 +6,7 @@
 #include "platform/win/MessageBox.h"
 #include "tests/support/DatabaseTest.h"
 #include "tests/support/TwoDesks.h"
+#include "tests/shared/net/NetPeers.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -256,6 +257,42 @@ TEST_F(CustomerEditDlgTest, LocationButtonNeedsSevenDigitsAndSaysWhenTheLookupFa
         EXPECT_EQ(m_messages, expected) << mobile;
         EXPECT_EQ(province, "unchanged");
     }
+}
+
+// The lookup service as it answers: a page sent in chunks, cut inside "&nbsp;" and inside
+// a Chinese character. The boxes show the location as the service gave it, and the record
+// keeps it.
+TEST_F(CustomerEditDlgTest, LocationFromTheServiceFillsTheBoxesAndIsSaved)
+{
+    std::string error;
+    int port = netpeers::SharedOrigin(error);
+    ASSERT_NE(port, 0) << error;
+    testsupport::WriteFileBytes(m_dir.File("httpclient.ini"),
+                                "[MobileLocation]\r\nHost=127.0.0.1\r\nPort=" + std::to_string(port) + "\r\n");
+    CCustomerEditDlg dlg;
+    std::string province, city;
+    int result = Run(dlg, [&](CCustomerEditDlg& d) {
+        Type(d, 1012, "广州客户");
+        Type(d, 1003, "13900000006");
+        Click(d, 1040);
+        province = d.GetDlgItemText(1020);
+        city = d.GetDlgItemText(1021);
+        Click(d, IDOK);
+    });
+    ASSERT_EQ(result, IDOK) << (m_messages.empty() ? "" : m_messages.back());
+    EXPECT_EQ(m_messages, std::vector<std::string>{});
+    EXPECT_EQ(province, "广东");
+    EXPECT_EQ(city, "广州");
+    EXPECT_EQ(Column("select Mobile||'|'||Province||'|'||City from CustomerData"), "13900000006|广东|广州");
+
+    // A port setting nobody can read asks no service, and the message names it.
+    testsupport::WriteFileBytes(m_dir.File("httpclient.ini"), "[MobileLocation]\r\nHost=127.0.0.1\r\nPort=80x\r\n");
+    CCustomerEditDlg again;
+    Run(again, [&](CCustomerEditDlg& d) {
+        Type(d, 1003, "13900000006");
+        Click(d, 1040);
+    });
+    EXPECT_EQ(m_messages, std::vector<std::string>{"查询失败\r\nhttpclient.ini 中 [MobileLocation] Port 的值无效: 80x"});
 }
 
 // The question another desk's change brings up, as a person sees it, and the dialog after

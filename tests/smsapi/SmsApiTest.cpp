@@ -133,6 +133,21 @@ TEST_F(SmsApiTest, TheProxyOfTheSettingsCarriesTheRequestWithoutThePassword)
     EXPECT_EQ(log.find(KannelGateway::kPassword), std::string::npos) << log;
 }
 
+// The proxy port is read as the program's HTTP client reads it: one that is not one whole
+// number stops the message with a text naming the key, instead of going to the port its
+// first digits name or around the proxy.
+TEST_F(SmsApiTest, AnUnreadableProxySettingSendsNothing)
+{
+    ASSERT_EQ(s_startError, "");
+    const std::string port = std::to_string(FreePort());
+    for (const std::string& value : { port + "x", port.substr(0, 2) + " " + port.substr(2) }) {
+        testsupport::WriteFileBytes(m_dir.File("httpclient.ini"),
+            "[HttpClient]\r\nProxyType=1\r\nProxyServer=127.0.0.1\r\nProxyPort=" + value + "\r\n");
+        EXPECT_EQ(Send(s_gateway->SendSmsUrl(), KannelGateway::kPassword, "13900007777", "x"),
+            "httpclient.ini 中 [HttpClient] ProxyPort 的值无效: " + value);
+    }
+}
+
 TEST_F(SmsApiTest, ASilentGatewayEndsWithinTheTimeout)
 {
     netpeers::ScriptedPeer silent([](int) { ::usleep(3000000); });

@@ -1,5 +1,7 @@
 #include "tests/support/KannelGateway.h"
 
+#include "platform/text/Numbers.h"
+
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -10,26 +12,15 @@ namespace {
 
 constexpr const char* kFakeSmsc = "/usr/lib/kannel/test/fakesmsc";
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string UrlDecode(const std::string& text)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+') {
             out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0
-            && HexValue(text[i + 2]) >= 0) {
-            out += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        } else if (text[i] == '%' && i + 2 < text.size() && text::HexDigitValue(text[i + 1]) >= 0
+            && text::HexDigitValue(text[i + 2]) >= 0) {
+            out += char(text::HexDigitValue(text[i + 1]) * 16 + text::HexDigitValue(text[i + 2]));
             i += 2;
         } else {
             out += text[i];

@@ -3,6 +3,7 @@
 #include "platform/sys/AppPath.h"
 #include "updater/ProcessControl.h"
 
+#include "tests/shared/net/NetPeers.h"
 #include "tests/support/TestSupport.h"
 #include "tests/updater/UpdaterTestSupport.h"
 
@@ -247,6 +248,39 @@ TEST_F(UpdateEngineTest, VersionCheckOutcomes)
     EXPECT_EQ(CUpdateEngine::Failed, engine.CheckVersion());
     EXPECT_EQ("未定义升级服务器地址", engine.GetMessage());
     EXPECT_EQ(0, engine.CheckVersionQuietly());
+}
+
+// A network setting nobody can read stops the check, and the message says which one.
+TEST_F(UpdateEngineTest, AnUnreadableNetworkSettingIsNamed)
+{
+    WriteDescription("2.0", "pkg.zip");
+    WriteFileBytes(m_app + "httpclient.ini", "[HttpClient]\r\nProxyType=1\r\nProxyServer=127.0.0.1\r\nProxyPort=31 28\r\n");
+    CUpdateEngine engine(m_app);
+    engine.Load();
+    EXPECT_EQ(CUpdateEngine::Failed, engine.CheckVersion());
+    EXPECT_EQ("下载升级配置文件失败: httpclient.ini 中 [HttpClient] ProxyPort 的值无效: 31 28", engine.GetMessage());
+}
+
+// A description the server stops sending half-way is no description, even when the part
+// that came names a version.
+TEST_F(UpdateEngineTest, ADescriptionCutShortIsNotRead)
+{
+    const std::string whole = ReadFileBytes(m_web + "update.xml");
+    const std::string part = whole.substr(0, whole.find("lists"));
+    ASSERT_NE(part.find("</version>"), std::string::npos);
+    netpeers::ScriptedPeer site([&](int fd) {
+        netpeers::ReadUntil(fd, "\r\n\r\n");
+        netpeers::WriteAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                                   std::to_string(whole.size()) + "\r\n\r\n" + part);
+    });
+    std::string settings = ReadFileBytes(m_app + "settings.ini");
+    const std::string from = Url("update.xml");
+    settings.replace(settings.find(from), from.size(), "http://127.0.0.1:" + std::to_string(site.Port()) + "/update.xml");
+    WriteFileBytes(m_app + "settings.ini", settings);
+    CUpdateEngine engine(m_app);
+    engine.Load();
+    EXPECT_EQ(CUpdateEngine::Failed, engine.CheckVersion());
+    EXPECT_EQ("下载升级配置文件失败", engine.GetMessage());
 }
 
 // Every refusal happens before the first installed file changes.

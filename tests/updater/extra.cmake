@@ -1,4 +1,6 @@
 target_link_libraries(${TEST_NAME} PRIVATE updater_ui PkgConfig::SODIUM)
+# A scripted server for answers the update site does not give (one cut short).
+target_sources(${TEST_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/shared/net/NetPeers.cpp)
 add_dependencies(${TEST_NAME} updater)
 
 # A process of its own that installs a package, so a test can kill it half-way.

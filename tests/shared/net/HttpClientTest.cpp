@@ -134,6 +134,73 @@ TEST_F(HttpClientTest, LengthlessBodyIsReadToCloseAndInterimAnswerSkipped)
     EXPECT_EQ(http.m_strResponseText, "missing");
 }
 
+// A chunked body is kept as the data its chunks carry, however the server cuts its lines
+// and chunks across writes (inside a GBK character, between CR and LF, sizes with
+// extensions): no size line or extension ends up in the text or the file. The last chunk
+// states the length; a malformed or unfinished body keeps it unstated.
+TEST_F(HttpClientTest, ChunkedBodiesAreDecodedHoweverTheyAreCut)
+{
+    const std::string body = std::string("价格表: 广东 深圳") + std::string("\0NUL\0 end", 9);
+    for (CHttpClient::Mode mode : {CHttpClient::Mode::Program, CHttpClient::Mode::Updater}) {
+        SCOPED_TRACE(mode == CHttpClient::Mode::Program ? "program" : "updater");
+        CHttpClient text(mode);
+        ASSERT_EQ(text.Request("GET", Url("/chunked").c_str()), 1) << text.GetLastErrorText();
+        EXPECT_EQ(text.m_strResponseText, body);
+        EXPECT_EQ(text.m_nContentLength, static_cast<int>(body.size()));
+        EXPECT_EQ(text.m_nBodyRecv, text.m_nContentLength);
+
+        CHttpClient file(mode);
+        ASSERT_EQ(file.Request("GET", Url("/chunked-file").c_str()), 1);
+        ASSERT_EQ(file.m_bBodyToFile, 1);
+        EXPECT_EQ(file.m_nBodyRecv, static_cast<int>(body.size()));
+        EXPECT_EQ(file.m_nBodyRecv, file.m_nContentLength);
+        TempDir out;
+        ASSERT_EQ(file.SaveToFile(out.File("body.bin").c_str()), 1);
+        EXPECT_EQ(ReadFileBytes(out.File("body.bin")), body);
+    }
+
+    // A body file that cannot be made leaves the body short of the length its chunks state.
+    CHttpClient nowhere(CHttpClient::Mode::Updater);
+    nowhere.m_strTempDir = m_dir.File("no/such/folder");
+    ASSERT_EQ(nowhere.Request("GET", Url("/chunked-file").c_str()), 1);
+    EXPECT_EQ(nowhere.m_nContentLength, static_cast<int>(body.size()));
+    EXPECT_EQ(nowhere.m_nBodyRecv, 0);
+    EXPECT_EQ(nowhere.GetLastErrorText(), "CHttpClient 创建临时文件失败!");
+
+    CHttpClient bad;
+    ASSERT_EQ(bad.Request("GET", Url("/chunked-bad").c_str()), 1);
+    EXPECT_EQ(bad.m_strResponseText, body.substr(0, 5));
+    EXPECT_EQ(bad.m_nContentLength, -1);
+    EXPECT_EQ(bad.GetLastErrorText(), "CHttpClient chunked body malformed\r\n");
+
+    CHttpClient cut;
+    ASSERT_EQ(cut.Request("GET", Url("/chunked-short").c_str()), 1);
+    EXPECT_EQ(cut.m_strResponseText, body.substr(0, 5));
+    EXPECT_EQ(cut.m_nContentLength, -1);
+}
+
+// The decoder alone: a body cut into two blocks at every byte gives the same data, and each
+// kind of broken stream stops it.
+TEST(ChunkedBody, EveryCutGivesTheSameDataAndBrokenStreamsStop)
+{
+    const std::string wire = std::string("4;a=\"b;c\"\r\nab") + '\0' + "d\r\nA \r\n0123456789\n0\r\nT: 1\r\n\r\nafter";
+    const std::string body = std::string("ab\0d", 4) + "0123456789";
+    for (size_t cut = 0; cut <= wire.size(); ++cut) {
+        CChunkedBody chunks;
+        std::string out;
+        chunks.Feed(wire.data(), cut, out);
+        EXPECT_EQ(chunks.Feed(wire.data() + cut, wire.size() - cut, out), CChunkedBody::Result::Done) << cut;
+        EXPECT_EQ(out, body) << cut;
+    }
+    for (const std::string broken : {"zz\r\n", "\r\n", ";x\r\n", "5\r\nhelloX\r\n", "5\rhello", "1FFFFFFFF\r\n",
+                                     "0\r\n\rX"}) {
+        CChunkedBody chunks;
+        std::string out;
+        EXPECT_EQ(chunks.Feed(broken.data(), broken.size(), out), CChunkedBody::Result::Malformed) << broken;
+        EXPECT_EQ(chunks.Feed("0\r\n\r\n", 5, out), CChunkedBody::Result::Malformed) << broken;
+    }
+}
+
 TEST_F(HttpClientTest, HeaderValuesIgnoreCaseOfTheName)
 {
     CHttpClient http;
@@ -184,6 +251,23 @@ TEST_F(HttpClientTest, CookieJarRules)
     EXPECT_EQ(jar.GetCookies("https://a.test:81/"), nullptr);
     jar.SetSite("http://b.test/");
     EXPECT_TRUE(jar.GetEntries().empty());
+
+    // The site is the scheme and host with its port, also for a URL without a path: its
+    // cookies never go to a host or port whose name merely begins the same way.
+    for (const char* url : {"http://a.test", "http://a.test?q=/x", "http://127.0.0.1:808"}) {
+        SCOPED_TRACE(url);
+        CHttpCookieJar bare;
+        EXPECT_EQ(bare.SetSite(url), 1);
+        bare.SetCookie("k", "v");
+        std::string site = url;
+        site = site.substr(0, site.find('?')) + "/";
+        EXPECT_EQ(bare.GetSite(), site);
+        EXPECT_STREQ(bare.GetCookies((site + "path?x=1").c_str()), "k=v");
+        EXPECT_STREQ(bare.GetCookies(url), "k=v");
+        for (const char* other : {"http://a.test.evil/", "http://a.testevil", "http://a.test:8080/",
+                                  "http://127.0.0.1:8080/", "http://127.0.0.1:80801"})
+            EXPECT_EQ(bare.GetCookies(other), nullptr) << other;
+    }
 }
 
 TEST_F(HttpClientTest, RefusedUrlsAndDeadPeers)
@@ -256,6 +340,57 @@ TEST_F(HttpClientTest, ThroughAnHttpProxyTheRequestLineNamesTheWholeUrl)
     proxy.Join();
     EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET http://origin.example/a?b=1 HTTP/1.0");
     EXPECT_TRUE(Contains(request, "\r\nHost: origin.example\r\n"));
+    EXPECT_EQ(http.m_strResponseText, "ok");
+}
+
+// A proxy or wait setting that is not one whole number in its range stops every request
+// with a text naming the key: the request goes neither to the port its first digits name
+// nor around the proxy the firm set up.
+TEST_F(HttpClientTest, ASettingThatIsNotOneWholeNumberStopsTheRequest)
+{
+    bool reached = false;
+    ScriptedPeer proxy([&](int fd) {
+        reached = true;
+        ReadUntil(fd, "\r\n\r\n");
+        WriteAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok");
+    });
+    const std::string port = std::to_string(proxy.Port());
+    const std::string on = "ProxyType=1\r\nProxyServer=127.0.0.1\r\n";
+    struct Case { std::string lines; const char* key; };
+    const Case cases[] = {
+        {on + "ProxyPort=" + port + "x\r\n", "ProxyPort"},
+        {on + "ProxyPort=" + port.substr(0, 2) + " " + port.substr(2) + "\r\n", "ProxyPort"},
+        {on + "ProxyPort=70000\r\n", "ProxyPort"},
+        {on + "ProxyPort=-1\r\n", "ProxyPort"},
+        {"ProxyType=on\r\nProxyServer=127.0.0.1\r\nProxyPort=" + port + "\r\n", "ProxyType"},
+        {"ProxyType=1\r\nProxyServer=127.0.0.1:" + port + "\r\nProxyPort=" + port + "\r\n", "ProxyServer"},
+        {"ProxyType=1\r\nProxyServer=127.0.0.1 " + port + "\r\nProxyPort=" + port + "\r\n", "ProxyServer"},
+        {"Timeout=30s\r\n", "Timeout"},
+        {"Deadline=0\r\n", "Deadline"},
+        {"BodyWait=-5\r\n", "BodyWait"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Settings(c.lines);
+        CHttpClient http;
+        EXPECT_EQ(http.Request("GET", Url("/echo").c_str()), 0);
+        EXPECT_NE(http.GetLastErrorText().find(std::string("[HttpClient] ") + c.key + " "), std::string::npos)
+            << http.GetLastErrorText();
+        EXPECT_EQ(http.m_strResponseText, "");
+    }
+    EXPECT_FALSE(reached);
+
+    // A proxy left off does not care about its server or port; a port of 0 leaves it off.
+    Settings("ProxyType=0\r\nProxyServer=127.0.0.1:3128\r\nProxyPort=junk\r\n");
+    EXPECT_EQ(CHttpClient().Request("GET", Url("/echo").c_str()), 1);
+    Settings(on + "ProxyPort=0\r\n");
+    EXPECT_EQ(CHttpClient().Request("GET", Url("/echo").c_str()), 1);
+
+    Settings(on + "ProxyPort= " + port + " \r\n");
+    CHttpClient http;
+    ASSERT_EQ(http.Request("GET", "http://origin.example/"), 1) << http.GetLastErrorText();
+    proxy.Join();
+    EXPECT_TRUE(reached);
     EXPECT_EQ(http.m_strResponseText, "ok");
 }
 

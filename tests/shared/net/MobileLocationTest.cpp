@@ -42,6 +42,7 @@ TEST_F(MobileLocationTest, AnswersFromTheServicePage)
         {"13900000001", "北京", "北京", ""},
         {"13900000002", " 北京", " 北京", ""},
         {"13900000003", "广东  深圳", "广东", " 深圳"},
+        {"13900000006", "广东 广州", "广东", "广州"}, // sent in chunks cut inside "&nbsp;" and "广"
         {"13900000004", nullptr, "", ""}, // the label cell is the page's last element
         {"13900000005", nullptr, "", ""}, // no label cell
         {"13900000404", nullptr, "", ""},
@@ -67,6 +68,11 @@ TEST_F(MobileLocationTest, NoServiceGivesNothing)
     Service("127.0.0.1", FreePort());
     EXPECT_EQ(lookup.Query("13800138000"), nullptr);
     EXPECT_EQ(lookup.m_strAnswer, "");
+    EXPECT_EQ(lookup.m_strError, ""); // no setting is to blame
+
+    WriteFileBytes(m_dir.File("httpclient.ini"), "[HttpClient]\r\nTimeout=2s\r\n[MobileLocation]\r\nHost=127.0.0.1\r\n");
+    EXPECT_EQ(lookup.Query("13800138000"), nullptr);
+    EXPECT_EQ(lookup.m_strError, "httpclient.ini 中 [HttpClient] Timeout 的值无效: 2s");
 }
 
 TEST_F(MobileLocationTest, APortThatIsNotOneWholeNumberAsksNoService)
@@ -80,11 +86,38 @@ TEST_F(MobileLocationTest, APortThatIsNotOneWholeNumberAsksNoService)
                        "[MobileLocation]\r\nHost=127.0.0.1\r\nPort=" + setting + "\r\n");
         CMobileLocation lookup;
         EXPECT_EQ(lookup.Query("13800138000"), nullptr) << setting;
+        EXPECT_EQ(lookup.m_strError, "httpclient.ini 中 [MobileLocation] Port 的值无效: " + setting);
     }
     WriteFileBytes(m_dir.File("httpclient.ini"),
                    "[MobileLocation]\r\nHost=127.0.0.1\r\nPort= " + std::to_string(port) + " \r\n");
     CMobileLocation lookup;
     EXPECT_NE(lookup.Query("13800138000"), nullptr) << "blanks around the number are no fault";
+}
+
+// The host setting names a host and nothing else: one that carries a port, path or query
+// of its own would ask another service than the one the Port setting names.
+TEST_F(MobileLocationTest, AHostThatIsNotJustAHostAsksNoService)
+{
+    // The peer answers its first connection only: the last lookup, set up soundly, finds
+    // it unasked.
+    ScriptedPeer peer([&](int fd) {
+        ReadUntil(fd, "\r\n\r\n");
+        ReadUntil(fd, "13800138000");
+        WriteAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<td>卡号归属地</td><td>广东 广州</td>");
+    });
+    const std::string port = std::to_string(peer.Port());
+    const std::string at = "127.0.0.1:" + port;
+    for (const std::string& host : {at + "/search.asp?", at + "?", at + "#", "x@" + at + "/"}) {
+        WriteFileBytes(m_dir.File("httpclient.ini"),
+                       "[HttpClient]\r\nTimeout=500\r\n[MobileLocation]\r\nHost=" + host + "\r\nPort=8080\r\n");
+        CMobileLocation lookup;
+        EXPECT_EQ(lookup.Query("13800138000"), nullptr) << host;
+        EXPECT_EQ(lookup.m_strError, "httpclient.ini 中 [MobileLocation] Host 的值无效: " + host);
+    }
+    Service("127.0.0.1", peer.Port());
+    CMobileLocation lookup;
+    const char* answer = lookup.Query("13800138000");
+    EXPECT_STREQ(answer ? answer : "", "广东 广州");
 }
 
 // Each cell's inner text is asked for; an answer of cells that never close once made every

@@ -219,4 +219,9 @@ TEST_F(RealProxyTest, TinyproxyForwardsTheRequest)
     EXPECT_EQ(http.GetStatusCode(), 200);
     EXPECT_NE(http.m_strResponseText.find("/echo?via=proxy"), std::string::npos);
     EXPECT_NE(http.m_strResponseText.find("tinyproxy"), std::string::npos); // its Via line
+
+    // A chunked answer passes the proxy and is kept as the data its chunks carry.
+    ASSERT_EQ(http.Request("GET", Url("/chunked").c_str()), 1) << http.GetLastErrorText();
+    EXPECT_EQ(http.m_strResponseText, std::string("价格表: 广东 深圳") + std::string("\0NUL\0 end", 9));
+    EXPECT_EQ(http.m_nBodyRecv, http.m_nContentLength);
 }

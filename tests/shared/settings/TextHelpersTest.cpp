@@ -95,6 +95,11 @@ TEST(UrlEncoder, GbkToUtf8)
     // A lead byte standing last inside the length is not read past.
     const char buf[] = {'a', '\xC4', '\xE3'};
     EXPECT_STREQ(enc.GbkToUtf8(buf, 2), "a");
+    // A character outside GBK keeps its four-byte form in the program's text (a rare name
+    // typed into a mail subject): it arrives whole, and nothing after it is shifted.
+    EXPECT_STREQ(enc.GbkToUtf8("A\x95\x32\x82\x36\xC4\xE3" "B", -1), "A\xF0\xA0\x80\x80\xE4\xBD\xA0" "B");
+    // A broken character never swallows the ASCII byte after it.
+    EXPECT_STREQ(enc.GbkToUtf8("\xC4<b>", -1), "\xEF\xBF\xBD<b>");
 }
 
 TEST(TraceLog, AppendsAcrossOpens)

@@ -167,6 +167,10 @@ TEST_F(HtmlFormDlgTest, NamesMayNotLeaveTheResourceFolder)
         EXPECT_EQ(dlg.LoadForm(name), -1) << name;
         EXPECT_TRUE(dlg.m_strHtml.empty());
     }
+    // A form that is not there is not read, and says so.
+    CHtmlFormDlg missing(&m_owner);
+    EXPECT_EQ(missing.LoadForm("no_such_form.htm"), -1);
+    EXPECT_TRUE(missing.m_strHtml.empty());
     EXPECT_TRUE(CHtmlFormDlg::IsFolderName("sub/pic.gif"));
     EXPECT_TRUE(CHtmlFormDlg::IsFolderName("a..b.gif"));
 
