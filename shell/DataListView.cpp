@@ -364,12 +364,18 @@ void CDataListView::OnImportCsv()
     }
     const std::weak_ptr<bool> alive = AliveToken();
     int imported = 0;
+    std::string aborted; // why the whole import was undone
     while (reader.ReadRecord(fields) > 0) {
         progress.SetPos(BarPosition(reader.GetPosition(), length));
         progress.PumpMessages(TRUE);
         if (alive.expired() || !GetSafeHwnd() || progress.m_bCancelled)
             break;
-        engine->BeginTrans();
+        // A failure that ended the whole transaction (a lost link) took the records done
+        // with it; what follows must not be stored on its own, one commit at a time.
+        if (!engine->InTransaction() || !engine->BeginTrans()) {
+            aborted = engine->LastError();
+            break;
+        }
         std::string failure = reader.Refusal();
         bool ok = failure.empty() && rs.AddNew() == 1;
         for (size_t m = 0; ok && m < mapped.size(); ++m) {
@@ -402,12 +408,18 @@ void CDataListView::OnImportCsv()
             break;
     }
     rs.Close();
-    engine->CommitTrans();
+    const bool kept = aborted.empty() && engine->CommitTrans();
+    if (!kept) {
+        if (aborted.empty())
+            aborted = engine->LastError();
+        if (engine->InTransaction())
+            engine->RollbackTrans(); // a refused commit leaves it open, holding the rows
+    }
     if (alive.expired() || !GetSafeHwnd())
         return; // the window went while the queue ran: only the data is left to keep
     progress.DestroyWindow();
     char buf[64];
     std::snprintf(buf, sizeof buf, "%d条记录成功导入", imported);
-    MessageBox(buf);
+    MessageBox(kept ? std::string(buf) : aborted + "\r\n导入中止，没有导入任何记录。");
     LoadCurrentPage();
 }

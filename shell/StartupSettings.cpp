@@ -7,7 +7,8 @@ namespace startup {
 
 std::string DefaultConnectString(const std::string& appDir)
 {
-    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + appDir + "brindo.mdb";
+    // Quoted only when the folder's name holds ";" or a quote, which would end or open the value.
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db::QuoteConnectionValue(appDir + "brindo.mdb");
 }
 
 std::string ConnectString(CIniDocument& doc, const std::string& appDir)

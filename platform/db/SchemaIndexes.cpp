@@ -5,6 +5,7 @@
 #include "platform/db/SqlTokens.h"
 #include "platform/db/SqlWords.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -122,6 +123,8 @@ bool PlanSchemaIndexes(const std::shared_ptr<Connection>& c, const std::string& 
         c->SetLastError(error); // the engines describe failures in the program's text
         return false;
     }
+    if (!tables.count("userdata"))
+        return true; // another program's database: nothing of it is changed
     for (const SchemaIndex& index : ReadSchemaIndexes(schema)) {
         if (!tables.count(index.table))
             continue; // a table this database does not have
@@ -144,15 +147,34 @@ bool UpdateSchemaIndexes(const std::shared_ptr<Connection>& c, const std::string
         return true;
     if (!c->BeginTrans())
         return false;
-    for (const std::string& sql : statements) {
-        if (!c->Execute(sql)) {
-            const std::string error = c->LastError();
-            c->RollbackTrans();
-            c->SetLastError(error);
-            return false;
+    std::string refused; // the first index left out
+    auto fail = [&c] {
+        const std::string error = c->LastError();
+        while (c->InTransaction() && c->RollbackTrans()) {
         }
+        c->SetLastError(error);
+        return false;
+    };
+    for (size_t i = 0; i < statements.size();) {
+        // An index dropped to be made again goes with its new form, in a savepoint of its own.
+        const size_t end = std::min(statements.size(), statements[i].rfind("DROP INDEX ", 0) == 0 ? i + 2 : i + 1);
+        if (!c->BeginTrans())
+            return fail();
+        bool ok = true;
+        for (; ok && i < end; ++i)
+            ok = c->Execute(statements[i]);
+        i = end;
+        if (ok && c->CommitTrans())
+            continue;
+        if (refused.empty())
+            refused = c->LastError();
+        if (!c->RollbackTrans())
+            return fail();
     }
-    return c->CommitTrans();
+    if (!c->CommitTrans())
+        return false;
+    c->SetLastError(refused);
+    return refused.empty();
 }
 
 } // namespace db

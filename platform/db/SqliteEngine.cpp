@@ -524,9 +524,21 @@ std::shared_ptr<Engine> OpenSqliteEngine(const std::string& path, std::string& e
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     std::string why;
-    // Reading the schema proves the header; the journal mode keeps one file per database
-    // so that copying the file is a whole backup.
-    if (!ExecUtf8(db, "PRAGMA journal_mode=DELETE", why) || !ExecUtf8(db, "SELECT count(*) FROM sqlite_master", why)) {
+    // Reading the schema proves the header. The journal mode keeps one file per database,
+    // so that copying the file is a whole backup; it is set only on a database of this
+    // program's (one with the login table): another program's file is not changed.
+    bool ours = false;
+    SqliteStatement login;
+    if (login.Prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'UserData' COLLATE NOCASE", why)) {
+        const int rc = sqlite3_step(login.Get());
+        ours = rc == SQLITE_ROW;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            why = EngineMessage(db);
+        else
+            why.clear();
+        login.Finalize();
+    }
+    if (!why.empty() || (ours && !ExecUtf8(db, "PRAGMA journal_mode=DELETE", why))) {
         error = "无法打开数据库文件 " + PathForMessage(path) + ": " + why;
         sqlite3_close(db);
         return nullptr;

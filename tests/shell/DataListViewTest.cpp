@@ -4,6 +4,7 @@
 // cancelled or closed in the middle.
 #include "shell/DataListView.h"
 
+#include "platform/db/Recordset.h"
 #include "platform/win/Edit.h"
 #include "shared/lists/ImportCSVDlg.h"
 #include "shared/ui/ImageButton.h"
@@ -469,6 +470,49 @@ TEST_F(DataListViewTest, ImportRefusesRecordsWhoseFieldsTheColumnsCannotHoldWhol
     EXPECT_NE(m_messages[2].find("Name 最多 50 个字符"), std::string::npos) << m_messages[2];
     EXPECT_EQ(m_messages[3], "1条记录成功导入");
     EXPECT_EQ(Column("select KeyId from PayMode"), "8");
+}
+
+TEST_F(DataListViewTest, AnImportWhoseCommitFailsKeepsNothingAndSaysSo)
+{
+    OpenPayMode();
+    Exec("delete from PayMode");
+    testsupport::WriteFileBytes(m_dir.File("in.csv"), "Id,名称\r\n7,甲\r\n8,乙\r\n");
+    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
+        return m_dir.File("in.csv");
+    };
+    m_hooks->modalDialog = [&](CDialog& d) {
+        auto& map = dynamic_cast<CImportCSVDlg&>(d);
+        map.m_Grid.SetItemText(1, 1, "KeyId");
+        map.m_Grid.SetItemText(2, 1, "Name");
+        map.OnOK();
+        return IDCANCEL;
+    };
+    // The commit is refused: on the server by a check deferred to it, on a file by another
+    // desk's read that keeps the file from being written past a short busy time-out.
+    auto reader = std::make_shared<db::Connection>();
+    db::Recordset reading(reader);
+    if (OnServer()) {
+        std::string error;
+        ASSERT_TRUE(PgServer::Shared()->ExecIn(
+            m_strServerDb,
+            "create function refuse_commit() returns trigger language plpgsql as $f$ begin raise exception "
+            "'refused at commit'; end $f$; create constraint trigger refuse_at_commit after insert on PayMode "
+            "deferrable initially deferred for each row execute function refuse_commit()",
+            error))
+            << error;
+    } else {
+        ASSERT_TRUE(reader->Open(m_strConnect)) << reader->LastError();
+        ASSERT_TRUE(reading.Open("select name from sqlite_master")) << reader->LastError(); // read halfway
+        m_db.m_pConnection->SetBusyTimeout(100);
+    }
+    m_messages.clear();
+    Command(6006);
+    reading.Close();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("导入中止，没有导入任何记录。"), std::string::npos) << m_messages[0];
+    EXPECT_FALSE(m_db.m_pConnection->InTransaction());
+    EXPECT_EQ(Column("select count(*) from PayMode"), "0");
+    EXPECT_EQ(m_view->GetGrid().GetRowCount(), 1); // the heading row: the list shows what is stored
 }
 
 namespace {

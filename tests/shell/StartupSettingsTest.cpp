@@ -1,5 +1,6 @@
 #include "shell/StartupSettings.h"
 
+#include "platform/db/Connection.h"
 #include "platform/sys/SecretProtect.h"
 #include "shared/settings/IniDocument.h"
 #include "tests/support/TestSupport.h"
@@ -54,6 +55,17 @@ TEST(StartupSettingsTest, WhichStringOpensAndWhetherTheFileIsRewritten)
             const char* brindo = reread.GetString("Brindo", "Connect");
             EXPECT_TRUE(!brindo || connect != def || std::string(brindo).empty());
         }
+    }
+}
+
+TEST(StartupSettingsTest, TheDefaultStringNamesTheProgramFoldersFileWhateverTheFolderIsCalled)
+{
+    for (const std::string dir : { "/opt/app/", "/home/张三/a;b/", "/tmp/it's \"here\"/" }) {
+        SCOPED_TRACE(dir);
+        db::ConnectionTarget target;
+        ASSERT_TRUE(db::ParseConnectionString(startup::DefaultConnectString(dir), target, nullptr));
+        EXPECT_EQ(target.dataSource, dir + "brindo.mdb");
+        EXPECT_EQ(target.provider, "Microsoft.Jet.OLEDB.4.0");
     }
 }
 

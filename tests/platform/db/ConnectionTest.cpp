@@ -76,6 +76,27 @@ TEST(Connection, OpensTheDefaultStringAndBackslashPathsWithJournalDelete)
     }
 }
 
+TEST(Connection, AnotherProgramsDatabaseKeepsItsJournalMode)
+{
+    TempDir dir;
+    const std::string path = dir.File("other.db");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; CREATE TABLE notes(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    {
+        auto c = dbtest::OpenDatabase("Provider=SQLite;Data Source=" + path);
+        EXPECT_EQ(Scalar(c, "PRAGMA journal_mode"), "wal");
+    }
+    // The program's own database file is kept in one file, whatever mode it was left in.
+    dbtest::MakeDatabase(dir, dbtest::SchemaScript());
+    ASSERT_EQ(sqlite3_open(dir.File("brindo.mdb").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    auto c = dbtest::OpenDatabase("Provider=SQLite;Data Source=" + dir.File("brindo.mdb"));
+    EXPECT_EQ(Scalar(c, "PRAGMA journal_mode"), "delete");
+}
+
 TEST(Connection, ParsesConnectionStrings)
 {
     struct Case

@@ -106,3 +106,29 @@ TEST_F(SchemaIndexesTest, ADeskWithoutTheRightToMakeIndexesOpensAndSaysSoInTheTr
     ASSERT_TRUE(server->ExecIn(m_strServerDb, "DROP OWNED BY " + role, error)) << error;
     EXPECT_TRUE(server->Exec("DROP ROLE " + role, error)) << error;
 }
+
+TEST_F(SchemaIndexesTest, AnIndexWhoseColumnTheDatabaseLacksLeavesTheOthersMade)
+{
+    MakeOld();
+    Exec("drop index CustomerData_LastTime");
+    Exec("alter table CustomerData drop column Handler");
+    m_db.Close();
+    ASSERT_EQ(m_db.Open(m_strConnect), 1) << m_db.m_strError;
+    EXPECT_EQ(Plan(m_db), (std::vector<std::string>{
+                              "CREATE INDEX CustomerData_Handler ON CustomerData(Handler, LastTime, KeyId)"}));
+    EXPECT_EQ(Trace().rfind("数据库的索引没有更新: ", 0), 0u) << Trace();
+    EXPECT_FALSE(m_db.m_pConnection->InTransaction());
+}
+
+TEST_F(SchemaIndexesTest, ADatabaseWithoutTheLoginTableIsNotTheProgramsAndIsLeftAsItIs)
+{
+    MakeOld();
+    const std::vector<std::string> before = Plan(m_db);
+    Exec("drop table UserData");
+    EXPECT_TRUE(Plan(m_db).empty());
+    m_db.Close();
+    ASSERT_EQ(m_db.Open(m_strConnect), 1) << m_db.m_strError;
+    EXPECT_EQ(Trace(), "");
+    Exec("create table UserData (KeyId integer primary key, UserName varchar(50))");
+    EXPECT_EQ(Plan(m_db), before);
+}
