@@ -5,6 +5,7 @@
 #include "shared/db/SqlText.h"
 #include "shared/db/TimeText.h"
 #include "shared/settings/TextHelpers.h"
+#include "shared/views/BoxReaders.h"
 
 namespace {
 
@@ -90,6 +91,9 @@ void CTraceSearchDlg::OnOK()
         { IDC_CONTACT, "CONTACT" },
         { IDC_KEYID, "KeyId" },
     };
+    // The key is one whole number or nothing, not the leading digits of a text.
+    if (int key = 0; !GetDlgItemText(IDC_KEYID).empty() && !ReadWholeNumberBox(*this, IDC_KEYID, "编号", key))
+        return;
     for (const auto& [id, key] : boxes)
         m_Params.SetString(".", key, GetDlgItemText(id));
     m_Params.Save(CriteriaFile());
@@ -107,8 +111,11 @@ std::vector<std::string> CTraceSearchDlg::SearchConditions(CIniDocument& criteri
         return std::string(" ") + field + " like " + QuoteSqlText("%" + text + "%");
     };
     std::vector<std::string> conditions;
-    if (std::string v = value("KeyId"); !v.empty())
-        conditions.push_back(" KeyId=" + std::to_string(text::AtoiPrefix(v.c_str())));
+    if (std::string v = value("KeyId"); !v.empty()) {
+        // A text that is not one number (an older criteria file's) finds nothing: no key is 0.
+        int key = 0;
+        conditions.push_back(" KeyId=" + std::to_string(text::ReadWholeNumber(v, key) ? key : 0));
+    }
     if (std::string v = value("FDTime"); !v.empty())
         conditions.push_back(std::string(" ") + timeField + " like " + QuoteSqlText(v + "%"));
     if (std::string v = value("Handler"); !v.empty())

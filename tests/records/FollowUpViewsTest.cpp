@@ -87,6 +87,39 @@ TEST_F(FollowUpViewsTest, TraceSearchKeepsTheBaseConditionAndCombinesTheCriteria
     EXPECT_TRUE(m_messages.empty());
 }
 
+// The 编号 criterion is one whole number or nothing: "15abc" is refused in the dialog
+// rather than find record 15, and such a text in an older criteria file finds no record.
+TEST_F(FollowUpViewsTest, AKeyCriterionThatIsNotOneWholeNumberFindsNothing)
+{
+    Exec("insert into TraceData(KeyId, CustomerId, FDTime) values (15, 3, '2008-05-02 09:00:00')");
+    auto& view = Open<CTraceSearchView>();
+    ASSERT_EQ(GridKeys(view.GetGrid()), "15");
+    for (const char* typed : { "15abc", "1 5", "15.0" }) {
+        m_messages.clear();
+        std::filesystem::remove(m_dir.File("data/trace_search.ini"));
+        bool refused = false;
+        m_hooks->modalDialog = [&](CDialog& d) {
+            d.SetDlgItemText(1020, "");
+            d.SetDlgItemText(1005, typed);
+            Ok(d);
+            refused = d.GetSafeHwnd() && d.IsWindowVisible() && !m_messages.empty();
+            return IDCANCEL;
+        };
+        view.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_FIND, 0);
+        EXPECT_TRUE(refused) << typed;
+        ASSERT_EQ(m_messages.size(), 1u) << typed;
+        EXPECT_NE(m_messages[0].find("编号"), std::string::npos) << m_messages[0];
+        EXPECT_FALSE(std::filesystem::exists(m_dir.File("data/trace_search.ini"))) << "nothing saved for " << typed;
+    }
+    AnswerWithOk({ { 1020, "" }, { 1005, " 15 " } });
+    view.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_FIND, 0);
+    EXPECT_EQ(GridKeys(view.GetGrid()), "15") << "blanks around the number are no fault";
+
+    CIniDocument older;
+    older.SetString(".", "KeyId", "15abc");
+    EXPECT_EQ(CTraceSearchDlg::SearchConditions(older, "FDTime"), std::vector<std::string> { " KeyId=0" });
+}
+
 TEST_F(FollowUpViewsTest, TheCriteriaFileKeepsTheContactAndTheMonthDefault)
 {
     std::string shown;
