@@ -51,12 +51,18 @@ CSMTPConnection::CSMTPConnection()
 {
     CIniDocument ini;
     ini.Load(GetAppDir() + "email.ini");
-    // Read with the profile functions' rules, as the HTTP client's settings are.
-    std::string value;
-    if (ini.GetProfileValue(".", "Timeout", value) && !value.empty())
-        m_socket.m_nTimeout = std::max(text::AtoiPrefix(value), 1);
-    if (ini.GetProfileValue(".", "ReplyTimeout", value) && !value.empty())
-        m_nReplyTimeout = std::max(text::AtoiPrefix(value), 1);
+    // Read with the profile functions' rules, as the HTTP client's settings are. A wait
+    // that is not one whole number of milliseconds from 1 up stops every mail with a
+    // message naming it, rather than be read by its first digits ("30s" as 30).
+    for (auto [key, wait] : { std::pair { "Timeout", &m_socket.m_nTimeout }, { "ReplyTimeout", &m_nReplyTimeout } }) {
+        std::string value;
+        if (!ini.GetProfileValue(".", key, value) || value.empty())
+            continue;
+        if (int ms = 0; text::ReadWholeNumber(value, ms) && ms >= 1)
+            *wait = ms;
+        else if (m_strSettingsError.empty())
+            m_strSettingsError = std::string("email.ini 中的 ") + key + " 无效: " + value;
+    }
 }
 
 CSMTPConnection::~CSMTPConnection()
@@ -149,7 +155,9 @@ void CSMTPConnection::QuitKeepingError()
 
 int CSMTPConnection::Connect(const char* host, int port)
 {
-    m_strLastError.clear();
+    m_strLastError = m_strSettingsError;
+    if (!m_strLastError.empty())
+        return 0;
     if (!m_socket.Create()) {
         m_strLastError = GetErrorText(net::GetLastError()) + "\r\nFailed to create client socket\r\n";
         return 0;

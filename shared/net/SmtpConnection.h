@@ -48,6 +48,7 @@ private:
 
     CProxySocket m_socket;
     std::string m_strLastError;
+    std::string m_strSettingsError; // a wait in email.ini that could not be read
     std::string m_strLastResponse;
     int m_nLastReplyCode = 0;
 };

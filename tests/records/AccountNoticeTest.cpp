@@ -170,6 +170,17 @@ TEST_F(AccountNoticeTest, TheFirstMissingPieceIsReportedAndNothingIsSent)
         EXPECT_EQ(m_messages, std::vector<std::string> { "email.ini 中的 SMTPPort 无效: " + port });
         EXPECT_FALSE(testsupport::FileExists(s_dir->File("message.eml"))) << port;
     }
+    // So too the waits: "30s" is not 30 milliseconds, nor is 0 or a negative wait one of 1.
+    for (const auto& [key, value] : { std::pair<std::string, std::string> { "Timeout", "30s" }, { "Timeout", "0" },
+                                      { "ReplyTimeout", "-5" }, { "ReplyTimeout", "1 000" } }) {
+        testsupport::WriteFileBytes(m_dir.File("email.ini"), "[.]\r\nFrom = sales@brindo.test\r\nSMTPServer = "
+                                                             "127.0.0.1\r\nSMTPPort = " + std::to_string(s_peer->Port())
+                + "\r\n" + key + " = " + value + "\r\n");
+        m_messages.clear();
+        Send("2", "a/b");
+        EXPECT_EQ(m_messages, std::vector<std::string> { "email.ini 中的 " + key + " 无效: " + value });
+        EXPECT_FALSE(testsupport::FileExists(s_dir->File("message.eml"))) << key << value;
+    }
     // A refused login stops before any mail.
     WriteSettings("From = sales@brindo.test\r\nUserName = mailer\r\nUserPass = wrong\r\n");
     m_messages.clear();
