@@ -39,16 +39,32 @@ std::string ClassPathCondition(std::string_view path)
     return "classpath like " + QuoteSqlText(pattern) + " escape '\\' ";
 }
 
+namespace {
+
+// Where `word` first stands in the statement from `start` on outside quoted text, or npos:
+// a criterion typed as "Mail order" is text of the statement, not its order clause.
+size_t FindOutsideQuotes(std::string_view sql, std::string_view word, size_t start)
+{
+    // A GBK trail byte is never a quote or a blank, so bytes are read one by one.
+    bool quoted = false;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        if (sql[i] == '\'')
+            quoted = !quoted; // a doubled quote inside the text turns it off and on again
+        else if (!quoted && i >= start && sql.substr(i, word.size()) == word)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
 std::string FromClause(std::string_view listSql)
 {
-    size_t from = listSql.find(" from ");
+    size_t from = FindOutsideQuotes(listSql, " from ", 0);
     if (from == std::string_view::npos)
         return {};
-    std::string_view rest = listSql.substr(from);
-    size_t order = rest.find(" order ");
-    if (order != std::string_view::npos)
-        rest = rest.substr(0, order);
-    return std::string(rest);
+    size_t order = FindOutsideQuotes(listSql, " order ", from);
+    return std::string(listSql.substr(from, order == std::string_view::npos ? order : order - from));
 }
 
 std::string TotalStatement(std::string_view listSql, std::string_view sumExpr)

@@ -17,12 +17,12 @@ int ParseRowKey(const char* cellText);
 std::string ClassPathCondition(std::string_view path);
 
 // The " from ..." part of a list's statement, without its order clause; empty when the
-// statement holds no " from ".
+// statement holds no " from ". Both words count only outside quoted text.
 std::string FromClause(std::string_view listSql);
 
 // The sum statement over a list's statement: everything before the first " from "
 // becomes "select sum(<expr>) as asSumup" and the text is cut at the first " order "
-// after it. Empty when the statement holds no " from ".
+// after it, both outside quoted text. Empty when the statement holds no " from ".
 std::string TotalStatement(std::string_view listSql, std::string_view sumExpr = "fdtotal");
 
 // Whether a list's condition asks for "<flag>=1" (blanks and case ignored), as the sales

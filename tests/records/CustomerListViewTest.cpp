@@ -378,3 +378,30 @@ TEST_F(CustomerListViewTest, TheDetailTabsLetGoOfACustomerTheReloadedListNoLonge
     EXPECT_EQ(m_view->GetTabView().m_nCustomerId, 0);
     EXPECT_EQ(m_view->GetTabView().GetAbstractPage().GetGrid().GetRowCount(), 1);
 }
+
+
+TEST_F(CustomerListViewTest, FindAndTotalTakeTheTypedTextAsText)
+{
+    FillCategories();
+    Exec("update CustomerData set CustomerName='Mail order 邮购' where KeyId=2");
+    Exec("update CustomerData set CustomerName='order from 订单' where KeyId=5");
+    Exec("insert into OrderData(CustomerId, FDTotal) values (1, 100.5), (2, 20), (5, 3), (6, 7)");
+    Open();
+    // The find's criteria words " order " and " from " are text in a name, not clauses of
+    // the statement the total is made from.
+    for (const char* name : { " order ", "order from " }) {
+        SCOPED_TRACE(name);
+        m_hooks->modalDialog = [&](CDialog& dlg) {
+            EXPECT_EQ(dlg.GetWindowText(), "客户查询");
+            dlg.SetDlgItemText(1025, name);
+            dlg.OnOK();
+            return IDCANCEL;
+        };
+        Command(CRecordListView::ID_LIST_FIND);
+        m_hooks->modalDialog = nullptr;
+        EXPECT_EQ(Keys(), std::string(name) == " order " ? "2" : "5");
+        m_messages.clear();
+        Command(CRecordListView::ID_LIST_TOTAL);
+        EXPECT_EQ(m_messages, std::vector<std::string> { std::string(name) == " order " ? "累计总额 20" : "累计总额 3" });
+    }
+}

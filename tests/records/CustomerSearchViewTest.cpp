@@ -408,3 +408,39 @@ TEST_F(CustomerSearchViewTest, AddressListsHoldEveryRecordOfTheQuery)
     Command(ID_EXPORT_MOBILE);
     EXPECT_EQ(m_messages.back().rfind(target, 0), 0u) << m_messages.back();
 }
+
+TEST_F(CustomerSearchViewTest, TypedCriteriaAreKeptAndFindWhatWasTyped)
+{
+    // 乗 is 0x81 0x5C in GBK: its trail byte is "\". 𠀀 lies outside GBK (four bytes).
+    Exec("insert into CustomerData (KeyId, CustomerName, Contact, Handler, City, Phone, IsProvider, LastTime, RegTime) "
+         "values (1, 'O''Neil \"&\" Co', '乗务', ' 张三', 'C:\\dir', '021', 0, '2024-01-05', '2024-01-05 10:00:00'),"
+         "(2, 'abc\\', '乗', '张三', 'Cx', '[x]=1;', 0, '2024-01-04', '2024-02-01 10:00:00'),"
+         "(3, 'ABC Ltd', '务', '张三 ', 'D', '𠀀', 0, '2024-01-03', '2024-01-15 10:00:00')");
+    Open();
+    const UINT boxes[] = { 1000u, 1001u, 1025u, 1010u, 1126u, 1021u };
+    struct Case
+    {
+        UINT box;
+        const char* typed;
+        const char* keys;
+    } cases[] = {
+        { 1025, "O'Neil \"&\"", "1" }, { 1025, "abc\\", "2" },  { 1025, "abc", "2;3" },
+        { 1010, "乗", "1;2" },          { 1001, " 张三", "1" },  { 1001, "张三 ", "3" },
+        { 1021, "C:\\", "1" },         { 1126, "[x]=1;", "2" }, { 1126, "𠀀", "3" },
+        { 1000, "2024-01", "1;3" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::vector<std::pair<UINT, std::string>> typed;
+        for (UINT box : boxes)
+            typed.emplace_back(box, box == c.box ? c.typed : "");
+        Search(typed);
+        EXPECT_EQ(Cells(0), c.keys);
+        // The next dialog shows it as typed, blanks, quotes and brackets included.
+        std::vector<std::string> shown;
+        Search({}, &shown, false);
+        ASSERT_EQ(shown.size(), 6u);
+        EXPECT_EQ(shown[size_t(std::find(std::begin(boxes), std::end(boxes), c.box) - std::begin(boxes))], c.typed);
+    }
+    EXPECT_TRUE(m_messages.empty());
+}

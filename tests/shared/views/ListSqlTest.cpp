@@ -27,7 +27,11 @@ TEST(ListSql, TotalStatement)
         { "select KeyId,Name from OrderData where CustomerId=3 order by FDTime desc",
           "select sum(fdtotal) as asSumup from OrderData where CustomerId=3" },
         { "select KeyId from OrderData ", "select sum(fdtotal) as asSumup from OrderData " },
-        { "select KeyId from OrderData where a=' order x' order by b", "select sum(fdtotal) as asSumup from OrderData where a='" },
+        // Words in quoted text are text: " order " and " from " typed into a criterion.
+        { "select KeyId from OrderData where a=' order x' order by b",
+          "select sum(fdtotal) as asSumup from OrderData where a=' order x'" },
+        { "select KeyId from OrderData where a='it''s from '' order ' order by b",
+          "select sum(fdtotal) as asSumup from OrderData where a='it''s from '' order '" },
         { "select 1", "" },
     };
     for (const Case& c : cases)
