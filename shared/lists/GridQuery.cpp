@@ -199,14 +199,14 @@ int CGridQuery::PrevPage()
     if (m_nPage < 1)
         return 0;
     --m_nPage;
-    FillPage(m_pConnection, Step::Prev);
+    m_nLastPageLoad = FillPage(m_pConnection, Step::Prev);
     return 1;
 }
 
 int CGridQuery::NextPage()
 {
     ++m_nPage;
-    FillPage(m_pConnection, Step::Next);
+    m_nLastPageLoad = FillPage(m_pConnection, Step::Next);
     return 1;
 }
 

@@ -55,6 +55,9 @@ public:
     // neither repeats nor drops one; by number otherwise. Results as the Part's binder.
     int PrevPage();
     int NextPage();
+    // What the load of the last PrevPage or NextPage gave, as LoadPage: their own result is
+    // 1 whatever the load gave.
+    int LastPageLoad() const { return m_nLastPageLoad; }
     // Column of the first field whose name or caption equals the text (case ignored); -1.
     int FieldIndex(std::string_view nameOrCaption) const;
     const char* GetCellText(int row, std::string_view nameOrCaption);
@@ -82,4 +85,5 @@ private:
     int m_nShownPage = -1; // the page number of the grid's first rows; -1 before a load
     int m_nPagesShown = 0; // from m_nPage on
     bool m_bAtEnd = false;
+    int m_nLastPageLoad = 0;
 };

@@ -252,8 +252,8 @@ BOOL CRecordListView::OnCommand(WPARAM wParam, LPARAM lParam)
     if (HIWORD(wParam) == 0 || lParam == 0) {
         switch (LOWORD(wParam)) {
         case ID_LIST_DELETE: DeleteSelected(); return TRUE;
-        case ID_LIST_PREVPAGE: ReplaceRows([this] { return m_query.PrevPage(); }); return TRUE;
-        case ID_LIST_NEXTPAGE: ReplaceRows([this] { return m_query.NextPage(); }); return TRUE;
+        case ID_LIST_PREVPAGE: TurnPage(-1); return TRUE;
+        case ID_LIST_NEXTPAGE: TurnPage(1); return TRUE;
         case ID_LIST_MOVE:
             if (HasTree() || !m_desc.moveClassTable.empty()) {
                 MoveSelected();
@@ -334,16 +334,28 @@ std::vector<int> CRecordListView::GetSelectedKeys() const
 int CRecordListView::LoadCurrentPage()
 {
     CWaitCursor wait;
-    return ReplaceRows([this] {
-        if (m_query.LoadPage(m_pConnection) == 1)
-            return 1;
-        // Rows of the page before would pass for the result of this load.
-        m_wndGrid.DeleteNonFixedRows();
-        m_wndGrid.Invalidate();
-        const char* sql = m_query.BuildSQL();
-        MessageBox(m_query.m_strError + (sql ? sql : ""));
-        return 0;
+    return ReplaceRows([this] { return m_query.LoadPage(m_pConnection) == 1 ? 1 : ShowLoadFailure(); });
+}
+
+void CRecordListView::TurnPage(int nStep)
+{
+    CWaitCursor wait;
+    ReplaceRows([this, nStep] {
+        // No page before the first: nothing was loaded.
+        if ((nStep < 0 ? m_query.PrevPage() : m_query.NextPage()) != 1)
+            return 0;
+        return m_query.LastPageLoad() == 1 ? 1 : ShowLoadFailure();
     });
+}
+
+int CRecordListView::ShowLoadFailure()
+{
+    // Rows of the page before would pass for the result of this load.
+    m_wndGrid.DeleteNonFixedRows();
+    m_wndGrid.Invalidate();
+    const char* sql = m_query.BuildSQL();
+    MessageBox(m_query.m_strError + (sql ? sql : ""));
+    return 0;
 }
 
 int CRecordListView::ReplaceRows(const std::function<int()>& load)

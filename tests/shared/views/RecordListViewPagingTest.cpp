@@ -105,3 +105,20 @@ TEST_F(RecordListPagingTest, ListsWithPagingButtonsKeepTheirPages)
     EXPECT_EQ(Rows(), 200);
     EXPECT_EQ(m_view->GetGrid().GetItemText(1, 0), "201");
 }
+
+
+TEST_F(RecordListPagingTest, APageThatCannotBeReadIsReportedAndShowsNoOtherPagesRows)
+{
+    Open(true);
+    m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_NEXTPAGE, 0);
+    ASSERT_EQ(m_view->GetGrid().GetItemText(1, 0), "201");
+    Exec("drop table CustomerData");
+    // The rows of the second page would pass for the first.
+    m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_PREVPAGE, 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("CustomerData"), std::string::npos) << m_messages[0];
+    EXPECT_EQ(Rows(), 0);
+    m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_NEXTPAGE, 0);
+    EXPECT_EQ(m_messages.size(), 2u);
+    EXPECT_EQ(Rows(), 0);
+}
