@@ -392,6 +392,10 @@ void CMainFrame::OnLogin()
     m_pLoginPaintsFirst.reset(); // also when the login closed unpainted
     if (answer == IDOK) {
         const bool first = m_strUserName.empty();
+        // The view shown was built for the user before, with that user's name, filter and
+        // rights: it is not handed on to the one who logs in now.
+        if (!first)
+            m_wndViewHolder.DestroyView();
         m_strUserName = dlg.m_strUserName;
         ++m_nLogins;
         PostMessage(WM_COMMAND, WPARAM(cmd::kPlanCalendar), 0);

@@ -139,6 +139,34 @@ TEST_F(MainFrameTest, StartUpLogsInStartsUpdaterAndPostsThePlanCalendar)
     EXPECT_TRUE(m_frame->GetSafeHwnd());
 }
 
+TEST_F(MainFrameTest, ALaterLoginClosesTheViewOpenedForTheUserBefore)
+{
+    // roded opens the provider list (reserved to roded); li logs in from the menu. The list
+    // was built for roded: left on screen it would serve li with roded's rights and name.
+    ASSERT_TRUE(shelltest::MakeProgramDatabase(m_dir.Path()));
+    m_login = "roded";
+    m_password = "roded";
+    Start();
+    m_frame->RunCommand(32806);
+    ASSERT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
+    // A login that is cancelled changes no user: the view stays.
+    m_login.clear();
+    m_frame->RunCommand(32818);
+    Pump();
+    EXPECT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
+
+    m_login = "li";
+    m_password = "li";
+    m_frame->RunCommand(32818);
+    Pump();
+    EXPECT_EQ(m_frame->m_strUserName, "li");
+    EXPECT_EQ(m_frame->m_wndViewHolder.GetView(), nullptr);
+    m_messages.clear();
+    m_frame->RunCommand(32806);
+    EXPECT_EQ(m_messages, (std::vector<std::string> { "权限不足" }));
+    EXPECT_EQ(m_frame->m_wndViewHolder.GetView(), nullptr);
+}
+
 TEST_F(MainFrameTest, CancellingTheFirstLoginEndsTheProgram)
 {
     ASSERT_TRUE(shelltest::MakeProgramDatabase(m_dir.Path()));
