@@ -440,7 +440,7 @@ void CRecordListView::TotalOf(const std::string& sumStatement)
     std::string shown = sum ? sum : "";
     double value = 0;
     if (!shown.empty() && text::ParseDouble(shown, value))
-        shown = text::FormatSignificant(value);
+        shown = text::FormatSum(value);
     MessageBox("累计总额 " + shown);
 }
 
