@@ -325,7 +325,10 @@ void CMainFrame::RunCommand(UINT id)
         backup::Backup(this, m_Connection, m_strUserName);
         return;
     case cmd::kRestore:
-        backup::Restore(this, m_Connection, m_strUserName);
+        // The rows shown name keys of the data before: a command on one of them would
+        // reach whatever record holds that key now.
+        if (backup::Restore(this, m_Connection, m_strUserName))
+            m_wndViewHolder.DestroyView();
         return;
     case cmd::kAbout:
         OnAbout();

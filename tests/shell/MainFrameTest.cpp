@@ -167,6 +167,31 @@ TEST_F(MainFrameTest, ALaterLoginClosesTheViewOpenedForTheUserBefore)
     EXPECT_EQ(m_frame->m_wndViewHolder.GetView(), nullptr);
 }
 
+TEST_F(MainFrameTest, ARestoreClosesTheListOfTheDataBefore)
+{
+    // The rows of a list shown before a restore name keys that may stand for other records
+    // now: deleting one of them would delete the restored record with everything about it.
+    ASSERT_TRUE(shelltest::MakeProgramDatabase(m_dir.Path()));
+    m_login = "roded";
+    m_password = "roded";
+    Start();
+    std::optional<std::string> chosen = m_dir.File("day.bak");
+    m_hooks->fileDialog = [&](const win::FileDialogRequest&) { return chosen; };
+    m_frame->RunCommand(32842);
+    m_frame->RunCommand(32815);
+    ASSERT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
+    // Cancelled: nothing was replaced and the list stays.
+    chosen.reset();
+    m_frame->RunCommand(32843);
+    EXPECT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
+
+    chosen = m_dir.File("day.bak");
+    m_messages.clear();
+    m_frame->RunCommand(32843);
+    EXPECT_EQ(m_messages, (std::vector<std::string> { "数据恢复成功\r\n" + m_dir.File("day.bak") }));
+    EXPECT_EQ(m_frame->m_wndViewHolder.GetView(), nullptr);
+}
+
 TEST_F(MainFrameTest, CancellingTheFirstLoginEndsTheProgram)
 {
     ASSERT_TRUE(shelltest::MakeProgramDatabase(m_dir.Path()));
