@@ -463,6 +463,8 @@ void CMainFrame::OnDataSource()
         return;
     startup::SaveDataSource(connect, GetAppDir() + "base.ini");
     CWaitCursor wait;
+    // The list shown holds rows and keys of the database left now.
+    m_wndViewHolder.DestroyView();
     m_Connection.Close();
     // A failed open leaves the program without a database; say why rather than going on
     // silently with a closed connection.

@@ -379,6 +379,13 @@ TEST_F(MainFrameTest, DataSourceWritesBaseIniAndReportsAFailedOpen)
     m_frame->RunCommand(32775);
     EXPECT_EQ(m_messages.size(), 2u);
     EXPECT_EQ(m_frame->m_Connection.m_nState, 1);
+
+    // A list shown closes with the database its rows came from.
+    m_frame->RunCommand(32815);
+    ASSERT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
+    m_frame->RunCommand(32775);
+    EXPECT_EQ(m_frame->m_Connection.m_nState, 1);
+    EXPECT_EQ(m_frame->m_wndViewHolder.GetView(), nullptr);
     db::SetChooseDataSourceHook(nullptr);
 }
 
