@@ -71,10 +71,10 @@ BOOL COrderListView::OnCommand(WPARAM wParam, LPARAM lParam)
             SumTotal();
             return TRUE;
         case ID_ORDER_PREVPAGE:
-            m_query.PrevPage();
+            TurnPage(false);
             return TRUE;
         case ID_ORDER_NEXTPAGE:
-            m_query.NextPage();
+            TurnPage(true);
             return TRUE;
         case ID_ORDER_NOTICE:
             SendAccountNotice();

@@ -52,7 +52,9 @@ public:
     bool IsAtEnd() const { return m_bAtEnd; }
     // Page m_nPage - 1 or + 1, read from the row before the first or after the last one
     // shown when the grid shows page m_nPage alone, so a row added or deleted meanwhile
-    // neither repeats nor drops one; by number otherwise. Results as the Part's binder.
+    // neither repeats nor drops one; by number otherwise. 1, or 0 from page 0 for PrevPage;
+    // a load that fails gives its result (-1, -2, -3 as LoadPage) and leaves m_nPage the
+    // page the grid still shows.
     int PrevPage();
     int NextPage();
     // Column of the first field whose name or caption equals the text (case ignored); -1.
@@ -77,6 +79,8 @@ public:
 private:
     enum class Step { Named, Next, Prev, Append };
     int FillPage(CDbConnection* pConnection, Step step);
+    // PrevPage and NextPage: fills page `page` from the page shown.
+    int TurnPage(Step step, int page);
 
     std::unique_ptr<db::PageQuery> m_pPage; // the list's page statements, kept between loads
     int m_nShownPage = -1; // the page number of the grid's first rows; -1 before a load

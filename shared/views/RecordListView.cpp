@@ -252,8 +252,8 @@ BOOL CRecordListView::OnCommand(WPARAM wParam, LPARAM lParam)
     if (HIWORD(wParam) == 0 || lParam == 0) {
         switch (LOWORD(wParam)) {
         case ID_LIST_DELETE: DeleteSelected(); return TRUE;
-        case ID_LIST_PREVPAGE: ReplaceRows([this] { return m_query.PrevPage(); }); return TRUE;
-        case ID_LIST_NEXTPAGE: ReplaceRows([this] { return m_query.NextPage(); }); return TRUE;
+        case ID_LIST_PREVPAGE: TurnPage(false); return TRUE;
+        case ID_LIST_NEXTPAGE: TurnPage(true); return TRUE;
         case ID_LIST_MOVE:
             if (HasTree() || !m_desc.moveClassTable.empty()) {
                 MoveSelected();
@@ -340,10 +340,21 @@ int CRecordListView::LoadCurrentPage()
         // Rows of the page before would pass for the result of this load.
         m_wndGrid.DeleteNonFixedRows();
         m_wndGrid.Invalidate();
-        const char* sql = m_query.BuildSQL();
-        MessageBox(m_query.m_strError + (sql ? sql : ""));
+        ShowLoadError();
         return 0;
     });
+}
+
+void CRecordListView::TurnPage(bool next)
+{
+    if (ReplaceRows([this, next] { return next ? m_query.NextPage() : m_query.PrevPage(); }) < 0)
+        ShowLoadError();
+}
+
+void CRecordListView::ShowLoadError()
+{
+    const char* sql = m_query.BuildSQL();
+    MessageBox(m_query.m_strError + (sql ? sql : ""));
 }
 
 int CRecordListView::ReplaceRows(const std::function<int()>& load)
@@ -370,8 +381,7 @@ void CRecordListView::LoadNextRows()
     CWaitCursor wait;
     if (m_query.AppendPage(m_pConnection) >= 0)
         return;
-    const char* sql = m_query.BuildSQL();
-    MessageBox(m_query.m_strError + (sql ? sql : ""));
+    ShowLoadError();
 }
 
 void CRecordListView::LoadByClassPath(const std::string& path)

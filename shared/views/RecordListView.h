@@ -164,6 +164,11 @@ protected:
     // next page below the rows shown.
     bool HasPagingButtons() const;
     void LoadNextRows();
+    // 上页 / 下页: the page before or after the one shown; one that cannot be read is
+    // reported, and the page shown stays the list's page.
+    void TurnPage(bool next);
+    // The binder's error and its statement.
+    void ShowLoadError();
 
     // ---- commands
     void DeleteSelected();
