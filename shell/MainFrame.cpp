@@ -396,8 +396,8 @@ void CMainFrame::OnLogin()
     if (answer == IDOK) {
         const bool first = m_strUserName.empty();
         // The view shown was built for the user before, with that user's name, filter and
-        // rights: it is not handed on to the one who logs in now.
-        if (!first)
+        // rights: it is not handed on to another who logs in now.
+        if (!first && dlg.m_strUserName != m_strUserName)
             m_wndViewHolder.DestroyView();
         m_strUserName = dlg.m_strUserName;
         ++m_nLogins;

@@ -149,8 +149,12 @@ TEST_F(MainFrameTest, ALaterLoginClosesTheViewOpenedForTheUserBefore)
     Start();
     m_frame->RunCommand(32806);
     ASSERT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
-    // A login that is cancelled changes no user: the view stays.
+    // A login that is cancelled, or one of the same user, changes no user: the view stays.
     m_login.clear();
+    m_frame->RunCommand(32818);
+    Pump();
+    EXPECT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
+    m_login = "roded";
     m_frame->RunCommand(32818);
     Pump();
     EXPECT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
