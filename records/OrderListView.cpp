@@ -71,10 +71,10 @@ BOOL COrderListView::OnCommand(WPARAM wParam, LPARAM lParam)
             SumTotal();
             return TRUE;
         case ID_ORDER_PREVPAGE:
-            TurnPage(-1);
+            TurnPage(false);
             return TRUE;
         case ID_ORDER_NEXTPAGE:
-            TurnPage(1);
+            TurnPage(true);
             return TRUE;
         case ID_ORDER_NOTICE:
             SendAccountNotice();

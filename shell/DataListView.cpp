@@ -151,8 +151,8 @@ BOOL CDataListView::OnCommand(WPARAM wParam, LPARAM lParam)
         case datadef::kImportCsv: OnImportCsv(); return TRUE;
         case datadef::kCountData: OnCountData(); return TRUE;
         case datadef::kSumData: return TRUE;
-        case datadef::kPrevPage: TurnPage(-1); return TRUE;
-        case datadef::kNextPage: TurnPage(1); return TRUE;
+        case datadef::kPrevPage: TurnPage(false); return TRUE;
+        case datadef::kNextPage: TurnPage(true); return TRUE;
         default: break;
         }
     }

@@ -60,41 +60,42 @@ void Backup(CWnd* pOwner, CDbConnection& connection, const std::string& userName
     pOwner->MessageBox(ok ? "备份成功\r\n" + path : std::string("备份失败,目标文件可能已经存在!"));
 }
 
-void Restore(CWnd* pOwner, CDbConnection& connection, const std::string& userName)
+bool Restore(CWnd* pOwner, CDbConnection& connection, const std::string& userName)
 {
     if (!MayCopy(pOwner, connection, userName, "此版本暂时仅支持MDB数据的恢复"))
-        return;
+        return false;
     const std::string path = AskFile(pOwner, TRUE);
     if (path.empty())
-        return;
+        return false;
     // The open database itself: restoring from it would only wait on its own lock.
     db::ConnectionTarget target;
     if (db::ParseConnectionString(connection.m_strConnect, target, nullptr) && !target.server &&
         db::IsSameFile(text::NativePath(path), text::NativePath(target.dataSource))) {
         pOwner->MessageBox("不能从正在使用的数据库恢复");
-        return;
+        return false;
     }
     // Any database file would pass a mere open; only a whole backup of this system may
     // replace the business data.
     std::string error;
     if (!IsSystemDatabase(path, error)) {
         pOwner->MessageBox("打开备份文件失败");
-        return;
+        return false;
     }
     CWaitCursor wait;
     // The engine replaces the open database in one step; a failure leaves it untouched.
     if (!connection.RestoreFrom(path)) {
         pOwner->MessageBox("复制文件失败!");
-        return;
+        return false;
     }
     // Reopen so nothing cached from the old data outlives it.
     const std::string connect = connection.m_strConnect;
     connection.Close();
     if (connection.Open(connect) != 1) {
         pOwner->MessageBox("数据恢复失败!!!");
-        return;
+        return true;
     }
     pOwner->MessageBox("数据恢复成功\r\n" + path);
+    return true;
 }
 
 } // namespace backup

@@ -15,8 +15,9 @@ inline constexpr const char* kFilter = "数据备份文件 (*.bak)|*.bak|所有�
 
 // Asks for a new file and copies the database into it. Messages go over pOwner.
 void Backup(CWnd* pOwner, CDbConnection& connection, const std::string& userName);
-// Asks for a backup file of this system and replaces the database with it.
-void Restore(CWnd* pOwner, CDbConnection& connection, const std::string& userName);
+// Asks for a backup file of this system and replaces the database with it. True when the
+// data were replaced (reopened or not).
+bool Restore(CWnd* pOwner, CDbConnection& connection, const std::string& userName);
 
 // Whether the file (GBK path) is a whole backup of this system: an intact database file of
 // the engine's format holding every table of the program's schema.

@@ -325,7 +325,10 @@ void CMainFrame::RunCommand(UINT id)
         backup::Backup(this, m_Connection, m_strUserName);
         return;
     case cmd::kRestore:
-        backup::Restore(this, m_Connection, m_strUserName);
+        // The rows shown name keys of the data before: a command on one of them would
+        // reach whatever record holds that key now.
+        if (backup::Restore(this, m_Connection, m_strUserName))
+            m_wndViewHolder.DestroyView();
         return;
     case cmd::kAbout:
         OnAbout();
@@ -392,6 +395,10 @@ void CMainFrame::OnLogin()
     m_pLoginPaintsFirst.reset(); // also when the login closed unpainted
     if (answer == IDOK) {
         const bool first = m_strUserName.empty();
+        // The view shown was built for the user before, with that user's name, filter and
+        // rights: it is not handed on to another who logs in now.
+        if (!first && dlg.m_strUserName != m_strUserName)
+            m_wndViewHolder.DestroyView();
         m_strUserName = dlg.m_strUserName;
         ++m_nLogins;
         PostMessage(WM_COMMAND, WPARAM(cmd::kPlanCalendar), 0);
@@ -456,6 +463,8 @@ void CMainFrame::OnDataSource()
         return;
     startup::SaveDataSource(connect, GetAppDir() + "base.ini");
     CWaitCursor wait;
+    // The list shown holds rows and keys of the database left now.
+    m_wndViewHolder.DestroyView();
     m_Connection.Close();
     // A failed open leaves the program without a database; say why rather than going on
     // silently with a closed connection.

@@ -312,13 +312,27 @@ std::string FormatShortest(double value)
     return std::string(buf, res.ptr);
 }
 
-std::string FormatSignificant(double value)
+std::string FormatSum(double value)
 {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    if (res.ec != std::errc())
+    if (value == 0)
         return "0";
-    return std::string(buf, res.ptr);
+    if (!std::isfinite(value))
+        return FormatShortest(value);
+    // The fewest decimals that stand for the value to 12 significant digits: the remainder
+    // the additions left lies below that, the cents of any total under ten thousand million
+    // above it.
+    const double tolerance = std::fabs(value) * 1e-12;
+    char buf[512];
+    for (int decimals = 0; decimals <= 15; ++decimals) {
+        auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+        if (res.ec != std::errc())
+            break;
+        double back = 0;
+        std::from_chars(buf, res.ptr, back);
+        if (std::fabs(back - value) <= tolerance)
+            return std::string(buf, res.ptr);
+    }
+    return FormatShortest(value);
 }
 
 } // namespace text

@@ -49,8 +49,9 @@ std::string FormatMoney(double value);
 // The shortest text that reads back as the same double: 3 gives "3", 12.5 gives "12.5",
 // 300000 "300000"; in exponent form only below 1e-7 or from 1e17 on.
 std::string FormatShortest(double value);
-// The 15 significant digits a double holds as a decimal ("%.15g"), no trailing zeros: a sum
-// of amounts reads as people add them, 1604.8899999999999 as "1604.89", 52.5 as "52.5".
-std::string FormatSignificant(double value);
+// A sum of amounts as people add them up: in plain digits with no trailing zeros, rounded
+// to 12 significant digits, below which lies what adding doubles one by one leaves behind
+// (1604.8899999999999 reads "1604.89", 65.00000000000006 "65", 52.5 "52.5").
+std::string FormatSum(double value);
 
 } // namespace text

@@ -198,15 +198,25 @@ int CGridQuery::PrevPage()
 {
     if (m_nPage < 1)
         return 0;
-    --m_nPage;
-    m_nLastPageLoad = FillPage(m_pConnection, Step::Prev);
-    return 1;
+    return TurnPage(Step::Prev, m_nPage - 1);
 }
 
 int CGridQuery::NextPage()
 {
-    ++m_nPage;
-    m_nLastPageLoad = FillPage(m_pConnection, Step::Next);
+    return TurnPage(Step::Next, m_nPage + 1);
+}
+
+int CGridQuery::TurnPage(Step step, int page)
+{
+    // A page that could not be read leaves the grid as it was: the page number stays the
+    // one shown, or the next turn would pass over a page nobody saw.
+    const int shown = m_nPage;
+    m_nPage = page;
+    const int result = FillPage(m_pConnection, step);
+    if (result < 0) {
+        m_nPage = shown;
+        return result;
+    }
     return 1;
 }
 

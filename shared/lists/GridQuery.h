@@ -52,12 +52,11 @@ public:
     bool IsAtEnd() const { return m_bAtEnd; }
     // Page m_nPage - 1 or + 1, read from the row before the first or after the last one
     // shown when the grid shows page m_nPage alone, so a row added or deleted meanwhile
-    // neither repeats nor drops one; by number otherwise. Results as the Part's binder.
+    // neither repeats nor drops one; by number otherwise. 1, or 0 from page 0 for PrevPage;
+    // a load that fails gives its result (-1, -2, -3 as LoadPage) and leaves m_nPage the
+    // page the grid still shows.
     int PrevPage();
     int NextPage();
-    // What the load of the last PrevPage or NextPage gave, as LoadPage: their own result is
-    // 1 whatever the load gave.
-    int LastPageLoad() const { return m_nLastPageLoad; }
     // Column of the first field whose name or caption equals the text (case ignored); -1.
     int FieldIndex(std::string_view nameOrCaption) const;
     const char* GetCellText(int row, std::string_view nameOrCaption);
@@ -80,10 +79,11 @@ public:
 private:
     enum class Step { Named, Next, Prev, Append };
     int FillPage(CDbConnection* pConnection, Step step);
+    // PrevPage and NextPage: fills page `page` from the page shown.
+    int TurnPage(Step step, int page);
 
     std::unique_ptr<db::PageQuery> m_pPage; // the list's page statements, kept between loads
     int m_nShownPage = -1; // the page number of the grid's first rows; -1 before a load
     int m_nPagesShown = 0; // from m_nPage on
     bool m_bAtEnd = false;
-    int m_nLastPageLoad = 0;
 };

@@ -252,8 +252,8 @@ BOOL CRecordListView::OnCommand(WPARAM wParam, LPARAM lParam)
     if (HIWORD(wParam) == 0 || lParam == 0) {
         switch (LOWORD(wParam)) {
         case ID_LIST_DELETE: DeleteSelected(); return TRUE;
-        case ID_LIST_PREVPAGE: TurnPage(-1); return TRUE;
-        case ID_LIST_NEXTPAGE: TurnPage(1); return TRUE;
+        case ID_LIST_PREVPAGE: TurnPage(false); return TRUE;
+        case ID_LIST_NEXTPAGE: TurnPage(true); return TRUE;
         case ID_LIST_MOVE:
             if (HasTree() || !m_desc.moveClassTable.empty()) {
                 MoveSelected();
@@ -334,28 +334,27 @@ std::vector<int> CRecordListView::GetSelectedKeys() const
 int CRecordListView::LoadCurrentPage()
 {
     CWaitCursor wait;
-    return ReplaceRows([this] { return m_query.LoadPage(m_pConnection) == 1 ? 1 : ShowLoadFailure(); });
-}
-
-void CRecordListView::TurnPage(int nStep)
-{
-    CWaitCursor wait;
-    ReplaceRows([this, nStep] {
-        // No page before the first: nothing was loaded.
-        if ((nStep < 0 ? m_query.PrevPage() : m_query.NextPage()) != 1)
-            return 0;
-        return m_query.LastPageLoad() == 1 ? 1 : ShowLoadFailure();
+    return ReplaceRows([this] {
+        if (m_query.LoadPage(m_pConnection) == 1)
+            return 1;
+        // Rows of the page before would pass for the result of this load.
+        m_wndGrid.DeleteNonFixedRows();
+        m_wndGrid.Invalidate();
+        ShowLoadError();
+        return 0;
     });
 }
 
-int CRecordListView::ShowLoadFailure()
+void CRecordListView::TurnPage(bool next)
 {
-    // Rows of the page before would pass for the result of this load.
-    m_wndGrid.DeleteNonFixedRows();
-    m_wndGrid.Invalidate();
+    if (ReplaceRows([this, next] { return next ? m_query.NextPage() : m_query.PrevPage(); }) < 0)
+        ShowLoadError();
+}
+
+void CRecordListView::ShowLoadError()
+{
     const char* sql = m_query.BuildSQL();
     MessageBox(m_query.m_strError + (sql ? sql : ""));
-    return 0;
 }
 
 int CRecordListView::ReplaceRows(const std::function<int()>& load)
@@ -382,8 +381,7 @@ void CRecordListView::LoadNextRows()
     CWaitCursor wait;
     if (m_query.AppendPage(m_pConnection) >= 0)
         return;
-    const char* sql = m_query.BuildSQL();
-    MessageBox(m_query.m_strError + (sql ? sql : ""));
+    ShowLoadError();
 }
 
 void CRecordListView::LoadByClassPath(const std::string& path)
@@ -452,7 +450,7 @@ void CRecordListView::TotalOf(const std::string& sumStatement)
     std::string shown = sum ? sum : "";
     double value = 0;
     if (!shown.empty() && text::ParseDouble(shown, value))
-        shown = text::FormatSignificant(value);
+        shown = text::FormatSum(value);
     MessageBox("累计总额 " + shown);
 }
 

@@ -155,9 +155,6 @@ protected:
     // ---- loads
     // Page m_nPage under the wait cursor; a failure is shown and leaves no rows. 1 on success.
     int LoadCurrentPage();
-    // The page before (step -1) or after (+1) the one shown, as LoadCurrentPage reports and
-    // clears a failed load.
-    void TurnPage(int nStep);
     // Runs a load that replaces the rows, and with them the grid's selection: a selection
     // it removes is reported as one, so nothing goes on showing a record no longer chosen.
     int ReplaceRows(const std::function<int()>& load);
@@ -167,6 +164,11 @@ protected:
     // next page below the rows shown.
     bool HasPagingButtons() const;
     void LoadNextRows();
+    // 上页 / 下页: the page before or after the one shown; one that cannot be read is
+    // reported, and the page shown stays the list's page.
+    void TurnPage(bool next);
+    // The binder's error and its statement.
+    void ShowLoadError();
 
     // ---- commands
     void DeleteSelected();
@@ -207,7 +209,5 @@ protected:
 
 private:
     bool m_bSelectingByCode = false;
-    // After a failed load: the binder's error and statement shown, no rows of another page left.
-    int ShowLoadFailure();
     void WriteDocumentIntoRow(int nRow, CIniDocument& doc);
 };

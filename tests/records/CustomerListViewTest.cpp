@@ -302,6 +302,19 @@ TEST_F(CustomerListViewTest, TotalSumsTheOrdersOfTheListedCustomers)
     m_messages.clear();
     Command(CRecordListView::ID_LIST_TOTAL);
     EXPECT_EQ(m_messages, std::vector<std::string> { "累计总额 1604.89" });
+
+    // A server adds doubles one by one: 225 orders of 0.10 and one of 42.50 sum to
+    // 65.00000000000006 there, which is 65 to anyone who adds the orders up.
+    Exec("delete from OrderData");
+    Exec("insert into OrderData(CustomerId, FDTotal) values " + [] {
+        std::string rows;
+        for (int i = 0; i < 225; ++i)
+            rows += "(1, 0.1), ";
+        return rows + "(1, 42.5)";
+    }());
+    m_messages.clear();
+    Command(CRecordListView::ID_LIST_TOTAL);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "累计总额 65" });
 }
 
 TEST_F(CustomerListViewTest, MoveFilesTheSelectedCustomersUnderTheChosenCategory)

@@ -157,7 +157,7 @@ TEST_F(DatabaseBackupTest, RestoreTakesOnlyASystemDatabaseAndTheDataFollows)
     for (const char* name : { "text.bak", "foreign.bak", "missing.bak" }) {
         m_chosen = m_dir.File(name);
         m_messages.clear();
-        backup::Restore(&m_owner, m_db, "roded");
+        EXPECT_FALSE(backup::Restore(&m_owner, m_db, "roded")) << name;
         EXPECT_EQ(m_messages, std::vector<std::string> { "打开备份文件失败" }) << name;
         EXPECT_EQ(Count(m_db, "CustomerData"), "4") << name;
     }
@@ -165,7 +165,7 @@ TEST_F(DatabaseBackupTest, RestoreTakesOnlyASystemDatabaseAndTheDataFollows)
     // The copy holds one customer fewer; the open connection shows it afterwards.
     m_chosen = m_dir.File("good.bak");
     m_messages.clear();
-    backup::Restore(&m_owner, m_db, "roded");
+    EXPECT_TRUE(backup::Restore(&m_owner, m_db, "roded"));
     EXPECT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + m_chosen });
     EXPECT_EQ(m_db.m_nState, 1);
     EXPECT_EQ(Count(m_db, "CustomerData"), "3");

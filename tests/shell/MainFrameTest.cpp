@@ -139,6 +139,63 @@ TEST_F(MainFrameTest, StartUpLogsInStartsUpdaterAndPostsThePlanCalendar)
     EXPECT_TRUE(m_frame->GetSafeHwnd());
 }
 
+TEST_F(MainFrameTest, ALaterLoginClosesTheViewOpenedForTheUserBefore)
+{
+    // roded opens the provider list (reserved to roded); li logs in from the menu. The list
+    // was built for roded: left on screen it would serve li with roded's rights and name.
+    ASSERT_TRUE(shelltest::MakeProgramDatabase(m_dir.Path()));
+    m_login = "roded";
+    m_password = "roded";
+    Start();
+    m_frame->RunCommand(32806);
+    ASSERT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
+    // A login that is cancelled, or one of the same user, changes no user: the view stays.
+    m_login.clear();
+    m_frame->RunCommand(32818);
+    Pump();
+    EXPECT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
+    m_login = "roded";
+    m_frame->RunCommand(32818);
+    Pump();
+    EXPECT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
+
+    m_login = "li";
+    m_password = "li";
+    m_frame->RunCommand(32818);
+    Pump();
+    EXPECT_EQ(m_frame->m_strUserName, "li");
+    EXPECT_EQ(m_frame->m_wndViewHolder.GetView(), nullptr);
+    m_messages.clear();
+    m_frame->RunCommand(32806);
+    EXPECT_EQ(m_messages, (std::vector<std::string> { "权限不足" }));
+    EXPECT_EQ(m_frame->m_wndViewHolder.GetView(), nullptr);
+}
+
+TEST_F(MainFrameTest, ARestoreClosesTheListOfTheDataBefore)
+{
+    // The rows of a list shown before a restore name keys that may stand for other records
+    // now: deleting one of them would delete the restored record with everything about it.
+    ASSERT_TRUE(shelltest::MakeProgramDatabase(m_dir.Path()));
+    m_login = "roded";
+    m_password = "roded";
+    Start();
+    std::optional<std::string> chosen = m_dir.File("day.bak");
+    m_hooks->fileDialog = [&](const win::FileDialogRequest&) { return chosen; };
+    m_frame->RunCommand(32842);
+    m_frame->RunCommand(32815);
+    ASSERT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
+    // Cancelled: nothing was replaced and the list stays.
+    chosen.reset();
+    m_frame->RunCommand(32843);
+    EXPECT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
+
+    chosen = m_dir.File("day.bak");
+    m_messages.clear();
+    m_frame->RunCommand(32843);
+    EXPECT_EQ(m_messages, (std::vector<std::string> { "数据恢复成功\r\n" + m_dir.File("day.bak") }));
+    EXPECT_EQ(m_frame->m_wndViewHolder.GetView(), nullptr);
+}
+
 TEST_F(MainFrameTest, CancellingTheFirstLoginEndsTheProgram)
 {
     ASSERT_TRUE(shelltest::MakeProgramDatabase(m_dir.Path()));
@@ -326,6 +383,13 @@ TEST_F(MainFrameTest, DataSourceWritesBaseIniAndReportsAFailedOpen)
     m_frame->RunCommand(32775);
     EXPECT_EQ(m_messages.size(), 2u);
     EXPECT_EQ(m_frame->m_Connection.m_nState, 1);
+
+    // A list shown closes with the database its rows came from.
+    m_frame->RunCommand(32815);
+    ASSERT_NE(m_frame->m_wndViewHolder.GetView(), nullptr);
+    m_frame->RunCommand(32775);
+    EXPECT_EQ(m_frame->m_Connection.m_nState, 1);
+    EXPECT_EQ(m_frame->m_wndViewHolder.GetView(), nullptr);
     db::SetChooseDataSourceHook(nullptr);
 }
 

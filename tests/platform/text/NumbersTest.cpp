@@ -113,10 +113,17 @@ TEST(Numbers, FormattingIgnoresTheLocale)
     EXPECT_EQ(FormatShortest(1e-7), "0.0000001");
     EXPECT_EQ(FormatShortest(1e20), "1e+20");
     EXPECT_EQ(FormatShortest(1.5e-8), "1.5e-08");
-    EXPECT_EQ(FormatSignificant(1604.8899999999999), "1604.89");
-    EXPECT_EQ(FormatSignificant(0.1 + 0.2), "0.3");
-    EXPECT_EQ(FormatSignificant(65), "65");
-    EXPECT_EQ(FormatSignificant(-2.5), "-2.5");
+    EXPECT_EQ(FormatSum(1604.8899999999999), "1604.89");
+    EXPECT_EQ(FormatSum(0.1 + 0.2), "0.3");
+    EXPECT_EQ(FormatSum(65), "65");
+    EXPECT_EQ(FormatSum(65.00000000000006), "65");
+    EXPECT_EQ(FormatSum(-2.5), "-2.5");
+    EXPECT_EQ(FormatSum(-0.0), "0");
+    EXPECT_EQ(FormatSum(0.015), "0.015");
+    // Plain digits, cents kept, however large the total.
+    EXPECT_EQ(FormatSum(1e6), "1000000");
+    EXPECT_EQ(FormatSum(9876543210.12), "9876543210.12");
+    EXPECT_EQ(FormatSum(3e15), "3000000000000000");
 }
 
 TEST(Numbers, DecimalCommaRunReallyHasTheLocale)

@@ -107,18 +107,40 @@ TEST_F(RecordListPagingTest, ListsWithPagingButtonsKeepTheirPages)
 }
 
 
+// A page that cannot be read is reported, and the rows shown stay those of the page the list
+// is on: they never pass for the page asked for.
 TEST_F(RecordListPagingTest, APageThatCannotBeReadIsReportedAndShowsNoOtherPagesRows)
 {
     Open(true);
     m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_NEXTPAGE, 0);
     ASSERT_EQ(m_view->GetGrid().GetItemText(1, 0), "201");
     Exec("drop table CustomerData");
-    // The rows of the second page would pass for the first.
     m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_PREVPAGE, 0);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(m_messages[0].find("CustomerData"), std::string::npos) << m_messages[0];
-    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(m_view->GetGrid().GetItemText(1, 0), "201") << "still the second page, still called so";
     m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_NEXTPAGE, 0);
     EXPECT_EQ(m_messages.size(), 2u);
-    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(m_view->GetGrid().GetItemText(1, 0), "201");
+}
+
+TEST_F(RecordListPagingTest, APageThatCannotBeReadIsReportedAndTheNextTryReadsIt)
+{
+    // 下页 while the rows cannot be read (here a column went missing; in life a server
+    // that went down): the page shown stays the page the list is on, so once the rows can
+    // be read again 下页 brings the page after it, not the one after that.
+    Open(true);
+    Exec("alter table CustomerData drop column CustomerName");
+    m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_NEXTPAGE, 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("CustomerName"), std::string::npos) << m_messages[0];
+    EXPECT_EQ(m_view->GetGrid().GetItemText(1, 0), "1");
+
+    Exec("alter table CustomerData add column CustomerName varchar(100)");
+    m_messages.clear();
+    m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_NEXTPAGE, 0);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(m_view->GetGrid().GetItemText(1, 0), "201");
+    m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_PREVPAGE, 0);
+    EXPECT_EQ(m_view->GetGrid().GetItemText(1, 0), "1");
 }
