@@ -11,6 +11,9 @@
 
 #include "tests/support/RecordViewTest.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <clocale>
 #include <functional>
 
@@ -475,4 +478,26 @@ TEST_F(OrdersTest, EditWritesTheSavedValuesIntoTheRowAndDefinitionsAreForRodedAl
     Command(COrderListView::ID_ORDER_EDIT);
     Command(COrderListView::ID_ORDER_CUSTOMER);
     EXPECT_EQ(m_messages, (std::vector<std::string> { "请选择要编辑的信息!", "请选择要查看的客户!" }));
+}
+
+TEST_F(OrdersTest, AFormWithManyUserDefinedFieldsStaysOnTheWorkArea)
+{
+    // Forty user-defined rows need more height than a screen has: the window keeps to the
+    // work area with its title bar on it, and the form scrolls inside it.
+    for (int i = 1; i <= 40; ++i) {
+        Exec("alter table OrderData add d" + std::to_string(i) + " VARCHAR(20)");
+        Exec("insert into CustomizeField (TableName, FieldName, Caption, DataType, Nullable) values ('OrderData', 'd"
+            + std::to_string(i) + "', '字段" + std::to_string(i) + "', 200, 1)");
+    }
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect frame;
+    RunOrder(0, 12, [&](COrderEditDlg& d) {
+        QCoreApplication::processEvents();
+        frame = d.GetSafeHwnd()->frameGeometry();
+        if (const char* dir = std::getenv("BRINDO_SHOTS"))
+            d.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/order_edit_many_fields.png");
+    });
+    EXPECT_TRUE(work.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                      << frame.height() << " on a work area of " << work.width() << "x"
+                                      << work.height();
 }
