@@ -159,10 +159,13 @@ void COrderEditDlg::BuildForm()
     SetSize(width, height);
     CenterWindow();
     ShowWindow(SW_SHOW);
+    // The frame the window system adds can leave the client short of the form: it grows,
+    // as far as the work area.
+    const CSize need = FormSize();
+    EnsureClientSize(need.cx, need.cy);
     CRect rc;
     GetClientRect(&rc);
-    m_Layout.Layout(std::max<int>(min.cx, rc.Width()), std::max<int>(min.cy, rc.Height()));
-    m_Scroll.SetDisplaySize(min.cx, min.cy);
+    LayOutForm(rc.Width(), rc.Height());
 }
 
 BOOL COrderEditDlg::OnInitDialog()

@@ -147,7 +147,19 @@ QWidget* CDialog::CreateWidget(const CREATESTRUCT& cs, QWidget* parent)
         return CWnd::CreateWidget(cs, parent);
     // Owned by its parent's window, else by the window the user works in: it stays above
     // its owner, opens over it, and goes when the owner goes.
-    auto* widget = new WndWidget(CWndBridge::OwnerWindow(parent), Qt::Dialog);
+    Qt::WindowFlags flags = Qt::Dialog;
+    // The title bar offers the buttons the style asks for (a form that scrolls asks for a
+    // maximise box); a dialog's own default would drop them.
+    if ((DWORD(cs.style) & WS_CAPTION) == WS_CAPTION) {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (DWORD(cs.style) & WS_SYSMENU)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (DWORD(cs.style) & WS_MINIMIZEBOX)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (DWORD(cs.style) & WS_MAXIMIZEBOX)
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
+    auto* widget = new WndWidget(CWndBridge::OwnerWindow(parent), flags);
     m_pClient = widget->Client();
     return widget;
 }

@@ -466,7 +466,13 @@ bool CWndBridge::eventFilter(QObject* watched, QEvent* event)
             if (m_outer->isWindow() && m_restoredAt.isValid() && !m_restoredAt.hasExpired(kFitAfterRestoreMs))
                 QTimer::singleShot(0, m_outer, [outer = m_outer] { KeepInWorkArea(outer); });
             return false;
-        case QEvent::Show: Dispatch(wnd, WM_SHOWWINDOW, TRUE, 0); return false;
+        case QEvent::Show:
+            // A window sized while hidden was sized without its frame, which the window
+            // system adds on showing: it keeps to the work area once the frame is known.
+            if (m_outer->isWindow())
+                QTimer::singleShot(0, m_outer, [outer = m_outer] { KeepInWorkArea(outer); });
+            Dispatch(wnd, WM_SHOWWINDOW, TRUE, 0);
+            return false;
         case QEvent::Hide: Dispatch(wnd, WM_SHOWWINDOW, FALSE, 0); return false;
         case QEvent::Close:
             event->ignore();

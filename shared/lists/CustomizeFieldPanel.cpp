@@ -5,6 +5,7 @@
 #include "platform/win/ComboBox.h"
 #include "platform/win/Edit.h"
 #include "platform/win/Styles.h"
+#include "platform/win/SysMetrics.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
 #include "shared/db/DbRecordset.h"
@@ -87,10 +88,32 @@ BOOL CCustomizeFieldPanel::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 void CCustomizeFieldPanel::OnSize(UINT nType, int cx, int cy)
 {
     CTemplateDlg::OnSize(nType, cx, cy);
-    CSize min;
+    LayOutForm(cx, cy);
+}
+
+CSize CCustomizeFieldPanel::FormSize() const
+{
+    CSize min(0, 0);
     m_Layout.GetMinSize(&min);
-    m_Layout.Layout(std::max<int>(min.cx + 40, cx), std::max<int>(min.cy + 40, cy));
-    m_Scroll.OnSize(nType, cx, cy);
+    const CRect margins = GetContentMargins();
+    return CSize(min.cx + margins.left + margins.right, min.cy + margins.top + margins.bottom);
+}
+
+void CCustomizeFieldPanel::LayOutForm(int cx, int cy)
+{
+    const CSize need = FormSize();
+    const int width = std::max<int>(need.cx, cx);
+    const int height = std::max<int>(need.cy, cy);
+    m_Layout.Layout(width, height);
+    // The rows are placed from the area's origin: scrolled back to where the bars stand.
+    const int h = GetScrollPos(SB_HORZ);
+    const int v = GetScrollPos(SB_VERT);
+    if (h != 0 || v != 0)
+        ScrollWindow(-h, -v);
+    // The helper counts the bars' room as visible, but this panel's bars never go away
+    // (they are disabled, not hidden, when all fits): the area grows by them, so that its
+    // far edge scrolls into the part of the window they leave.
+    m_Scroll.SetDisplaySize(width + GetSystemMetrics(SM_CXVSCROLL), height + GetSystemMetrics(SM_CYHSCROLL));
 }
 
 void CCustomizeFieldPanel::LoadFields(std::string_view table)

@@ -37,6 +37,11 @@ public:
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void OnSize(UINT nType, int cx, int cy) override;
+    // The client size the form needs: its rows inside the dialog's margins.
+    CSize FormSize() const;
+    // Lays the form out over the client size, or over the size it needs where that is
+    // larger, and lets the scroll bars reach all of that area.
+    void LayOutForm(int cx, int cy);
 
     // Adds the rows of the table's user-defined fields to m_Layout and describes them in
     // m_Params. A stored field name that is not d1..d64 or not a column of the table is

@@ -73,10 +73,21 @@ void CTemplateDlg::EnsureClientSize(int cx, int cy)
     GetWindowRect(&window);
     const int dx = std::max(0, cx - client.Width());
     const int dy = std::max(0, cy - client.Height());
-    // Around its centre, so a dialog centred on its owner stays so.
-    if (dx > 0 || dy > 0)
-        SetWindowPos(nullptr, window.left - dx / 2, window.top - dy / 2, window.Width() + dx, window.Height() + dy,
-                     SWP_NOZORDER);
+    if (dx == 0 && dy == 0)
+        return;
+    // Around its centre, so a dialog centred on its owner stays so; but never past the work
+    // area, where its title bar and buttons could not be reached. A form taller than that
+    // is laid out beyond the client area (a scrolling form scrolls to it).
+    CRect grown(window.left - dx / 2, window.top - dy / 2, window.right - dx / 2 + dx, window.bottom - dy / 2 + dy);
+    RECT work {};
+    if (SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0) && work.right > work.left && work.bottom > work.top) {
+        const int width = std::min<int>(grown.Width(), std::max<int>(window.Width(), work.right - work.left));
+        const int height = std::min<int>(grown.Height(), std::max<int>(window.Height(), work.bottom - work.top));
+        const int left = std::clamp<int>(grown.left, work.left, std::max<int>(work.left, work.right - width));
+        const int top = std::clamp<int>(grown.top, work.top, std::max<int>(work.top, work.bottom - height));
+        grown = CRect(left, top, left + width, top + height);
+    }
+    SetWindowPos(nullptr, grown.left, grown.top, grown.Width(), grown.Height(), SWP_NOZORDER);
 }
 
 int CTemplateDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)

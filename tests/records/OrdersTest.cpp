@@ -11,6 +11,9 @@
 
 #include "tests/support/RecordViewTest.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <clocale>
 #include <functional>
 
@@ -475,4 +478,56 @@ TEST_F(OrdersTest, EditWritesTheSavedValuesIntoTheRowAndDefinitionsAreForRodedAl
     Command(COrderListView::ID_ORDER_EDIT);
     Command(COrderListView::ID_ORDER_CUSTOMER);
     EXPECT_EQ(m_messages, (std::vector<std::string> { "请选择要编辑的信息!", "请选择要查看的客户!" }));
+}
+
+TEST_F(OrdersTest, TheFormKeepsToTheWorkAreaAndItsControlsCanBeReached)
+{
+    // Without user-defined rows the form fits and needs no scrolling; forty need more height
+    // than a screen has: the window keeps to the work area with its title bar on it, and the
+    // form scrolls inside it as far as its last field and OK.
+    struct Case
+    {
+        int fields;
+        bool scroll;
+        const char* shot;
+    };
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    int defined = 0;
+    for (const Case& c : { Case { 0, false, "order_edit_plain" }, Case { 40, true, "order_edit_many_fields" } }) {
+        SCOPED_TRACE(c.shot);
+        for (; defined < c.fields; ++defined) {
+            const std::string n = std::to_string(defined + 1);
+            Exec("alter table OrderData add d" + n + " VARCHAR(20)");
+            Exec("insert into CustomizeField (TableName, FieldName, Caption, DataType, Nullable) values "
+                 "('OrderData', 'd" + n + "', '字段" + n + "', 200, 1)");
+        }
+        QRect frame;
+        RunOrder(0, 12, [&](COrderEditDlg& d) {
+            QCoreApplication::processEvents();
+            frame = d.GetSafeHwnd()->frameGeometry();
+            const char* dir = std::getenv("BRINDO_SHOTS");
+            if (dir)
+                d.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/" + c.shot + ".png");
+            for (int i = 0; c.scroll && i < 40; ++i) {
+                d.SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+                d.SendMessage(WM_HSCROLL, SB_PAGEDOWN, 0);
+            }
+            CRect client;
+            d.GetClientRect(&client);
+            const UINT last = c.fields ? CCustomizeFieldPanel::IDC_FIRST_FIELD + c.fields - 1 : COrderEditDlg::IDC_TIME;
+            for (UINT id : { UINT(IDOK), last }) {
+                CRect r;
+                d.GetDlgItem(id)->GetWindowRect(&r);
+                d.ScreenToClient(&r);
+                EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                    << "control " << id << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom
+                    << " in a client area of " << client.Width() << "x" << client.Height();
+            }
+            if (dir && c.scroll)
+                d.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/" + c.shot + "_end.png");
+        });
+        EXPECT_TRUE(work.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height() << " on a work area of " << work.width() << "x"
+                                          << work.height();
+    }
 }

@@ -136,6 +136,39 @@ TEST(Dialog, TemplateSizeInDialogUnitsOfTheSystemFont)
     EXPECT_EQ(size, CSize(MulDiv(280, base.cx, 4), MulDiv(160, base.cy, 8)));
 }
 
+TEST(Dialog, TheTitleBarOffersTheButtonsTheStyleAsksFor)
+{
+    // Minimise and maximise boxes as the style has them: none on a plain template dialog,
+    // maximise on the scrolling forms that ask for it.
+    struct Case
+    {
+        DWORD extra;
+        bool minimize, maximize;
+    };
+    for (const Case& c : { Case { 0, false, false }, Case { WS_MAXIMIZEBOX, false, true },
+             Case { WS_MINIMIZEBOX | WS_MAXIMIZEBOX, true, true } }) {
+        unsigned char tmpl[sizeof kTemplate];
+        std::copy(std::begin(kTemplate), std::end(kTemplate), tmpl);
+        for (int i = 0; i < 4; ++i)
+            tmpl[i] |= static_cast<unsigned char>(c.extra >> (8 * i));
+        win::ScopedHooks hooks;
+        Qt::WindowFlags flags;
+        hooks->modalDialog = [&](CDialog& dlg) {
+            flags = dlg.GetSafeHwnd()->windowFlags();
+            return IDCANCEL;
+        };
+        CDialog dlg;
+        ASSERT_TRUE(dlg.InitModalIndirect(tmpl, nullptr, sizeof(tmpl)));
+        dlg.DoModal();
+        SCOPED_TRACE(c.extra);
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << "the window manager would add its own buttons";
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimize);
+        EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.maximize);
+    }
+}
+
 TEST(Dialog, ResourceDialogTableConvertsUnitsAndMakesControls)
 {
     win::ScopedHooks hooks;
