@@ -43,6 +43,20 @@ protected:
         ::unsetenv("XDG_CONFIG_HOME");
         DatabaseTest::TearDown();
     }
+    // The import reads "in.csv" of the test folder, its two columns mapped to KeyId and Name.
+    void ImportFileMappedToKeyAndName()
+    {
+        m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
+            return m_dir.File("in.csv");
+        };
+        m_hooks->modalDialog = [](CDialog& d) {
+            auto& map = dynamic_cast<CImportCSVDlg&>(d);
+            map.m_Grid.SetItemText(1, 1, "KeyId");
+            map.m_Grid.SetItemText(2, 1, "Name");
+            map.OnOK();
+            return IDCANCEL;
+        };
+    }
     CDataListView& OpenPayMode()
     {
         m_view = std::make_unique<CDataListView>();
@@ -451,16 +465,7 @@ TEST_F(DataListViewTest, ImportRefusesRecordsWhoseFieldsTheColumnsCannotHoldWhol
     testsupport::WriteFileBytes(m_dir.File("in.csv"), "Id,名称\r\n1abc,甲\r\n2.9,乙\r\n1e1," + fifty + "x\r\n8," + fifty
                                                           + "\r\n");
     Exec("delete from PayMode");
-    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
-        return m_dir.File("in.csv");
-    };
-    m_hooks->modalDialog = [&](CDialog& d) {
-        auto& map = dynamic_cast<CImportCSVDlg&>(d);
-        map.m_Grid.SetItemText(1, 1, "KeyId");
-        map.m_Grid.SetItemText(2, 1, "Name");
-        map.OnOK();
-        return IDCANCEL;
-    };
+    ImportFileMappedToKeyAndName();
     m_answers = {IDYES, IDYES, IDYES};
     m_messages.clear();
     Command(6006);
@@ -477,16 +482,7 @@ TEST_F(DataListViewTest, AnImportWhoseCommitFailsKeepsNothingAndSaysSo)
     OpenPayMode();
     Exec("delete from PayMode");
     testsupport::WriteFileBytes(m_dir.File("in.csv"), "Id,名称\r\n7,甲\r\n8,乙\r\n");
-    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
-        return m_dir.File("in.csv");
-    };
-    m_hooks->modalDialog = [&](CDialog& d) {
-        auto& map = dynamic_cast<CImportCSVDlg&>(d);
-        map.m_Grid.SetItemText(1, 1, "KeyId");
-        map.m_Grid.SetItemText(2, 1, "Name");
-        map.OnOK();
-        return IDCANCEL;
-    };
+    ImportFileMappedToKeyAndName();
     // The commit is refused: on the server by a check deferred to it, on a file by another
     // desk's read that keeps the file from being written past a short busy time-out.
     auto reader = std::make_shared<db::Connection>();
