@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -278,6 +279,9 @@ public:
                 box->setEditText(text);
             if (i >= 0)
                 box->setCurrentIndex(i);
+            // As in a text cell: the key that opened the editor replaces the old text.
+            if (QLineEdit* line = box->lineEdit())
+                line->selectAll();
         } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
             edit->setText(text);
             edit->selectAll();
@@ -421,6 +425,21 @@ protected:
         if (opened)
             qApp->installEventFilter(m_filter);
         return opened;
+    }
+
+    // A character committed by an input method into a selected cell opens its editor as a
+    // key does; Qt opens the editor but does not hand it the character, which was lost.
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        const bool typed = !e->commitString().isEmpty() || !e->preeditString().isEmpty();
+        if (m_grid && typed && state() != QAbstractItemView::EditingState
+            && edit(currentIndex(), QAbstractItemView::AnyKeyPressed, nullptr)) {
+            if (QWidget* editor = m_delegate->Editor())
+                QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, e);
+            e->accept();
+            return;
+        }
+        QTableView::inputMethodEvent(e);
     }
 
     void mousePressEvent(QMouseEvent* e) override

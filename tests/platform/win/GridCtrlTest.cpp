@@ -335,6 +335,53 @@ TEST_F(GridTest, TypingIntoASelectedCellStartsTheEditWithThatKey)
     }
 }
 
+TEST_F(GridTest, TheFirstCharacterTypedIntoACellReplacesItsTextInEveryCellKind)
+{
+    // Column 2 is a combo cell while it is edited, as the definition editor's type column.
+    m_grid.SetEditable(TRUE);
+    m_host.m_onBegin = [this](int row, int col) {
+        if (col == 2) {
+            m_grid.SetCellType<CGridCellCombo>(row, col);
+            static_cast<CGridCellCombo*>(m_grid.GetCell(row, col))->SetOptions({ "文字", "整数", "浮点数" });
+        }
+        return LRESULT(0);
+    };
+    m_host.m_onEnd = [this](int row, int col) {
+        if (col == 2)
+            m_grid.SetCellType<CGridCell>(row, col);
+        return LRESULT(0);
+    };
+    auto typeInto = [this](int row, int col, auto&& typeFirst) {
+        m_grid.SetItemText(row, col, "文字");
+        m_grid.SetFocusCell(row, col);
+        m_grid.GetCellWidget()->setFocus();
+        typeFirst();
+        EXPECT_TRUE(m_grid.IsEditing());
+        QTest::keyClicks(QApplication::focusWidget(), "7");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return m_grid.GetItemText(row, col);
+    };
+    auto key = [] { QTest::keyClicks(QApplication::focusWidget(), "8"); };
+    // A character from an input method, as Chinese is typed.
+    auto inputMethod = [] {
+        QInputMethodEvent commit;
+        commit.setCommitString(text::ToQString("张"));
+        QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    };
+    for (int col : { 1, 2 }) {
+        EXPECT_EQ(typeInto(col + 1, col, key), "87") << "a key, column " << col;
+        EXPECT_EQ(typeInto(col + 2, col, inputMethod), "张7") << "an input method, column " << col;
+    }
+
+    // Escape in the combo cell leaves the text as it was.
+    m_grid.SetFocusCell(1, 2);
+    m_grid.GetCellWidget()->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "xy");
+    ASSERT_TRUE(m_grid.IsEditing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(m_grid.GetItemText(1, 2), "555-1");
+}
+
 TEST_F(GridTest, TheOwnerMayRefuseAnEditOrTheNewText)
 {
     m_grid.SetEditable(TRUE);
