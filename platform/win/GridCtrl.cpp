@@ -427,6 +427,33 @@ protected:
         return opened;
     }
 
+    // The keys never move into a fixed column, as the mouse never selects there: its cells
+    // cannot be selected, so Home or Left left a list row without its selection.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        QModelIndex next = QTableView::moveCursor(action, modifiers);
+        if (!m_grid || !next.isValid() || next.column() >= m_grid->GetFixedColumnCount())
+            return next;
+        for (int col = m_grid->GetFixedColumnCount(); col < m_model->columnCount(); ++col)
+            if (!isColumnHidden(col))
+                return m_model->index(next.row(), col);
+        return next;
+    }
+
+    // Ctrl with a moving key (Ctrl+Home, Ctrl+End) selects where it lands, as the key alone
+    // does; Qt moved only the focus and left the selection on the row before.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
+    {
+        if (event && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<const QKeyEvent*>(event);
+            if ((key->modifiers() & Qt::ControlModifier) && key->key() != Qt::Key_Space) {
+                QKeyEvent plain(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ControlModifier, key->text());
+                return QTableView::selectionCommand(index, &plain);
+            }
+        }
+        return QTableView::selectionCommand(index, event);
+    }
+
     // A character committed by an input method into a selected cell opens its editor as a
     // key does; Qt opens the editor but does not hand it the character, which was lost.
     void inputMethodEvent(QInputMethodEvent* e) override

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -283,6 +284,44 @@ TEST_F(GridTest, ScrollingOrMovingToTheLastRowTellsTheOwner)
     EXPECT_EQ(reachedEnd(), 1) << "the keys down to the last row";
     QTest::keyClick(view, Qt::Key_Down);
     EXPECT_EQ(reachedEnd(), 1) << "down again on the last row";
+}
+
+TEST_F(GridTest, KeysThatMoveInAListKeepARowSelectedOffTheFixedColumn)
+{
+    // The fixed column (the key) cannot be selected: a key that went into it left no row
+    // selected, and the list's detail and commands had nothing to act on.
+    m_grid.SetListMode(TRUE);
+    m_grid.SetEditable(FALSE);
+    for (int i = 6; i <= 40; ++i)
+        m_grid.SetItemText(m_grid.InsertRow("X"), 0, std::to_string(i));
+    QApplication::processEvents();
+    auto* view = m_grid.GetCellWidget()->parentWidget();
+    Click(3, 2);
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int row;
+        int col;
+    } steps[] = {
+        { Qt::Key_Home, {}, 3, 1 },
+        { Qt::Key_Left, {}, 3, 1 },
+        { Qt::Key_Down, {}, 4, 1 },
+        { Qt::Key_End, Qt::ControlModifier, 40, 2 },
+        { Qt::Key_Home, Qt::ControlModifier, 1, 1 },
+        { Qt::Key_PageDown, {}, -1, 1 },
+        { Qt::Key_Up, {}, -1, 1 },
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(view, step.key, step.mods);
+        CCellID focus = m_grid.GetFocusCell();
+        const std::string what = QKeySequence(step.key | step.mods).toString().toStdString();
+        if (step.row > 0)
+            EXPECT_EQ(focus.row, step.row) << what;
+        EXPECT_EQ(focus.col, step.col) << what;
+        EXPECT_EQ(m_grid.GetSelectedCount(), 2) << what << ": the focused row's two columns";
+        EXPECT_TRUE(m_grid.IsCellSelected(focus.row, 1)) << what;
+    }
 }
 
 TEST_F(GridTest, EndEditIsSentAlsoWhenTheTextDidNotChange)
