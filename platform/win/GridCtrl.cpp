@@ -391,6 +391,42 @@ public:
 
     GridModel* Model() const { return m_model; }
     GridDelegate* Delegate() const { return m_delegate; }
+
+    // After Tab in a cell: on to the next cell that is shown, from a row's last to the next
+    // row's first, never into a fixed column; Shift+Tab goes back. The grid's last (or
+    // first) cell keeps the focus.
+    void StepByTab(bool back)
+    {
+        const QModelIndex current = currentIndex();
+        if (!m_grid || !current.isValid())
+            return;
+        const int fixed = m_grid->GetFixedColumnCount();
+        const int cols = m_model->columnCount();
+        int row = current.row();
+        int col = current.column();
+        do {
+            col += back ? -1 : 1;
+            if (col >= cols) {
+                col = fixed;
+                ++row;
+            } else if (col < fixed) {
+                col = cols - 1;
+                --row;
+            }
+            if (row < 0 || row >= m_model->rowCount())
+                return;
+        } while (isColumnHidden(col) || isRowHidden(row));
+        const QModelIndex next = m_model->index(row, col);
+        Snapshot before = Take();
+        QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::NoUpdate;
+        if (selectionMode() != QAbstractItemView::NoSelection)
+            flags = QItemSelectionModel::ClearAndSelect
+                    | (selectionBehavior() == QAbstractItemView::SelectRows ? QItemSelectionModel::Rows
+                                                                             : QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(next, flags);
+        scrollTo(next);
+        NotifyIfChanged(before);
+    }
     // Cuts every link back to the grid object, which is being deleted.
     void Detach()
     {
@@ -1498,10 +1534,18 @@ BOOL CGridCtrl::PreTranslateMessage(MSG* pMsg)
         GridView* view = View();
         switch (pMsg->wParam) {
         case VK_RETURN:
-        case VK_TAB:
             EndEditing();
             view->setFocus();
             return TRUE;
+        case VK_TAB: {
+            std::weak_ptr<bool> alive = AliveToken();
+            EndEditing();
+            if (alive.expired())
+                return TRUE;
+            view->setFocus();
+            view->StepByTab((QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
+            return TRUE;
+        }
         case VK_ESCAPE: {
             auto* delegate = view->Delegate();
             QWidget* editor = delegate->Editor();

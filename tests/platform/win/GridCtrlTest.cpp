@@ -421,6 +421,35 @@ TEST_F(GridTest, TheFirstCharacterTypedIntoACellReplacesItsTextInEveryCellKind)
     EXPECT_EQ(m_grid.GetItemText(1, 2), "555-1");
 }
 
+TEST_F(GridTest, TabCommitsTheCellAndGoesOnToTheNextAsATypistExpects)
+{
+    // As on the wage sheet: a list whose cells are typed into one after the other.
+    m_grid.SetEditable(TRUE);
+    m_grid.SetListMode(TRUE);
+    m_grid.SetFocusCell(2, 1);
+    m_grid.GetCellWidget()->setFocus();
+    auto type = [](const char* text, Qt::Key then, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), then, mods);
+    };
+    type("a", Qt::Key_Tab);
+    type("b", Qt::Key_Tab); // the row's last cell: on to the next row's first one
+    type("c", Qt::Key_Backtab, Qt::ShiftModifier);
+    type("d", Qt::Key_Return);
+    EXPECT_EQ(m_grid.GetItemText(2, 1), "a");
+    EXPECT_EQ(m_grid.GetItemText(2, 2), "d");
+    EXPECT_EQ(m_grid.GetItemText(3, 1), "c");
+    EXPECT_FALSE(m_grid.IsEditing());
+    EXPECT_TRUE(m_grid.IsCellSelected(2, 1)) << "the row the keys went back to";
+
+    // The last cell keeps the focus.
+    m_grid.SetFocusCell(5, 2);
+    type("e", Qt::Key_Tab);
+    EXPECT_EQ(m_grid.GetItemText(5, 2), "e");
+    EXPECT_EQ(m_grid.GetFocusCell().row, 5);
+    EXPECT_EQ(m_grid.GetFocusCell().col, 2);
+}
+
 TEST_F(GridTest, TheOwnerMayRefuseAnEditOrTheNewText)
 {
     m_grid.SetEditable(TRUE);
