@@ -402,6 +402,8 @@ public:
             return;
         const int fixed = m_grid->GetFixedColumnCount();
         const int cols = m_model->columnCount();
+        if (fixed >= cols)
+            return;
         int row = current.row();
         int col = current.column();
         do {

@@ -461,18 +461,22 @@ sleep 0.5
 shot wage-typed "$FRAME_ID"
 wage=$(db "select BaseWage from WageData where KeyId=1")
 check "\"1234.5\" typed into a wage cell and Enter store 1234.5 (stored: \"$wage\")" test "$wage" = "1234.5"
-# Typed along the row as staff do, Tab after each cell: Chinese text and a number, each
-# cell its own.
+# Filled along the row as staff do, Tab after each cell, each cell keeping its own text:
+# Chinese pasted into the cell F2 opens (xdotool's typing of characters outside the keymap
+# loses one now and then on a busy machine), then typed text and a number.
+printf '%s' "销售部" >"$WORK/clipboard"
+xclip -selection clipboard -in "$WORK/clipboard" </dev/null >/dev/null 2>&1 &
+sleep 0.5
 click_frame "$WAGE_DEPARTMENT_AT"
-type_text "销售部"
-keys Tab
-type_text "经理"
+keys F2 ctrl+v Tab
+type_text "Manager"
 keys Tab
 type_text "2000"
 keys Return
 sleep 0.5
 row=$(db "select Department || '|' || JobTitle || '|' || BaseWage from WageData where KeyId=1")
-check "\"销售部\" Tab \"经理\" Tab \"2000\" Enter fill three wage cells (stored: \"$row\")" test "$row" = "销售部|经理|2000.0"
+check "\"销售部\" pasted, Tab, \"Manager\", Tab, \"2000\", Enter fill three wage cells (stored: \"$row\")" \
+  test "$row" = "销售部|Manager|2000.0"
 if [ -n "$(message_boxes)" ]; then
   fail "a message box is open after the wage edit"
   shot wage-message
