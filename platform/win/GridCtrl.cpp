@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -278,6 +279,9 @@ public:
                 box->setEditText(text);
             if (i >= 0)
                 box->setCurrentIndex(i);
+            // As in a text cell: the key that opened the editor replaces the old text.
+            if (QLineEdit* line = box->lineEdit())
+                line->selectAll();
         } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
             edit->setText(text);
             edit->selectAll();
@@ -387,6 +391,44 @@ public:
 
     GridModel* Model() const { return m_model; }
     GridDelegate* Delegate() const { return m_delegate; }
+
+    // After Tab in a cell: on to the next cell that is shown, from a row's last to the next
+    // row's first, never into a fixed column; Shift+Tab goes back. The grid's last (or
+    // first) cell keeps the focus.
+    void StepByTab(bool back)
+    {
+        const QModelIndex current = currentIndex();
+        if (!m_grid || !current.isValid())
+            return;
+        const int fixed = m_grid->GetFixedColumnCount();
+        const int cols = m_model->columnCount();
+        if (fixed >= cols)
+            return;
+        int row = current.row();
+        int col = current.column();
+        do {
+            col += back ? -1 : 1;
+            if (col >= cols) {
+                col = fixed;
+                ++row;
+            } else if (col < fixed) {
+                col = cols - 1;
+                --row;
+            }
+            if (row < 0 || row >= m_model->rowCount())
+                return;
+        } while (isColumnHidden(col) || isRowHidden(row));
+        const QModelIndex next = m_model->index(row, col);
+        Snapshot before = Take();
+        QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::NoUpdate;
+        if (selectionMode() != QAbstractItemView::NoSelection)
+            flags = QItemSelectionModel::ClearAndSelect
+                    | (selectionBehavior() == QAbstractItemView::SelectRows ? QItemSelectionModel::Rows
+                                                                             : QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(next, flags);
+        scrollTo(next);
+        NotifyIfChanged(before);
+    }
     // Cuts every link back to the grid object, which is being deleted.
     void Detach()
     {
@@ -421,6 +463,48 @@ protected:
         if (opened)
             qApp->installEventFilter(m_filter);
         return opened;
+    }
+
+    // The keys never move into a fixed column, as the mouse never selects there: its cells
+    // cannot be selected, so Home or Left left a list row without its selection.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        QModelIndex next = QTableView::moveCursor(action, modifiers);
+        if (!m_grid || !next.isValid() || next.column() >= m_grid->GetFixedColumnCount())
+            return next;
+        for (int col = m_grid->GetFixedColumnCount(); col < m_model->columnCount(); ++col)
+            if (!isColumnHidden(col))
+                return m_model->index(next.row(), col);
+        return next;
+    }
+
+    // Ctrl with a moving key (Ctrl+Home, Ctrl+End) selects where it lands, as the key alone
+    // does; Qt moved only the focus and left the selection on the row before.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
+    {
+        if (event && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<const QKeyEvent*>(event);
+            if ((key->modifiers() & Qt::ControlModifier) && key->key() != Qt::Key_Space) {
+                QKeyEvent plain(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ControlModifier, key->text());
+                return QTableView::selectionCommand(index, &plain);
+            }
+        }
+        return QTableView::selectionCommand(index, event);
+    }
+
+    // A character committed by an input method into a selected cell opens its editor as a
+    // key does; Qt opens the editor but does not hand it the character, which was lost.
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        const bool typed = !e->commitString().isEmpty() || !e->preeditString().isEmpty();
+        if (m_grid && typed && state() != QAbstractItemView::EditingState
+            && edit(currentIndex(), QAbstractItemView::AnyKeyPressed, nullptr)) {
+            if (QWidget* editor = m_delegate->Editor())
+                QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, e);
+            e->accept();
+            return;
+        }
+        QTableView::inputMethodEvent(e);
     }
 
     void mousePressEvent(QMouseEvent* e) override
@@ -1452,10 +1536,18 @@ BOOL CGridCtrl::PreTranslateMessage(MSG* pMsg)
         GridView* view = View();
         switch (pMsg->wParam) {
         case VK_RETURN:
-        case VK_TAB:
             EndEditing();
             view->setFocus();
             return TRUE;
+        case VK_TAB: {
+            std::weak_ptr<bool> alive = AliveToken();
+            EndEditing();
+            if (alive.expired())
+                return TRUE;
+            view->setFocus();
+            view->StepByTab((QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
+            return TRUE;
+        }
         case VK_ESCAPE: {
             auto* delegate = view->Delegate();
             QWidget* editor = delegate->Editor();

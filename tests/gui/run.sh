@@ -2,7 +2,8 @@
 # The built program on a real X server, driven as a user drives it: a wrong password with
 # Escape and Enter on the message, the login, the customer list, a customer whose Chinese
 # name is pasted through the clipboard (with Escape on the empty-name message first), a wage
-# cell typed into (what was typed is stored), the grid's right-click menu at the pointer, and SIGTERM while that menu is open (the update
+# cell typed into (what was typed is stored) and a row typed along with Tab, the grid's
+# right-click menu at the pointer, and SIGTERM while that menu is open (the update
 # program closes the program this way).
 #
 # Usage: tests/gui/run.sh [build dir]   (default: build)
@@ -35,6 +36,7 @@ ADD_BUTTON_AT="237 34" # 添加, the second toolbar button
 FIRST_ROW_AT="330 68"  # the 客户名称 cell of the grid's first row (in the frame window: menu bar, toolbar, heading row above it)
 HR_MENU_AT="497 8"     # the menu bar's 人力资源(&R)
 WAGE_BASE_AT="313 68"  # the 基本工资 cell of the wage sheet's first row (six narrow columns from the left)
+WAGE_DEPARTMENT_AT="236 68" # its 部门 cell, two columns left of it
 
 for tool in Xvfb openbox xdotool xwininfo xclip import identify compare sqlite3; do
   command -v "$tool" >/dev/null || { echo "gui: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
@@ -459,6 +461,22 @@ sleep 0.5
 shot wage-typed "$FRAME_ID"
 wage=$(db "select BaseWage from WageData where KeyId=1")
 check "\"1234.5\" typed into a wage cell and Enter store 1234.5 (stored: \"$wage\")" test "$wage" = "1234.5"
+# Filled along the row as staff do, Tab after each cell, each cell keeping its own text:
+# Chinese pasted into the cell F2 opens (xdotool's typing of characters outside the keymap
+# loses one now and then on a busy machine), then typed text and a number.
+printf '%s' "销售部" >"$WORK/clipboard"
+xclip -selection clipboard -in "$WORK/clipboard" </dev/null >/dev/null 2>&1 &
+sleep 0.5
+click_frame "$WAGE_DEPARTMENT_AT"
+keys F2 ctrl+v Tab
+type_text "Manager"
+keys Tab
+type_text "2000"
+keys Return
+sleep 0.5
+row=$(db "select Department || '|' || JobTitle || '|' || BaseWage from WageData where KeyId=1")
+check "\"销售部\" pasted, Tab, \"Manager\", Tab, \"2000\", Enter fill three wage cells (stored: \"$row\")" \
+  test "$row" = "销售部|Manager|2000.0"
 if [ -n "$(message_boxes)" ]; then
   fail "a message box is open after the wage edit"
   shot wage-message

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -285,6 +286,44 @@ TEST_F(GridTest, ScrollingOrMovingToTheLastRowTellsTheOwner)
     EXPECT_EQ(reachedEnd(), 1) << "down again on the last row";
 }
 
+TEST_F(GridTest, KeysThatMoveInAListKeepARowSelectedOffTheFixedColumn)
+{
+    // The fixed column (the key) cannot be selected: a key that went into it left no row
+    // selected, and the list's detail and commands had nothing to act on.
+    m_grid.SetListMode(TRUE);
+    m_grid.SetEditable(FALSE);
+    for (int i = 6; i <= 40; ++i)
+        m_grid.SetItemText(m_grid.InsertRow("X"), 0, std::to_string(i));
+    QApplication::processEvents();
+    auto* view = m_grid.GetCellWidget()->parentWidget();
+    Click(3, 2);
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int row;
+        int col;
+    } steps[] = {
+        { Qt::Key_Home, {}, 3, 1 },
+        { Qt::Key_Left, {}, 3, 1 },
+        { Qt::Key_Down, {}, 4, 1 },
+        { Qt::Key_End, Qt::ControlModifier, 40, 2 },
+        { Qt::Key_Home, Qt::ControlModifier, 1, 1 },
+        { Qt::Key_PageDown, {}, -1, 1 },
+        { Qt::Key_Up, {}, -1, 1 },
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(view, step.key, step.mods);
+        CCellID focus = m_grid.GetFocusCell();
+        const std::string what = QKeySequence(step.key | step.mods).toString().toStdString();
+        if (step.row > 0)
+            EXPECT_EQ(focus.row, step.row) << what;
+        EXPECT_EQ(focus.col, step.col) << what;
+        EXPECT_EQ(m_grid.GetSelectedCount(), 2) << what << ": the focused row's two columns";
+        EXPECT_TRUE(m_grid.IsCellSelected(focus.row, 1)) << what;
+    }
+}
+
 TEST_F(GridTest, EndEditIsSentAlsoWhenTheTextDidNotChange)
 {
     m_grid.SetEditable(TRUE);
@@ -333,6 +372,82 @@ TEST_F(GridTest, TypingIntoASelectedCellStartsTheEditWithThatKey)
         EXPECT_FALSE(m_grid.IsEditing());
         EXPECT_EQ(m_grid.GetItemText(2, 2), "1234.5") << "list mode " << listMode;
     }
+}
+
+TEST_F(GridTest, TheFirstCharacterTypedIntoACellReplacesItsTextInEveryCellKind)
+{
+    // Column 2 is a combo cell while it is edited, as the definition editor's type column.
+    m_grid.SetEditable(TRUE);
+    m_host.m_onBegin = [this](int row, int col) {
+        if (col == 2) {
+            m_grid.SetCellType<CGridCellCombo>(row, col);
+            static_cast<CGridCellCombo*>(m_grid.GetCell(row, col))->SetOptions({ "文字", "整数", "浮点数" });
+        }
+        return LRESULT(0);
+    };
+    m_host.m_onEnd = [this](int row, int col) {
+        if (col == 2)
+            m_grid.SetCellType<CGridCell>(row, col);
+        return LRESULT(0);
+    };
+    auto typeInto = [this](int row, int col, auto&& typeFirst) {
+        m_grid.SetItemText(row, col, "文字");
+        m_grid.SetFocusCell(row, col);
+        m_grid.GetCellWidget()->setFocus();
+        typeFirst();
+        EXPECT_TRUE(m_grid.IsEditing());
+        QTest::keyClicks(QApplication::focusWidget(), "7");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return m_grid.GetItemText(row, col);
+    };
+    auto key = [] { QTest::keyClicks(QApplication::focusWidget(), "8"); };
+    // A character from an input method, as Chinese is typed.
+    auto inputMethod = [] {
+        QInputMethodEvent commit;
+        commit.setCommitString(text::ToQString("张"));
+        QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    };
+    for (int col : { 1, 2 }) {
+        EXPECT_EQ(typeInto(col + 1, col, key), "87") << "a key, column " << col;
+        EXPECT_EQ(typeInto(col + 2, col, inputMethod), "张7") << "an input method, column " << col;
+    }
+
+    // Escape in the combo cell leaves the text as it was.
+    m_grid.SetFocusCell(1, 2);
+    m_grid.GetCellWidget()->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "xy");
+    ASSERT_TRUE(m_grid.IsEditing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(m_grid.GetItemText(1, 2), "555-1");
+}
+
+TEST_F(GridTest, TabCommitsTheCellAndGoesOnToTheNextAsATypistExpects)
+{
+    // As on the wage sheet: a list whose cells are typed into one after the other.
+    m_grid.SetEditable(TRUE);
+    m_grid.SetListMode(TRUE);
+    m_grid.SetFocusCell(2, 1);
+    m_grid.GetCellWidget()->setFocus();
+    auto type = [](const char* text, Qt::Key then, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), then, mods);
+    };
+    type("a", Qt::Key_Tab);
+    type("b", Qt::Key_Tab); // the row's last cell: on to the next row's first one
+    type("c", Qt::Key_Backtab, Qt::ShiftModifier);
+    type("d", Qt::Key_Return);
+    EXPECT_EQ(m_grid.GetItemText(2, 1), "a");
+    EXPECT_EQ(m_grid.GetItemText(2, 2), "d");
+    EXPECT_EQ(m_grid.GetItemText(3, 1), "c");
+    EXPECT_FALSE(m_grid.IsEditing());
+    EXPECT_TRUE(m_grid.IsCellSelected(2, 1)) << "the row the keys went back to";
+
+    // The last cell keeps the focus.
+    m_grid.SetFocusCell(5, 2);
+    type("e", Qt::Key_Tab);
+    EXPECT_EQ(m_grid.GetItemText(5, 2), "e");
+    EXPECT_EQ(m_grid.GetFocusCell().row, 5);
+    EXPECT_EQ(m_grid.GetFocusCell().col, 2);
 }
 
 TEST_F(GridTest, TheOwnerMayRefuseAnEditOrTheNewText)
