@@ -316,8 +316,9 @@ TEST_F(GridTest, KeysThatMoveInAListKeepARowSelectedOffTheFixedColumn)
         QTest::keyClick(view, step.key, step.mods);
         CCellID focus = m_grid.GetFocusCell();
         const std::string what = QKeySequence(step.key | step.mods).toString().toStdString();
-        if (step.row > 0)
+        if (step.row > 0) {
             EXPECT_EQ(focus.row, step.row) << what;
+        }
         EXPECT_EQ(focus.col, step.col) << what;
         EXPECT_EQ(m_grid.GetSelectedCount(), 2) << what << ": the focused row's two columns";
         EXPECT_TRUE(m_grid.IsCellSelected(focus.row, 1)) << what;
