@@ -142,7 +142,7 @@ std::string QQChatHost()
     std::string value = host ? host : "";
     size_t colon = value.find(':');
     bool port = colon != std::string::npos;
-    if (!IsPlainHost(value.substr(0, colon)) ||
+    if (colon == 0 || !IsPlainHost(value.substr(0, colon)) ||
         (port && (colon + 1 == value.size() || value.find_first_not_of("0123456789", colon + 1) != std::string::npos)))
         return "";
     return value;

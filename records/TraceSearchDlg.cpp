@@ -111,8 +111,9 @@ std::vector<std::string> CTraceSearchDlg::SearchConditions(CIniDocument& criteri
         return std::string(" ") + field + " like " + QuoteSqlText("%" + text + "%");
     };
     std::vector<std::string> conditions;
-    if (std::string v = value("KeyId"); !v.empty()) {
-        // A text that is not one number (an older criteria file's) finds nothing: no key is 0.
+    // Blanks alone ask for no key, as a blank number box reads; a text that is not one
+    // number (an older criteria file's) finds nothing: no key is 0.
+    if (std::string v = value("KeyId"); v.find_first_not_of(" \t\r\n\v\f") != std::string::npos) {
         int key = 0;
         conditions.push_back(" KeyId=" + std::to_string(text::ReadWholeNumber(v, key) ? key : 0));
     }

@@ -116,8 +116,7 @@ int CUpdateEngine::FetchDescription(bool quiet)
     const int result = client.Request("GET", url.c_str());
     if (result > 0 && client.GetStatusCode() == 200 && client.IsBodyTruncated())
         return quiet ? 0 : Fail("下载升级配置文件失败: 升级配置文件超过 1 MiB");
-    if (result <= 0 || client.GetStatusCode() != 200 ||
-        (client.m_nContentLength >= 0 && client.m_nBodyRecv != client.m_nContentLength)) {
+    if (result <= 0 || client.GetStatusCode() != 200 || client.IsBodyBroken()) {
         const std::string& why = client.GetSettingsError();
         return quiet ? 0 : Fail("下载升级配置文件失败" + (why.empty() ? why : ": " + why));
     }
@@ -193,8 +192,7 @@ int CUpdateEngine::DownloadPackage()
         CHttpClient client(CHttpClient::Mode::Updater);
         client.m_llMaxBody = kMaxSignatureBytes;
         if (client.Request("GET", signatureUrl.c_str()) <= 0 || client.GetStatusCode() != 200 ||
-            client.IsBodyTruncated() ||
-            (client.m_nContentLength >= 0 && client.m_nBodyRecv != client.m_nContentLength) ||
+            client.IsBodyTruncated() || client.IsBodyBroken() ||
             !client.SaveToFile(signatureFile.c_str())) {
             RemoveFile(target);
             RemoveFile(signatureFile);

@@ -132,7 +132,7 @@ std::vector<CFormulaSet::Result> CFormulaSet::Compute(
                 // Rounded as money first, so 1233.999 is 1234 and 1234.5 stays refused.
                 double rounded = 0;
                 if (r.text.ends_with(".00") && text::ParseDouble(r.text, rounded)
-                    && std::fabs(rounded) <= 2147483647.0)
+                    && rounded >= -2147483648.0 && rounded <= 2147483647.0)
                     r.text.resize(r.text.size() - 3);
                 else
                     r.error = FormulaError::NotWhole;

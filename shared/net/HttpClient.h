@@ -28,8 +28,8 @@ public:
     ~CHttpClient() override;
 
     // -1 not an http URL (nothing sent); 0 no socket, no connection or no complete
-    // response header; 1 a response header arrived (compare m_nBodyRecv with
-    // m_nContentLength where the whole body matters). The status is in GetStatusCode.
+    // response header; 1 a response header arrived (IsBodyBroken where the whole body
+    // matters). The status is in GetStatusCode.
     int Request(const char* method, const char* url);
     void Reset();
     virtual int OnRecvData(const char* bytes, int count);
@@ -50,6 +50,13 @@ public:
     // The body went over its cap (m_llMaxBody, and kMaxMemoryBody in memory); what fit is
     // kept and nothing more is read.
     bool IsBodyTruncated() const { return m_bBodyTruncated; }
+    // Whether the body is known not to be the whole answer: short of or past its stated
+    // length, or chunks that stopped before the last one (which leave the length unstated).
+    // False for a body whose end only the closed connection marks.
+    bool IsBodyBroken() const
+    {
+        return (m_bChunked && !m_chunks.IsDone()) || (m_nContentLength >= 0 && m_nBodyRecv != m_nContentLength);
+    }
     Mode GetMode() const { return m_mode; }
     // Why no request can go out: a value of "httpclient.ini" that cannot be read. Empty
     // when the settings are sound; meant for the user, unlike the socket's error texts.

@@ -80,11 +80,11 @@ TEST_F(ContactLinksOpenTest, OnlyKnownKindsAndWebPagesOpen)
     EXPECT_EQ(m_messages, std::vector<std::string> { "此联系方式未定义应用程序" });
     // A host that carries a path or query of its own would open another page than the chat.
     for (const char* host : { "chat.example.cn/x?", "chat.example.cn?a=", "chat.example.cn#", "evil@chat.example.cn",
-             "chat.example.cn:80/x", "chat example.cn" }) {
+             "chat.example.cn:80/x", "chat example.cn", ":8080" }) {
         testsupport::WriteFileBytes(m_dir.File("httpclient.ini"), std::string("[QQChat]\r\nHost=") + host + "\r\n");
         OpenQQChat(nullptr, "12345", "Li");
     }
-    EXPECT_EQ(m_messages.size(), 7u);
+    EXPECT_EQ(m_messages.size(), 8u);
     EXPECT_TRUE(m_opened.empty());
     testsupport::WriteFileBytes(m_dir.File("httpclient.ini"), "[QQChat]\r\nHost=chat.example.cn:8080\r\n");
     OpenQQChat(nullptr, "12345", "Li");

@@ -114,6 +114,10 @@ TEST_F(FollowUpViewsTest, AKeyCriterionThatIsNotOneWholeNumberFindsNothing)
     AnswerWithOk({ { 1020, "" }, { 1005, " 15 " } });
     view.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_FIND, 0);
     EXPECT_EQ(GridKeys(view.GetGrid()), "15") << "blanks around the number are no fault";
+    Exec("insert into TraceData(KeyId, CustomerId, FDTime) values (16, 3, '2008-05-02 10:00:00')");
+    AnswerWithOk({ { 1020, "" }, { 1005, "  " } });
+    view.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_FIND, 0);
+    EXPECT_EQ(GridKeys(view.GetGrid()), "16;15") << "a box of blanks asks for no key, not for key 0";
 
     CIniDocument older;
     older.SetString(".", "KeyId", "15abc");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <cstring>
@@ -262,25 +263,36 @@ TEST_F(UpdateEngineTest, AnUnreadableNetworkSettingIsNamed)
 }
 
 // A description the server stops sending half-way is no description, even when the part
-// that came names a version.
+// that came names a version: short of its stated length, or sent in chunks without the
+// last one.
 TEST_F(UpdateEngineTest, ADescriptionCutShortIsNotRead)
 {
     const std::string whole = ReadFileBytes(m_web + "update.xml");
     const std::string part = whole.substr(0, whole.find("lists"));
     ASSERT_NE(part.find("</version>"), std::string::npos);
-    netpeers::ScriptedPeer site([&](int fd) {
-        netpeers::ReadUntil(fd, "\r\n\r\n");
-        netpeers::WriteAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
-                                   std::to_string(whole.size()) + "\r\n\r\n" + part);
-    });
-    std::string settings = ReadFileBytes(m_app + "settings.ini");
-    const std::string from = Url("update.xml");
-    settings.replace(settings.find(from), from.size(), "http://127.0.0.1:" + std::to_string(site.Port()) + "/update.xml");
-    WriteFileBytes(m_app + "settings.ini", settings);
-    CUpdateEngine engine(m_app);
-    engine.Load();
-    EXPECT_EQ(CUpdateEngine::Failed, engine.CheckVersion());
-    EXPECT_EQ("下载升级配置文件失败", engine.GetMessage());
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", part.size());
+    const std::string answers[] = {
+        "Content-Length: " + std::to_string(whole.size()) + "\r\n\r\n" + part,
+        "Transfer-Encoding: chunked\r\n\r\n" + std::string(size) + "\r\n" + part + "\r\n",
+    };
+    const std::string original = ReadFileBytes(m_app + "settings.ini");
+    for (const std::string& answer : answers) {
+        SCOPED_TRACE(answer.substr(0, answer.find("\r\n")));
+        netpeers::ScriptedPeer site([&](int fd) {
+            netpeers::ReadUntil(fd, "\r\n\r\n");
+            netpeers::WriteAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n" + answer);
+        });
+        std::string settings = original;
+        const std::string from = Url("update.xml");
+        settings.replace(settings.find(from), from.size(),
+                         "http://127.0.0.1:" + std::to_string(site.Port()) + "/update.xml");
+        WriteFileBytes(m_app + "settings.ini", settings);
+        CUpdateEngine engine(m_app);
+        engine.Load();
+        EXPECT_EQ(CUpdateEngine::Failed, engine.CheckVersion());
+        EXPECT_EQ("下载升级配置文件失败", engine.GetMessage());
+    }
 }
 
 // Every refusal happens before the first installed file changes.

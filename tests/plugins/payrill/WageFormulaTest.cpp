@@ -229,6 +229,8 @@ TEST(WageFormulaSet, AnIntegerColumnGetsAWholeNumberOr32BitsOrFails)
         { "12500", "", "", FormulaError::NotWhole },
         { "2147483647000", "2147483647", "2147483647.50", FormulaError::None },
         { "2147483648000", "", "", FormulaError::NotWhole },
+        { "-2147483648000", "-2147483648", "-2147483647.50", FormulaError::None },
+        { "-2147483649000", "", "", FormulaError::NotWhole },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.base);

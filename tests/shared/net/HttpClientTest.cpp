@@ -148,6 +148,7 @@ TEST_F(HttpClientTest, ChunkedBodiesAreDecodedHoweverTheyAreCut)
         EXPECT_EQ(text.m_strResponseText, body);
         EXPECT_EQ(text.m_nContentLength, static_cast<int>(body.size()));
         EXPECT_EQ(text.m_nBodyRecv, text.m_nContentLength);
+        EXPECT_FALSE(text.IsBodyBroken());
 
         CHttpClient file(mode);
         ASSERT_EQ(file.Request("GET", Url("/chunked-file").c_str()), 1);
@@ -165,6 +166,7 @@ TEST_F(HttpClientTest, ChunkedBodiesAreDecodedHoweverTheyAreCut)
     ASSERT_EQ(nowhere.Request("GET", Url("/chunked-file").c_str()), 1);
     EXPECT_EQ(nowhere.m_nContentLength, static_cast<int>(body.size()));
     EXPECT_EQ(nowhere.m_nBodyRecv, 0);
+    EXPECT_TRUE(nowhere.IsBodyBroken());
     EXPECT_EQ(nowhere.GetLastErrorText(), "CHttpClient 创建临时文件失败!");
 
     CHttpClient bad;
@@ -172,11 +174,13 @@ TEST_F(HttpClientTest, ChunkedBodiesAreDecodedHoweverTheyAreCut)
     EXPECT_EQ(bad.m_strResponseText, body.substr(0, 5));
     EXPECT_EQ(bad.m_nContentLength, -1);
     EXPECT_EQ(bad.GetLastErrorText(), "CHttpClient chunked body malformed\r\n");
+    EXPECT_TRUE(bad.IsBodyBroken());
 
     CHttpClient cut;
     ASSERT_EQ(cut.Request("GET", Url("/chunked-short").c_str()), 1);
     EXPECT_EQ(cut.m_strResponseText, body.substr(0, 5));
     EXPECT_EQ(cut.m_nContentLength, -1);
+    EXPECT_TRUE(cut.IsBodyBroken());
 }
 
 // The decoder alone: a body cut into two blocks at every byte gives the same data, and each
