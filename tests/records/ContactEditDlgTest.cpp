@@ -121,3 +121,110 @@ TEST_F(ContactEditDlgTest, ARecordThatCannotBeReadIsNeverOfferedForSaving)
     }
     EXPECT_EQ(Column("select count(*) from ContactData"), "0");
 }
+
+namespace {
+// A text of exactly `chars` characters: 乗 (0x81 0x5C: its trail byte is "\\"), quotes and a
+// percent sign.
+std::string GbkText(size_t chars)
+{
+    const char* cycle[] = { "乗", "'", "乗", "%", "乗", "\"" };
+    std::string text;
+    for (size_t i = 0; i < chars; ++i)
+        text += cycle[i % 6];
+    return text;
+}
+struct Box
+{
+    UINT id;
+    const char* field;
+    size_t limit;
+};
+const Box kBoxes[] = { { 1012, "Name", 50 },   { 1002, "CustomerName", 100 }, { 1003, "Mobile", 100 },
+                       { 1126, "Phone", 100 }, { 1125, "Email", 255 },        { 1006, "ICQ", 50 },
+                       { 1009, "NetCodeClass", 50 }, { 1007, "NetCode", 100 } };
+} // namespace
+
+TEST_F(ContactEditDlgTest, EveryFieldAtItsLimitSurvivesAddReopenAndSaveUnchanged)
+{
+    CContactEditDlg dlg;
+    dlg.m_nCustomerId = 17;
+    ASSERT_EQ(Run(dlg, [&](CDialog& d) {
+        for (const Box& b : kBoxes)
+            d.GetDlgItem(b.id)->SetWindowText(GbkText(b.limit));
+        PressOk(d);
+    }), IDOK) << (m_messages.empty() ? "" : m_messages.front());
+    const std::string key = dlg.m_Params.GetString(".", "KeyId");
+    for (const Box& b : kBoxes)
+        EXPECT_EQ(Column(std::string("select ") + b.field + " from ContactData where KeyId=" + key), GbkText(b.limit)) << b.field;
+    EXPECT_EQ(Column("select CustomerId from ContactData where KeyId=" + key), "17");
+
+    for (int round = 0; round < 2; ++round) {
+        CContactEditDlg again;
+        again.m_Params.SetString(".", "KeyId", key);
+        std::map<std::string, std::string> shown;
+        ASSERT_EQ(Run(again, [&](CDialog& d) {
+            for (const Box& b : kBoxes)
+                shown[b.field] = d.GetDlgItem(b.id)->GetWindowText();
+            PressOk(d);
+        }), IDOK) << round;
+        for (const Box& b : kBoxes) {
+            EXPECT_EQ(shown[b.field], GbkText(b.limit)) << b.field;
+            EXPECT_EQ(Column(std::string("select ") + b.field + " from ContactData where KeyId=" + key), GbkText(b.limit)) << b.field;
+        }
+        EXPECT_EQ(Column("select CustomerId from ContactData where KeyId=" + key), "17");
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(ContactEditDlgTest, AFieldOnePastItsLimitIsRefusedAndNothingIsStored)
+{
+    Exec("insert into ContactData(KeyId, Name, CustomerId, Phone) values (5, 'Li', 17, '021-1')");
+    for (const Box& b : kBoxes) {
+        m_messages.clear();
+        CContactEditDlg added;
+        added.m_nCustomerId = 17;
+        INT_PTR result = Run(added, [&](CDialog& d) {
+            d.GetDlgItem(b.id)->SetWindowText(GbkText(b.limit + 1));
+            PressOk(d);
+        });
+        EXPECT_NE(result, IDOK) << b.field;
+        EXPECT_EQ(m_messages.size(), 1u) << b.field;
+        EXPECT_EQ(Column("select count(*) from ContactData"), "1") << b.field;
+
+        m_messages.clear();
+        CContactEditDlg edited;
+        edited.m_Params.SetInt(".", "KeyId", 5);
+        result = Run(edited, [&](CDialog& d) {
+            d.SetDlgItemText(1126, "021-2");
+            d.GetDlgItem(b.id)->SetWindowText(GbkText(b.limit + 1));
+            PressOk(d);
+        });
+        EXPECT_NE(result, IDOK) << b.field;
+        EXPECT_EQ(m_messages.size(), 1u) << b.field;
+        EXPECT_EQ(Column("select Phone from ContactData where KeyId=5"), "021-1") << b.field;
+    }
+}
+
+TEST_F(ContactEditDlgTest, BlanksStayBlankAndANewContactOfAVanishedCustomerIsRefused)
+{
+    Exec("insert into ContactData(KeyId, Name, CustomerId, Phone, Email) values (5, 'Li', 17, '021-1', 'a@b')");
+    CContactEditDlg edited;
+    edited.m_Params.SetInt(".", "KeyId", 5);
+    ASSERT_EQ(Run(edited, [&](CDialog& d) {
+        d.SetDlgItemText(1126, "");
+        d.SetDlgItemText(1125, " ");
+        PressOk(d);
+    }), IDOK);
+    EXPECT_EQ(Column("select '[' || coalesce(Phone, 'null') || '][' || Email || ']' from ContactData where KeyId=5"), "[][ ]");
+
+    CContactEditDlg added;
+    added.m_nCustomerId = 18;
+    INT_PTR result = Run(added, [&](CDialog& d) {
+        Exec("delete from CustomerData where KeyId=18");
+        d.SetDlgItemText(1012, "王五");
+        PressOk(d);
+    });
+    EXPECT_NE(result, IDOK);
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(Column("select count(*) from ContactData where CustomerId=18"), "0");
+}
