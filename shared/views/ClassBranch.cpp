@@ -10,6 +10,26 @@
 #include <utility>
 #include <vector>
 
+bool StoredClassPath(CDbConnection* pDb, std::string_view classTable, int nKeyId, std::string& path)
+{
+    path.clear();
+    std::string names = "/";
+    std::set<int> seen;
+    for (int key = nKeyId; key != 0; ) {
+        if (!seen.insert(key).second)
+            return false; // parents forming a loop: the tree shows no such branch
+        CDbRecordset rs(pDb);
+        if (!rs.Open("select parentid,name from " + std::string(classTable) + " where keyid=" + std::to_string(key))
+            || rs.IsEOF())
+            return false;
+        const char* name = rs.GetFieldString("name");
+        names.insert(1, std::string(name ? name : "") + "/");
+        key = rs.GetFieldLong("parentid");
+    }
+    path = names;
+    return true;
+}
+
 CClassBranch::CClassBranch(CDbConnection* pDb, std::string_view classTable, std::string_view dataTable,
                            std::string_view classField)
     : m_pConnection(pDb)

@@ -9,6 +9,12 @@
 
 class CDbConnection;
 
+// The item path ("/A/B/") of category nKeyId as the tree builds it from the names stored
+// now, for records filed while another desk may have renamed it or one above it. False
+// (path empty) when the table cannot be read or the chain from the category to the root
+// is broken.
+bool StoredClassPath(CDbConnection* pDb, std::string_view classTable, int nKeyId, std::string& path);
+
 class CClassBranch
 {
 public:

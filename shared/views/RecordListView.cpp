@@ -486,11 +486,16 @@ void CRecordListView::MoveSelected()
             MessageBox(kParentGone);
             return -1;
         }
-        std::string sql = "update " + m_desc.table + " set " + m_desc.classField + "=" + std::to_string(dlg.m_nKeyId)
-            + ",classpath=" + QuoteSqlText(dlg.m_strPath) + " where keyid=" + std::to_string(key);
-        if (found < 0 || m_pConnection->Execute(sql) != 1 || !trans.Commit())
+        // Its path is read with the category held: a rename on another desk while the dialog
+        // was open would otherwise leave the records under a path no branch shows.
+        std::string path;
+        if (found < 0 || !StoredClassPath(m_pConnection, dlg.m_strTable, dlg.m_nKeyId, path))
             return 0;
-        m_query.SetCellText(row, "ClassPath", dlg.m_strPath.c_str());
+        std::string sql = "update " + m_desc.table + " set " + m_desc.classField + "=" + std::to_string(dlg.m_nKeyId)
+            + ",classpath=" + QuoteSqlText(path) + " where keyid=" + std::to_string(key);
+        if (m_pConnection->Execute(sql) != 1 || !trans.Commit())
+            return 0;
+        m_query.SetCellText(row, "ClassPath", path.c_str());
         return 1;
     });
     LoadCurrentPage();

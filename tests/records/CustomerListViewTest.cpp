@@ -340,6 +340,43 @@ TEST_F(CustomerListViewTest, MoveFilesTheSelectedCustomersUnderTheChosenCategory
     EXPECT_EQ(Keys(), ""); // the page of category A is reloaded
 }
 
+TEST_F(CustomerListViewTest, MovedCustomersTakeThePathTheTreeShowsEvenAfterARenameMeanwhile)
+{
+    FillCategories();
+    Open();
+    // Chooses `name` in the chooser; `meanwhile` runs as another desk before OK.
+    auto choose = [&](const std::string& name, const std::function<void()>& meanwhile) {
+        m_hooks->modalDialog = [this, name, meanwhile](CDialog& dlg) {
+            auto& chooser = dynamic_cast<CClassSelectDlg&>(dlg);
+            chooser.m_Tree.SelectItem(FindTreeItem(chooser.m_Tree, name));
+            meanwhile();
+            chooser.OnOK();
+            return IDCANCEL;
+        };
+    };
+    // Customer 2 of B and customer 1, already in A, into A: both filed there, still listed.
+    SelectRows(1, 2);
+    choose("A", [] {});
+    Command(CRecordListView::ID_LIST_MOVE);
+    EXPECT_EQ(Column("select KeyId||'|'||CustomerClass||'|'||ClassPath from CustomerData where KeyId in (1, 2)"),
+              "1|1|/A/;2|1|/A/");
+    EXPECT_EQ(Keys(), "2;1");
+
+    // B's parent A was renamed on another desk while the chooser was open: the moved
+    // customers are filed under the path the tree shows now, not the one chosen from.
+    SelectRows(1, 2);
+    choose("B", [this] {
+        Exec("update CustomerClass set Name='A2', ClassPath='/A2/' where KeyId=1");
+        Exec("update CustomerClass set ClassPath='/A2/B/' where KeyId=2");
+        Exec("update CustomerData set ClassPath='/A2/' where CustomerClass=1");
+        Exec("update CustomerData set ClassPath='/A2/B/' where CustomerClass=2");
+    });
+    Command(CRecordListView::ID_LIST_MOVE);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(Column("select KeyId||'|'||CustomerClass||'|'||ClassPath from CustomerData where KeyId in (1, 2)"),
+              "1|2|/A2/B/;2|2|/A2/B/");
+}
+
 TEST_F(CustomerListViewTest, AFirstRecordInAnEmptyGridFollowsTheHeadingRow)
 {
     Exec("insert into CustomerClass values (1, 0, '空', '/空')");

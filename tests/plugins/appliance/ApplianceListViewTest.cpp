@@ -214,6 +214,26 @@ TEST_F(ApplianceListViewTest, MoveFilesTheItemsUnderTheChosenCategory)
     EXPECT_EQ(Keys(), ""); // category A's page again
 }
 
+TEST_F(ApplianceListViewTest, MovedItemsTakeTheNameAnotherDeskGaveTheCategoryMeanwhile)
+{
+    Fill();
+    Open();
+    SelectRows(m_view->GetGrid(), 1, 2); // items 1 and 2 of A
+    m_hooks->modalDialog = [&](CDialog& dlg) {
+        auto& chooser = dynamic_cast<CClassSelectDlg&>(dlg);
+        chooser.m_Tree.SelectItem(FindItem(chooser.m_Tree, "50xy"));
+        // 乗 is 0x81 0x5C in GBK: its trail byte is "\".
+        Exec("update ApplianceClass set Name='乗''%', ClassPath='/乗''%/' where KeyId=4");
+        Exec("update Appliance set ClassPath='/乗''%/' where ApplianceClass=4");
+        chooser.OnOK();
+        return IDCANCEL;
+    };
+    Command(V::ID_CHANGE_CLASS);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(Column("select KeyId||'|'||ApplianceClass||'|'||ClassPath from Appliance where ApplianceClass=4 order by KeyId"),
+        "1|4|/乗'%/;2|4|/乗'%/;4|4|/乗'%/");
+}
+
 TEST_F(ApplianceListViewTest, RenameCarriesTheNewPathDownTheBranch)
 {
     Fill();
