@@ -10,6 +10,7 @@
 #include "shared/db/DbRecordset.h"
 #include "shared/db/DbTransaction.h"
 #include "shared/db/ParentRow.h"
+#include "shared/db/TextLimits.h"
 #include "shared/lists/ClassNameDlg.h"
 #include "shared/lists/ClassSelectDlg.h"
 #include "shared/lists/ColumnWidths.h"
@@ -491,6 +492,11 @@ void CRecordListView::MoveSelected()
         std::string path;
         if (found < 0 || !StoredClassPath(m_pConnection, dlg.m_strTable, dlg.m_nKeyId, path))
             return 0;
+        if (std::string tooLong = CheckTextLengths(m_pConnection, m_desc.table, { { "ClassPath", path } });
+            !tooLong.empty()) {
+            MessageBox(tooLong);
+            return -1;
+        }
         std::string sql = "update " + m_desc.table + " set " + m_desc.classField + "=" + std::to_string(dlg.m_nKeyId)
             + ",classpath=" + QuoteSqlText(path) + " where keyid=" + std::to_string(key);
         if (m_pConnection->Execute(sql) != 1 || !trans.Commit())

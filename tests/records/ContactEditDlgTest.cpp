@@ -228,3 +228,20 @@ TEST_F(ContactEditDlgTest, BlanksStayBlankAndANewContactOfAVanishedCustomerIsRef
     EXPECT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(Column("select count(*) from ContactData where CustomerId=18"), "0");
 }
+
+TEST_F(ContactEditDlgTest, AKindThatStartsLikeAListedOneIsShownAndSavedAsStored)
+{
+    for (const char* kind : { "MS", "淘宝", "msn", "贸易通 " }) {
+        Exec(std::string("delete from ContactData"));
+        Exec(std::string("insert into ContactData(KeyId, Name, CustomerId, NetCodeClass) values (5, 'Li', 17, '") + kind + "')");
+        CContactEditDlg dlg;
+        dlg.m_Params.SetInt(".", "KeyId", 5);
+        std::string shown;
+        ASSERT_EQ(Run(dlg, [&](CDialog& d) {
+            shown = d.GetDlgItemText(IDC_NETCODECLASS);
+            PressOk(d);
+        }), IDOK) << kind;
+        EXPECT_EQ(shown, kind);
+        EXPECT_EQ(Column("select NetCodeClass from ContactData where KeyId=5"), kind);
+    }
+}

@@ -377,6 +377,29 @@ TEST_F(CustomerListViewTest, MovedCustomersTakeThePathTheTreeShowsEvenAfterARena
               "1|2|/A2/B/;2|2|/A2/B/");
 }
 
+TEST_F(CustomerListViewTest, AMoveWhosePathWouldNotFitTheColumnIsRefusedWhole)
+{
+    FillCategories();
+    // Paths of 255 and 256 characters with the closing "/": the first fits the column.
+    const std::string a(100, 'a'), b(100, 'b');
+    Exec("insert into CustomerClass values (8, 0, '" + a + "', ''), (9, 8, '" + b + "', ''), (10, 9, '"
+         + std::string(51, 'c') + "', ''), (11, 9, '" + std::string(52, 'd') + "', '')");
+    Open();
+    for (const std::string& name : { std::string(52, 'd'), std::string(51, 'c') }) {
+        SelectRows(1, 2);
+        m_hooks->modalDialog = [&](CDialog& dlg) {
+            auto& chooser = dynamic_cast<CClassSelectDlg&>(dlg);
+            chooser.m_Tree.SelectItem(FindTreeItem(chooser.m_Tree, name));
+            chooser.OnOK();
+            return IDCANCEL;
+        };
+        Command(CRecordListView::ID_LIST_MOVE);
+    }
+    EXPECT_EQ(m_messages, (std::vector<std::string> { "字段 ClassPath 最多 255 个字符，现有 256 个。" }));
+    EXPECT_EQ(Column("select KeyId||'|'||CustomerClass||'|'||length(ClassPath) from CustomerData where KeyId in (1, 2)"),
+              "1|10|255;2|10|255");
+}
+
 TEST_F(CustomerListViewTest, AFirstRecordInAnEmptyGridFollowsTheHeadingRow)
 {
     Exec("insert into CustomerClass values (1, 0, '空', '/空')");
