@@ -240,6 +240,36 @@ TEST_F(StockChanceViewsTest, AProviderChosenWhileEditingIsStoredAsTheRowShowsIt)
     EXPECT_EQ(m_messages.size(), 1u);
 }
 
+// A category chosen while editing moves the chance as 变更分类 does: the list shows the
+// category's chances again, without the one that left it.
+TEST_F(StockChanceViewsTest, ACategoryChosenWhileEditingTakesTheChanceOutOfTheListedCategory)
+{
+    CStockChanceListView& view = Open();
+    Select("A");
+    ASSERT_EQ(GridKeys(view.GetGrid()), "2;1");
+    InstallDialogHook();
+    m_drive = [](CDialog& d) {
+        d.SendMessage(WM_COMMAND, CStockChanceEditDlg::IDC_CHOOSE_CLASS, 0);
+        d.OnOK();
+    };
+    for (const char* chosen : { "C", "50" }) {
+        m_classToChoose = chosen;
+        SelectRows(view.GetGrid(), 2, 2); // chance 1
+        Command(CRecordListView::ID_LIST_EDIT);
+    }
+    EXPECT_EQ(Values("ClassPath", "StockChance where KeyId=1"), "/50/");
+    EXPECT_EQ(GridKeys(view.GetGrid()), "2");
+    // An edit that chose no category leaves the rows, and the price typed, as they are.
+    m_drive = [](CDialog& d) {
+        d.SetDlgItemText(1008, "7");
+        d.OnOK();
+    };
+    SelectRows(view.GetGrid(), 1, 1);
+    Command(CRecordListView::ID_LIST_EDIT);
+    EXPECT_EQ(view.GetGrid().GetItemText(1, 2), "7.00000");
+    EXPECT_TRUE(m_messages.empty());
+}
+
 TEST_F(StockChanceViewsTest, SearchCriteriaMatchCustomerAndGoodsButNotTheTerm)
 {
     CIniDocument criteria;
