@@ -238,6 +238,27 @@ TEST_F(StockChanceViewsTest, AProviderChosenWhileEditingIsStoredAsTheRowShowsIt)
     EXPECT_EQ(Values("CustomerId, CustomerName", "StockChance where KeyId=1"), "3|华东贸易");
     EXPECT_EQ(GridKeys(page.GetGrid()), "1");
     EXPECT_EQ(m_messages.size(), 1u);
+
+    // Read again after another desk's change, the record's own provider is what OK keeps.
+    m_hooks->modalDialog = [this](CDialog& dlg) {
+        if (auto* picker = dynamic_cast<CSelectCustomerDlg*>(&dlg)) {
+            picker->m_nCustomerId = 6;
+            picker->m_strCustomerName = "西北五金";
+            picker->EndDialog(IDOK);
+        } else {
+            dlg.SendMessage(WM_COMMAND, CStockChanceEditDlg::IDC_CHOOSE_PROVIDER, 0);
+            Exec("update StockChance set Name='另一台' where KeyId=1");
+            m_answers = { IDYES };
+            dlg.OnOK(); // changed meanwhile: read again
+            EXPECT_EQ(dlg.GetDlgItemText(1002), "华东贸易");
+            dlg.OnOK();
+        }
+        return IDCANCEL;
+    };
+    SelectRows(page.GetGrid(), 1, 1);
+    page.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_EDIT, 0);
+    EXPECT_EQ(Values("CustomerId, CustomerName, Name", "StockChance where KeyId=1"), "3|华东贸易|另一台");
+    EXPECT_EQ(GridKeys(page.GetGrid()), "1");
 }
 
 // A category chosen while editing moves the chance as 变更分类 does: the list shows the
