@@ -77,7 +77,16 @@ void CCustomerRecordPage::EditRecord()
     const int key = SelectedRowKey(m_noSelectionToEdit, &row);
     if (key < 1)
         return;
-    RunRecordDialog(key, [this, row](CIniDocument& doc) { UpdateRowFromDocument(row, doc); });
+    RunRecordDialog(key, [this, row](CIniDocument& doc) {
+        // A record the edit gave to another customer is no longer one of this page's.
+        const char* customer = doc.GetString(".", "CustomerId");
+        if (customer && doc.GetInt(".", "CustomerId") != m_nCustomerId) {
+            m_wndGrid.DeleteRow(row);
+            m_wndGrid.Invalidate();
+            return;
+        }
+        UpdateRowFromDocument(row, doc);
+    });
 }
 
 namespace {

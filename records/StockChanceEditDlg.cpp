@@ -101,8 +101,13 @@ int CStockChanceEditDlg::Load(int nKeyId)
         return 0;
     SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
     ShowFields(*this, rs, kBoxes);
-    // What the stored record holds now, not a category chosen before a reload.
+    // What the stored record holds now, not a category or provider chosen before a reload.
     m_bClassChosen = false;
+    if (m_bProviderChosen) {
+        m_Params.SetInt(".", "CustomerId", int(rs.GetFieldLong("CustomerId")));
+        m_Params.SetString(".", "CustomerName", GetDlgItemText(IDC_CUSTOMERNAME));
+        m_bProviderChosen = false;
+    }
     return 1;
 }
 
@@ -157,6 +162,7 @@ void CStockChanceEditDlg::ChooseProvider()
     m_Params.SetInt(".", "CustomerId", dlg.m_nCustomerId);
     m_Params.SetString(".", "CustomerName", dlg.m_strCustomerName);
     SetDlgItemText(IDC_CUSTOMERNAME, dlg.m_strCustomerName);
+    m_bProviderChosen = true;
 }
 
 void CStockChanceEditDlg::OnOK()
@@ -232,13 +238,22 @@ int CStockChanceEditDlg::Update()
     update.SetString("Name", name);
     update.SetDouble("Price", price);
     update.SetString("Comment", comment);
-    // The category chosen with 选择... is kept, not silently dropped.
-    if (m_bClassChosen) {
-        update.SetLong("StockClass", m_Params.GetInt(".", "StockClass"));
-        update.SetString("ClassPath", Text(m_Params.GetString(".", "ClassPath")));
-        // A category gone refuses the update; its message waits until the save rolled back.
-        HoldParents(0, m_Params.GetInt(".", "StockClass"), update.m_strError);
+    // The category and the provider chosen with their buttons are kept, not silently
+    // dropped: the row of the list shows them after OK.
+    const int provider = m_bProviderChosen ? m_Params.GetInt(".", "CustomerId") : 0;
+    const int stockClass = m_bClassChosen ? m_Params.GetInt(".", "StockClass") : 0;
+    if (m_bProviderChosen) {
+        update.SetLong("CustomerId", provider);
+        update.SetString("CustomerName", Text(m_Params.GetString(".", "CustomerName")));
     }
+    if (m_bClassChosen) {
+        update.SetLong("StockClass", stockClass);
+        update.SetString("ClassPath", Text(m_Params.GetString(".", "ClassPath")));
+    }
+    // A provider or category gone refuses the update; its message waits until the save
+    // rolled back.
+    if (m_bProviderChosen || m_bClassChosen)
+        HoldParents(provider, stockClass, update.m_strError);
     return m_record.Update(this, m_pConnection, update);
 }
 

@@ -47,4 +47,5 @@ private:
 
     CEditedRecord m_record;
     bool m_bClassChosen = false;
+    bool m_bProviderChosen = false;
 };

@@ -136,7 +136,10 @@ void CStockChanceListView::EditStockChance()
     if (key < 1)
         return;
     CStockChanceEditDlg dlg;
-    EditInDialog(dlg, row, key);
+    // A category chosen moved the chance, as 变更分类 does: the page is read again, so a
+    // chance that left the listed category is not shown in it.
+    if (EditInDialog(dlg, row, key) && dlg.m_Params.GetString(".", "StockClass"))
+        LoadCurrentPage();
 }
 
 void CStockChanceListView::AddStockChance()

@@ -2,6 +2,7 @@
 // moving and removing chances, the record dialog (provider, category, price), the search
 // criteria, and the customer's 合作机会 page.
 #include "records/CustomerTabView.h"
+#include "records/SelectCustomerDlg.h"
 #include "records/StockChanceEditDlg.h"
 #include "records/StockChanceListView.h"
 #include "shared/lists/ClassSelectDlg.h"
@@ -180,6 +181,113 @@ TEST_F(StockChanceViewsTest, TheDialogStoresTheProviderTheChosenClassAndThePrice
     edit.m_Params.SetInt(".", "KeyId", 1);
     ASSERT_EQ(edit.DoModal(), IDOK);
     EXPECT_EQ(Values("StockClass, ClassPath, Name, Price", "StockChance where KeyId=1"), "4|/50/|钢板|0");
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// A provider chosen while editing is what the row then shows: it is stored, and the chance
+// leaves the page of the customer who no longer offers it.
+TEST_F(StockChanceViewsTest, AProviderChosenWhileEditingIsStoredAsTheRowShowsIt)
+{
+    Exec("insert into CustomerData(KeyId, CustomerName, Category) values (6, '西北五金', '供应商')");
+    m_hooks->modalDialog = [](CDialog& dlg) {
+        if (auto* picker = dynamic_cast<CSelectCustomerDlg*>(&dlg)) {
+            CGridCtrl& grid = picker->GetGrid();
+            for (int row = 1; row < grid.GetRowCount(); ++row)
+                if (grid.GetItemText(row, 0) == "6")
+                    SelectRows(grid, row, row);
+            picker->OnOK();
+        } else {
+            dlg.SendMessage(WM_COMMAND, CStockChanceEditDlg::IDC_CHOOSE_PROVIDER, 0);
+            dlg.OnOK();
+        }
+        return IDCANCEL;
+    };
+
+    CStockChanceListView& view = Open();
+    Select("采购项目分类");
+    CGridCtrl& grid = view.GetGrid();
+    ASSERT_EQ(GridKeys(grid), "4;3;2;1");
+    SelectRows(grid, 1, 1);
+    Command(CRecordListView::ID_LIST_EDIT);
+    EXPECT_EQ(grid.GetItemText(1, 3), "西北五金");
+    EXPECT_EQ(Values("CustomerId, CustomerName", "StockChance where KeyId=4"), "6|西北五金");
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+
+    CCustomerStockView& page = OpenTabs<CCustomerTabView>(3).GetStockPage();
+    ASSERT_EQ(GridKeys(page.GetGrid()), "2;1");
+    SelectRows(page.GetGrid(), 1, 1);
+    page.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_EDIT, 0);
+    EXPECT_EQ(Values("CustomerId, CustomerName", "StockChance where KeyId=2"), "6|西北五金");
+    EXPECT_EQ(GridKeys(page.GetGrid()), "1");
+
+    // A provider removed while the dialog was open refuses the save and keeps the old one.
+    m_hooks->modalDialog = [this](CDialog& dlg) {
+        if (auto* picker = dynamic_cast<CSelectCustomerDlg*>(&dlg)) {
+            picker->m_nCustomerId = 7;
+            picker->m_strCustomerName = "已删除";
+            picker->EndDialog(IDOK);
+        } else {
+            dlg.SendMessage(WM_COMMAND, CStockChanceEditDlg::IDC_CHOOSE_PROVIDER, 0);
+            dlg.OnOK();
+            EXPECT_TRUE(dlg.IsWindowVisible());
+        }
+        return IDCANCEL;
+    };
+    SelectRows(page.GetGrid(), 1, 1);
+    page.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_EDIT, 0);
+    EXPECT_EQ(Values("CustomerId, CustomerName", "StockChance where KeyId=1"), "3|华东贸易");
+    EXPECT_EQ(GridKeys(page.GetGrid()), "1");
+    EXPECT_EQ(m_messages.size(), 1u);
+
+    // Read again after another desk's change, the record's own provider is what OK keeps.
+    m_hooks->modalDialog = [this](CDialog& dlg) {
+        if (auto* picker = dynamic_cast<CSelectCustomerDlg*>(&dlg)) {
+            picker->m_nCustomerId = 6;
+            picker->m_strCustomerName = "西北五金";
+            picker->EndDialog(IDOK);
+        } else {
+            dlg.SendMessage(WM_COMMAND, CStockChanceEditDlg::IDC_CHOOSE_PROVIDER, 0);
+            Exec("update StockChance set Name='另一台' where KeyId=1");
+            m_answers = { IDYES };
+            dlg.OnOK(); // changed meanwhile: read again
+            EXPECT_EQ(dlg.GetDlgItemText(1002), "华东贸易");
+            dlg.OnOK();
+        }
+        return IDCANCEL;
+    };
+    SelectRows(page.GetGrid(), 1, 1);
+    page.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_EDIT, 0);
+    EXPECT_EQ(Values("CustomerId, CustomerName, Name", "StockChance where KeyId=1"), "3|华东贸易|另一台");
+    EXPECT_EQ(GridKeys(page.GetGrid()), "1");
+}
+
+// A category chosen while editing moves the chance as 变更分类 does: the list shows the
+// category's chances again, without the one that left it.
+TEST_F(StockChanceViewsTest, ACategoryChosenWhileEditingTakesTheChanceOutOfTheListedCategory)
+{
+    CStockChanceListView& view = Open();
+    Select("A");
+    ASSERT_EQ(GridKeys(view.GetGrid()), "2;1");
+    InstallDialogHook();
+    m_drive = [](CDialog& d) {
+        d.SendMessage(WM_COMMAND, CStockChanceEditDlg::IDC_CHOOSE_CLASS, 0);
+        d.OnOK();
+    };
+    for (const char* chosen : { "C", "50" }) {
+        m_classToChoose = chosen;
+        SelectRows(view.GetGrid(), 2, 2); // chance 1
+        Command(CRecordListView::ID_LIST_EDIT);
+    }
+    EXPECT_EQ(Values("ClassPath", "StockChance where KeyId=1"), "/50/");
+    EXPECT_EQ(GridKeys(view.GetGrid()), "2");
+    // An edit that chose no category leaves the rows, and the price typed, as they are.
+    m_drive = [](CDialog& d) {
+        d.SetDlgItemText(1008, "7");
+        d.OnOK();
+    };
+    SelectRows(view.GetGrid(), 1, 1);
+    Command(CRecordListView::ID_LIST_EDIT);
+    EXPECT_EQ(view.GetGrid().GetItemText(1, 2), "7.00000");
     EXPECT_TRUE(m_messages.empty());
 }
 
