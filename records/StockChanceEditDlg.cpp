@@ -102,7 +102,11 @@ int CStockChanceEditDlg::Load(int nKeyId)
     SetDlgItemText(IDC_KEYID, std::to_string(nKeyId));
     ShowFields(*this, rs, kBoxes);
     // What the stored record holds now, not a category or provider chosen before a reload.
-    m_bClassChosen = false;
+    if (m_bClassChosen) {
+        m_Params.SetInt(".", "StockClass", int(rs.GetFieldLong("StockClass")));
+        m_Params.SetString(".", "ClassPath", GetDlgItemText(IDC_CLASSPATH));
+        m_bClassChosen = false;
+    }
     if (m_bProviderChosen) {
         m_Params.SetInt(".", "CustomerId", int(rs.GetFieldLong("CustomerId")));
         m_Params.SetString(".", "CustomerName", GetDlgItemText(IDC_CUSTOMERNAME));

@@ -29,6 +29,8 @@ public:
     CDbConnection* m_pConnection = nullptr;
 
     static void RegisterTemplate();
+    // After OK: whether the chance was given a category chosen with 选择..., which moves it.
+    bool ClassChosen() const { return m_bClassChosen; }
 
 private:
     void LoadProvider(int nCustomerId);

@@ -138,7 +138,7 @@ void CStockChanceListView::EditStockChance()
     CStockChanceEditDlg dlg;
     // A category chosen moved the chance, as 变更分类 does: the page is read again, so a
     // chance that left the listed category is not shown in it.
-    if (EditInDialog(dlg, row, key) && dlg.m_Params.GetString(".", "StockClass"))
+    if (EditInDialog(dlg, row, key) && dlg.ClassChosen())
         LoadCurrentPage();
 }
 
