@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <locale.h>
+
 namespace db {
 
 namespace {
@@ -55,6 +57,37 @@ bool SslMode(const ConnectionTarget& target, std::string& mode, std::string& err
     return false;
 }
 
+// libpq words its own failures in the desk's language, but ConnectPg tells the reasons
+// apart by their English words: while it lasts, this thread's messages stay untranslated
+// (the user reads the program's own text; libpq's follows it as the detail).
+class UntranslatedLibpqTexts
+{
+public:
+    UntranslatedLibpqTexts()
+    {
+        if (locale_t base = duplocale(LC_GLOBAL_LOCALE)) {
+            m_locale = newlocale(LC_MESSAGES_MASK, "C", base);
+            if (!m_locale)
+                freelocale(base);
+        }
+        if (m_locale)
+            m_previous = uselocale(m_locale);
+    }
+    ~UntranslatedLibpqTexts()
+    {
+        if (!m_locale)
+            return;
+        uselocale(m_previous);
+        freelocale(m_locale);
+    }
+    UntranslatedLibpqTexts(const UntranslatedLibpqTexts&) = delete;
+    UntranslatedLibpqTexts& operator=(const UntranslatedLibpqTexts&) = delete;
+
+private:
+    locale_t m_locale = nullptr;
+    locale_t m_previous = nullptr;
+};
+
 } // namespace
 
 PGconn* ConnectPg(const ConnectionTarget& target, const std::string& gbkDatabase, std::string& error)
@@ -79,6 +112,11 @@ PGconn* ConnectPg(const ConnectionTarget& target, const std::string& gbkDatabase
         return nullptr;
     // Given explicitly, so no environment variable of the desk's account weakens it.
     settings.emplace_back("sslmode", sslMode);
+    // An unchecked certificate proves nothing, so under require the server must prove it
+    // knows the password instead: SCRAM bound to this TLS link, which a server in the
+    // middle cannot relay. A request for the password in the clear or as md5 is refused.
+    if (sslMode == "require")
+        settings.emplace_back("channel_binding", "require");
     if (!target.sslRootCert.empty())
         settings.emplace_back("sslrootcert", text::NativePath(TrimBlanks(target.sslRootCert)));
     settings.emplace_back("gssencmode", "disable");
@@ -92,6 +130,7 @@ PGconn* ConnectPg(const ConnectionTarget& target, const std::string& gbkDatabase
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
+    UntranslatedLibpqTexts untranslated;
     PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
     if (conn && PQstatus(conn) == CONNECTION_OK) {
         if (PinSession(conn))
@@ -112,7 +151,11 @@ PGconn* ConnectPg(const ConnectionTarget& target, const std::string& gbkDatabase
             why.replace(at, password.size(), "***");
     const std::string where = target.host.empty() ? std::string() : " " + target.host;
     const std::string detail = " (" + text::FromUtf8Lenient(why) + ")";
-    if (why.find("does not support SSL") != std::string::npos)
+    if (why.find("channel binding") != std::string::npos)
+        error = "数据库服务器" + where + "没有用 scram-sha-256 证明它知道密码，而 SSL Mode=require 不检查它的证书，"
+                "为保护密码没有连接。请在服务器上为该用户设置 scram-sha-256 密码，或在连接字符串中写明 "
+                "SSL Mode=verify-full 和 SSL Root Cert。" + detail;
+    else if (why.find("does not support SSL") != std::string::npos)
         error = "数据库服务器" + where + "不接受加密连接 (TLS)，为保护密码没有连接。如确实要不加密地连接，请在连接字符串中写明 SSL Mode=disable。" + detail;
     else if (why.find("certificate") != std::string::npos || why.find("SSL") != std::string::npos)
         error = "无法验证数据库服务器" + where + "的证书，没有连接。" + detail;

@@ -1,13 +1,14 @@
 // A desk's link to the server, against this process's own test server (which these tests
 // restart and turn TLS on for): TLS as the connection string asks and never a password
-// sent without it, settings the server cannot change, and a link made again after a
-// restart outside a transaction only.
+// sent without it or to a server that cannot prove itself, settings the server cannot
+// change, and a link made again after a restart outside a transaction only.
 #include "platform/db/Connection.h"
 #include "platform/db/PgLink.h"
 #include "platform/db/Recordset.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
 #include "tests/platform/db/DbTestUtil.h"
+#include "tests/shared/net/NetPeers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <thread>
 
@@ -136,6 +138,31 @@ private:
     std::string m_received;
 };
 
+// A self-made certificate for localhost; false when openssl failed.
+bool MakeCertificate(const std::string& cert, const std::string& key)
+{
+    return std::system(("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost -addext "
+                        "subjectAltName=DNS:localhost -days 2 -keyout '" + key + "' -out '" + cert +
+                        "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The process's locale for one scope.
+class MessageLanguage
+{
+public:
+    explicit MessageLanguage(const char* name)
+        : m_old(std::setlocale(LC_ALL, nullptr))
+    {
+        m_ok = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~MessageLanguage() { std::setlocale(LC_ALL, m_old.c_str()); }
+    bool Ok() const { return m_ok; }
+
+private:
+    std::string m_old;
+    bool m_ok = false;
+};
+
 } // namespace
 
 TEST(ServerLink, NoLoginWithoutTlsUnlessDisableIsWritten)
@@ -159,6 +186,20 @@ TEST(ServerLink, NoLoginWithoutTlsUnlessDisableIsWritten)
     db::Connection c;
     EXPECT_FALSE(c.Open("Provider=PostgreSQL;Host=127.0.0.1;Database=d;SSL Mode=prefer"));
     EXPECT_NE(c.LastError().find("SSL Mode"), std::string::npos) << c.LastError();
+}
+
+// libpq words its failures in the desk's language; the desk still knows why it did not
+// connect and says what to do.
+TEST(ServerLink, TheReasonHoldsInTheDesksLanguage)
+{
+    MessageLanguage german("de_DE.UTF-8");
+    if (!german.Ok())
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    DecliningPeer peer;
+    db::Connection c;
+    EXPECT_FALSE(c.Open("Provider=PostgreSQL;Host=127.0.0.1;Port=" + std::to_string(peer.Port()) + ";Database=d"));
+    peer.Received();
+    EXPECT_NE(c.LastError().find("SSL Mode=disable"), std::string::npos) << c.LastError();
 }
 
 TEST(ServerLink, SessionSettingsHoldWhateverTheDatabaseSays)
@@ -239,6 +280,55 @@ TEST(ServerLink, ALinkLostOutsideATransactionIsMadeAgainOnce)
     EXPECT_EQ(users, "one;two");
 }
 
+// An impostor with a certificate of its own making asks for the password in the clear, as
+// an md5 hash, or by SCRAM not bound to the TLS link: under require it gets nothing and the
+// desk names the fix. Under verify-full the certificate proves the server, which gets the
+// password as before.
+TEST(ServerLink, NoPasswordToAServerThatCannotProveItKnowsIt)
+{
+    testsupport::TempDir dir;
+    const std::string cert = dir.File("peer.crt"), key = dir.File("peer.key"), heard = dir.File("heard.txt");
+    ASSERT_TRUE(MakeCertificate(cert, key));
+    netpeers::PeerProcess peer;
+    const int port = netpeers::FreePort();
+    ASSERT_EQ(peer.Start({netpeers::Python(), testsupport::FixturePath("net/pg_tls_peer.py"), std::to_string(port),
+                          cert, key, heard},
+                         port, dir.File("peer.log")),
+              "");
+    const std::string password = "NeverToAnImpostor42";
+    const std::string verified = ";SSL Mode=verify-full;SSL Root Cert=" + cert;
+    struct Case
+    {
+        const char* user; // how the peer asks (see the script)
+        const char* host;
+        std::string tls;
+        const char* heard;
+    } cases[] = {
+        {"clear", "127.0.0.1", "", "nothing"}, // require by default on a network
+        {"clear", "127.0.0.1", ";SSL Mode=require", "nothing"},
+        {"md5", "127.0.0.1", "", "nothing"},
+        {"scram", "127.0.0.1", "", "nothing"},
+        {"clear", "localhost", verified, "password"},
+        {"md5", "localhost", verified, "password"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.user) + k.tls);
+        testsupport::WriteFileBytes(heard, "");
+        db::Connection c;
+        EXPECT_FALSE(c.Open(std::string("Provider=PostgreSQL;Host=") + k.host + ";Port=" + std::to_string(port) +
+                            ";Database=d;User ID=" + k.user + ";Password=" + password + k.tls));
+        std::string said;
+        for (int i = 0; i < 250 && (said = testsupport::ReadFileBytes(heard)).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(said, std::string(k.user) + ": " + k.heard + "\n");
+        EXPECT_EQ(c.LastError().find(password), std::string::npos);
+        if (std::string(k.heard) == "nothing") {
+            for (const char* fix : {"scram-sha-256", "SSL Mode=verify-full", "SSL Root Cert"})
+                EXPECT_NE(c.LastError().find(fix), std::string::npos) << c.LastError();
+        }
+    }
+}
+
 // Last: the server keeps TLS and a TCP port for the rest of the process.
 TEST(ServerLink, VerifyFullChecksTheServersNameAgainstItsCertificate)
 {
@@ -247,10 +337,7 @@ TEST(ServerLink, VerifyFullChecksTheServersNameAgainstItsCertificate)
     const std::string connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, "tls");
     ASSERT_FALSE(connect.empty());
     const std::string cert = dir.File("server.crt"), key = dir.File("server.key");
-    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost -addext "
-                           "subjectAltName=DNS:localhost -days 2 -keyout '" + key + "' -out '" + cert +
-                           "' >/dev/null 2>&1").c_str()),
-              0);
+    ASSERT_TRUE(MakeCertificate(cert, key));
     std::string error;
     ASSERT_TRUE(server->EnableTls(cert, key, error)) << error;
     const std::string database = connect.substr(connect.find("Database="));
@@ -266,7 +353,7 @@ TEST(ServerLink, VerifyFullChecksTheServersNameAgainstItsCertificate)
     } cases[] = {
         {over("localhost", ";SSL Mode=verify-full;SSL Root Cert=" + cert), true},
         {over("127.0.0.1", ";SSL Mode=verify-full;SSL Root Cert=" + cert), false}, // not the certificate's name
-        {over("127.0.0.1", ""), true}, // require by default on a network
+        {over("127.0.0.1", ""), true}, // require by default on a network: SCRAM bound to the link
         {over("127.0.0.1", ";SSL Mode=disable"), true},
     };
     for (const Case& k : cases) {
