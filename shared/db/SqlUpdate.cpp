@@ -24,6 +24,12 @@ void CSqlUpdate::SetDouble(std::string_view field, double value)
     m_values[std::string(field)] = literal;
 }
 
+void CSqlUpdate::SetNull(std::string_view field)
+{
+    m_texts.erase(std::string(field));
+    m_values[std::string(field)] = "NULL";
+}
+
 const char* CSqlUpdate::Build(CDbConnection* pDb)
 {
     if (m_values.empty() || !m_strError.empty())

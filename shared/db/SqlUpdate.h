@@ -17,6 +17,8 @@ public:
     void SetString(std::string_view field, std::string_view text);
     void SetLong(std::string_view field, int value);
     void SetDouble(std::string_view field, double value);
+    // The field emptied: SQL NULL.
+    void SetNull(std::string_view field);
     void AddCondition(std::string_view condition) { m_arrConditions.emplace_back(condition); }
     // The statement, valid until the next Build; null when no value is set or a value was
     // refused (an infinite or NaN double, or with pDb a text longer than the table's column

@@ -10,6 +10,7 @@
 #include "shared/db/TextLimits.h"
 #include "shared/lists/ColumnWidths.h"
 #include "shared/lists/UserFieldNames.h"
+#include "shared/lists/UserFieldValues.h"
 #include "shared/ui/ImageButton.h"
 
 #include <vector>
@@ -75,6 +76,18 @@ std::string CCustomizeDefineDlg::ColumnType(int type) const
 int CCustomizeDefineDlg::RowKey(int nRow) const
 {
     return userfields::ParseKey(m_Grid.GetItemText(nRow, COL_KEYID));
+}
+
+bool CCustomizeDefineDlg::RefuseDefault(int nRow, int type, const std::string& value)
+{
+    std::string label = m_Grid.GetItemText(nRow, COL_CAPTION);
+    if (label.empty())
+        label = m_Grid.GetItemText(nRow, COL_FIELDNAME);
+    const std::string refusal = userfields::DefaultRefusal(label, type, value);
+    if (refusal.empty())
+        return false;
+    MessageBox(refusal);
+    return true;
 }
 
 void CCustomizeDefineDlg::ShowFailure(const std::string& sql)
@@ -365,6 +378,9 @@ bool CCustomizeDefineDlg::SaveCell(int nRow, int nCol)
     }
     // A formula cut short would compute something else: a text too long is refused whole.
     const std::string value = m_Grid.GetItemText(nRow, nCol);
+    // Every new record would start with a value its own field refuses.
+    if (nCol == COL_DEFAULT && RefuseDefault(nRow, TypeCode(m_Grid.GetItemText(nRow, COL_DATATYPE)), value))
+        return false;
     if (std::string tooLong = CheckTextLengths(m_pConnection, "CustomizeField", { { column, value } }); !tooLong.empty()) {
         MessageBox(tooLong);
         return false;
@@ -403,6 +419,8 @@ bool CCustomizeDefineDlg::ChangeDataType(int nRow)
         MessageBox(kNotFound);
         return false;
     }
+    if (RefuseDefault(nRow, type, m_Grid.GetItemText(nRow, COL_DEFAULT)))
+        return false;
     // The column first: a value it cannot convert refuses the change before the
     // definition says anything new, and both roll back together.
     CDbTransaction trans(m_pConnection);

@@ -63,6 +63,8 @@ private:
     // The column type text that follows the name in the DDL statements.
     std::string ColumnType(int type) const;
     int RowKey(int nRow) const;
+    // Says so and answers true when a field of the type cannot hold the default.
+    bool RefuseDefault(int nRow, int type, const std::string& value);
     void ShowFailure(const std::string& sql);
     // Runs an update of one definition; false (and says why) when it failed or changed no row.
     bool UpdateDefinition(const std::string& sql);

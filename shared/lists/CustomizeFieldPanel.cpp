@@ -15,7 +15,9 @@
 #include "shared/db/SqlText.h"
 #include "shared/db/SqlUpdate.h"
 #include "shared/lists/UserFieldNames.h"
+#include "shared/lists/UserFieldValues.h"
 #include "shared/settings/TextHelpers.h"
+#include "shared/settings/TraceLog.h"
 
 #include <QToolTip>
 #include <QWidget>
@@ -130,12 +132,22 @@ void CCustomizeFieldPanel::LoadFields(std::string_view table)
         std::string section = "Field" + std::to_string(id);
         std::string caption = Text(rows.GetValue("Caption"));
         std::string foreignKey = Text(rows.GetValue("ForeignKey"));
+        const int dataType = rows.GetInt("DataType");
+        // A default its type cannot hold (stored before the editor checked it) would be
+        // refused in every new record although nobody typed it: it is left out.
+        std::string defaultValue = Text(rows.GetValue("DefaultValue"));
+        if (std::string refusal = userfields::DefaultRefusal(caption.empty() ? fieldName : caption, dataType,
+                defaultValue); !refusal.empty()) {
+            theTraceLog.Write((std::string(table) + "." + fieldName + ": " + refusal + "已忽略。\r\n").c_str());
+            defaultValue.clear();
+        }
         m_Params.SetInt(section, "id", int(id));
         m_Params.SetString(section, "FieldName", fieldName);
         m_Params.SetString(section, "Nullable", Text(rows.GetValue("Nullable")));
         m_Params.SetString(section, "Caption", caption);
         m_Params.SetString(section, "DataType", Text(rows.GetValue("DataType")));
         m_Params.SetString(section, "ForeignKey", foreignKey);
+        m_Params.SetString(section, "DefaultValue", defaultValue);
 
         CLayoutRow* row = m_Layout.AddRow(24, kFixed);
         m_Layout.AddLabel(row, caption.c_str(), IDC_FIELD_LABEL, 80, kFixed);
@@ -156,7 +168,7 @@ void CCustomizeFieldPanel::LoadFields(std::string_view table)
         } else {
             CEdit* edit = m_Layout.AddEdit(row, id, 100, kStretch);
             if (edit)
-                edit->SetWindowText(Text(rows.GetValue("DefaultValue")));
+                edit->SetWindowText(defaultValue);
             control = edit;
         }
         const char* description = rows.GetValue("Description");
@@ -183,6 +195,7 @@ std::vector<CCustomizeFieldPanel::FieldSection> CCustomizeFieldPanel::ReadSectio
         f.caption = Text(m_Params.GetString(name, "Caption"));
         f.dataType = m_Params.GetInt(name, "DataType");
         f.foreignKey = Text(m_Params.GetString(name, "ForeignKey"));
+        f.defaultValue = Text(m_Params.GetString(name, "DefaultValue"));
         // The sections are public: check again what enters the statement.
         if (userfields::IsUserFieldName(f.fieldName))
             fields.push_back(std::move(f));
@@ -207,8 +220,12 @@ int CCustomizeFieldPanel::LoadValues(std::string_view table)
     CDbRecordset rs(m_pConnection);
     if (!rs.Open("select * from " + std::string(table) + " where keyid=" + std::to_string(key)) || rs.IsEOF())
         return 0;
+    m_arrEmptyTextsRead.clear();
     for (const FieldSection& f : ReadSections()) {
-        std::string value = Text(rs.GetFieldString(f.fieldName));
+        const char* stored = rs.GetFieldString(f.fieldName);
+        std::string value = Text(stored);
+        if (stored && value.empty() && userfields::IsTextType(f.dataType))
+            m_arrEmptyTextsRead.push_back(f.id);
         if (f.foreignKey.empty()) {
             SetDlgItemText(f.id, value);
             continue;
@@ -253,35 +270,42 @@ void CCustomizeFieldPanel::ShowWarning(UINT id, const std::string& text)
                            text::ToQString(text), widget);
 }
 
-int CCustomizeFieldPanel::CollectValues(const std::vector<FieldSection>& fields)
+int CCustomizeFieldPanel::CollectValues(const std::vector<FieldSection>& fields, std::vector<FieldValue>& values)
 {
     m_arrLastWarnings.clear();
+    values.clear();
     int ok = 1;
     for (const FieldSection& f : fields) {
-        std::string value = ControlText(f);
-        m_Params.SetString(".", f.fieldName, value);
-        if (value.empty() && f.nullable == 0) {
-            ShowWarning(f.id, f.caption + "不能为空\r\n");
-            ok = 0;
+        FieldValue v { &f, false, ControlText(f) };
+        if (userfields::IsBlank(f.dataType, v.text)) {
+            if (f.nullable != 0) {
+                // Empty is NULL, never a 0 nobody typed; a record saved unchanged keeps the
+                // empty text it held.
+                const bool heldText = std::find(m_arrEmptyTextsRead.begin(), m_arrEmptyTextsRead.end(), f.id)
+                    != m_arrEmptyTextsRead.end();
+                v.null = !heldText;
+                v.text.clear();
+            } else if (!f.defaultValue.empty()) {
+                v.text = f.defaultValue;
+            } else {
+                ShowWarning(f.id, f.caption + "不能为空\r\n");
+                ok = 0;
+            }
         }
-        // A number field stores the number typed, or nothing at all.
-        int whole = 0;
-        double number = 0;
-        if (f.dataType == 3 && !text::ReadWholeNumber(value, whole)) {
-            RefuseBox(*this, f.id, RefusalText(f.caption, value, kNotWholeNumber));
+        if (const char* why = v.null ? nullptr : userfields::ValueRefusal(f.dataType, v.text)) {
+            RefuseBox(*this, f.id, RefusalText(f.caption, v.text, why));
             return 0;
         }
-        if ((f.dataType == 4 || f.dataType == 5) && !text::ReadNumber(value, number)) {
-            RefuseBox(*this, f.id, RefusalText(f.caption, value, kNotNumber));
-            return 0;
-        }
+        m_Params.SetString(".", f.fieldName, v.text);
+        values.push_back(std::move(v));
     }
     return ok;
 }
 
 int CCustomizeFieldPanel::ValidateValues(std::string_view)
 {
-    return CollectValues(ReadSections());
+    std::vector<FieldValue> values;
+    return CollectValues(ReadSections(), values);
 }
 
 int CCustomizeFieldPanel::SaveValues(std::string_view table)
@@ -289,7 +313,8 @@ int CCustomizeFieldPanel::SaveValues(std::string_view table)
     std::vector<FieldSection> fields = ReadSections();
     if (fields.empty())
         return 1;
-    if (!CollectValues(fields))
+    std::vector<FieldValue> values;
+    if (!CollectValues(fields, values))
         return 0;
     const char* keyText = m_Params.GetString(".", "KeyId");
     int key = userfields::ParseKey(keyText ? keyText : "");
@@ -300,18 +325,19 @@ int CCustomizeFieldPanel::SaveValues(std::string_view table)
     CSqlUpdate update;
     update.SetTable(table);
     update.AddCondition(" Keyid=" + std::to_string(key) + " ");
-    for (const FieldSection& f : fields) {
-        const char* value = m_Params.GetString(".", f.fieldName);
-        std::string text = value ? value : "";
-        // Read by CollectValues above, which refuses what these cannot read.
+    for (const FieldValue& v : values) {
+        const FieldSection& f = *v.field;
+        // Read by CollectValues above, which refused what these cannot read.
         int whole = 0;
         double number = 0;
-        if (f.dataType == 3 && text::ReadWholeNumber(text, whole))
+        if (v.null)
+            update.SetNull(f.fieldName);
+        else if (userfields::IsWholeNumberType(f.dataType) && text::ReadWholeNumber(v.text, whole))
             update.SetLong(f.fieldName, whole);
-        else if ((f.dataType == 4 || f.dataType == 5) && text::ReadNumber(text, number))
+        else if (userfields::IsDecimalType(f.dataType) && text::ReadNumber(v.text, number))
             update.SetDouble(f.fieldName, number);
         else
-            update.SetString(f.fieldName, text);
+            update.SetString(f.fieldName, v.text);
     }
     const char* built = update.Build(m_pConnection);
     if (!built) {

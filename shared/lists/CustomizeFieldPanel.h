@@ -52,12 +52,13 @@ public:
     // Fills the controls from the record [.] KeyId; 1, or 0 when there is no such record
     // or the query fails.
     int LoadValues(std::string_view table);
-    // The required-field check alone, with its warnings; 1 when every required field is
-    // filled. Writes nothing.
+    // The check alone, with its warnings and refusals; 1 when every field holds a value
+    // its type takes and every required one is filled. Writes nothing.
     int ValidateValues(std::string_view table);
     // Checks and writes the values with one update; 1 on success or without user-defined
     // fields; 0 when a required field is empty (nothing written), the update fails or the
-    // record is gone.
+    // record is gone. A field left empty is NULL where it may be empty (an empty text read
+    // from the record stays one), else it takes its default.
     int SaveValues(std::string_view table);
 
     CLayout m_Layout;
@@ -77,12 +78,25 @@ private:
         std::string caption;
         int dataType;
         std::string foreignKey;
+        std::string defaultValue; // one the field's type takes, or empty
+    };
+    // What one field is written as.
+    struct FieldValue
+    {
+        const FieldSection* field;
+        bool null;
+        std::string text;
     };
     std::vector<FieldSection> ReadSections();
     std::string ControlText(const FieldSection& field);
-    // Stores the values under [.] and warns at every empty required field; 1 when none.
-    int CollectValues(const std::vector<FieldSection>& fields);
+    // Reads every field as it is to be stored, stores the texts under [.], warns at every
+    // empty required field without a default and refuses the first text its type cannot
+    // hold; 1 when none.
+    int CollectValues(const std::vector<FieldSection>& fields, std::vector<FieldValue>& values);
     void ShowWarning(UINT id, const std::string& text);
+
+    // Ids of the text fields whose record held an empty text, not NULL, when read.
+    std::vector<UINT> m_arrEmptyTextsRead;
 };
 
 // Appends {FieldName, Caption, DataType} of each user-defined field of the table to the

@@ -281,6 +281,85 @@ TEST_F(OrdersTest, AnOrderAndItsUserDefinedFieldsAreWrittenTogetherOrNotAtAll)
     EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=13"), timetext::Now());
 }
 
+TEST_F(OrdersTest, AnEmptyUserDefinedFieldStaysEmptyOrTakesItsDefault)
+{
+    // Whole number, decimal and text that may be empty; two required numbers with defaults.
+    struct Field
+    {
+        const char* name;
+        int type;
+        const char* column;
+        int nullable;
+        const char* defaultValue;
+    };
+    const Field fields[] = {
+        { "d1", 3, "Integer", 1, "" }, { "d2", 5, "Double", 1, "" }, { "d3", 200, "VARCHAR(50)", 1, "" },
+        { "d4", 3, "Integer", 0, "5" }, { "d5", 5, "Double", 0, "2.5" },
+    };
+    for (const Field& f : fields) {
+        Exec(std::string("alter table OrderData add ") + f.name + " " + f.column);
+        Exec(std::string("insert into CustomizeField (TableName, FieldName, Caption, DataType, Nullable, DefaultValue) "
+                         "values ('OrderData', '") + f.name + "', '字段" + f.name + "', " + std::to_string(f.type) + ", "
+             + std::to_string(f.nullable) + ", '" + f.defaultValue + "')");
+    }
+    // Each field as stored: "NULL" for no value.
+    auto stored = [this, &fields](int key) {
+        std::string out;
+        for (const Field& f : fields) {
+            const std::string where = "OrderData where KeyId=" + std::to_string(key);
+            const bool null = Column("select count(*) from " + where + " and " + f.name + " is null") == "1";
+            out += (out.empty() ? "" : "|") + (null ? std::string("NULL") : Values(f.name, where));
+        }
+        return out;
+    };
+    auto clearAll = [](COrderEditDlg& d) {
+        for (UINT id = CCustomizeFieldPanel::IDC_FIRST_FIELD; id < CCustomizeFieldPanel::IDC_FIRST_FIELD + 5; ++id)
+            d.SetDlgItemText(id, id % 2 ? "" : "  ");
+    };
+
+    // A new order with every box emptied: nothing where a field may be empty, the default
+    // where it may not.
+    COrderEditDlg result;
+    int end = RunOrder(0, 12, [&](COrderEditDlg& d) {
+        EXPECT_EQ(d.GetDlgItemText(CCustomizeFieldPanel::IDC_FIRST_FIELD + 3), "5");
+        clearAll(d);
+        Ok(d);
+    }, &result);
+    ASSERT_EQ(end, IDOK);
+    const int key = std::stoi(result.m_Params.GetString(".", "KeyId"));
+    EXPECT_EQ(stored(key), "NULL|NULL|NULL|5|2.5");
+    if (!OnServer()) {
+        EXPECT_EQ(Column("select typeof(d4)||','||typeof(d5) from OrderData"), "integer,real");
+    }
+
+    // An older order read and saved unchanged keeps what it held: no value, an empty text,
+    // numbers; a required field it left empty takes the default.
+    Exec("insert into OrderData (KeyId, CustomerId, d1, d2, d3, d4, d5) values (7, 12, NULL, NULL, '', NULL, 0)");
+    EXPECT_EQ(RunOrder(7, 0, [&](COrderEditDlg& d) { Ok(d); }), IDOK);
+    EXPECT_EQ(stored(7), "NULL|NULL||5|0");
+    Exec("update OrderData set d1=0, d2=-1.25, d3='x' where KeyId=7");
+    EXPECT_EQ(RunOrder(7, 0, [&](COrderEditDlg& d) { Ok(d); }), IDOK);
+    EXPECT_EQ(stored(7), "0|-1.25|x|5|0");
+    // Emptied by the clerk, the same fields hold nothing again.
+    EXPECT_EQ(RunOrder(7, 0, [&](COrderEditDlg& d) {
+        clearAll(d);
+        Ok(d);
+    }), IDOK);
+    EXPECT_EQ(stored(7), "NULL|NULL|NULL|5|2.5");
+
+    // Without a default a required field is refused by name, and nothing is written.
+    Exec("update CustomizeField set DefaultValue='' where FieldName='d4'");
+    end = RunOrder(7, 0, [&](COrderEditDlg& d) {
+        d.SetDlgItemText(CCustomizeFieldPanel::IDC_FIRST_FIELD, "3");
+        d.SetDlgItemText(CCustomizeFieldPanel::IDC_FIRST_FIELD + 3, "");
+        Ok(d);
+        EXPECT_EQ(d.m_arrLastWarnings, std::vector<std::string> { "字段d4不能为空\r\n" });
+    });
+    EXPECT_EQ(end, IDCANCEL);
+    EXPECT_EQ(stored(7), "NULL|NULL|NULL|5|2.5");
+    EXPECT_TRUE(m_messages.empty());
+}
+
 TEST_F(OrdersTest, EditingKeepsStoredListValuesAndAVanishedOrderEndsTheDialog)
 {
     Exec("insert into OrderData(KeyId, CustomerId, CustomerName, ProductName, Bank, Price, Quantity, FDTime) "

@@ -242,6 +242,53 @@ TEST_F(CustomizeDefineDlgTest, TypeChangesAlterTheColumnOrChangeNothing)
     EXPECT_EQ(ColumnType("d1"), "INTEGER");
 }
 
+TEST_F(CustomizeDefineDlgTest, ADefaultItsFieldCannotHoldIsRefusedByName)
+{
+    Run([&](Dlg& dlg) {
+        CGridCtrl& grid = dlg.m_Grid;
+        for (int i = 0; i < 3; ++i)
+            dlg.AddUserField();
+        EditText(grid, 1, Dlg::COL_CAPTION, "数量");
+        ChooseType(grid, 1, 1); // 整数
+        ChooseType(grid, 2, 2); // 浮点数, no caption yet
+        // Read as the field's box reads a value: a refused one leaves the stored default.
+        struct Case
+        {
+            int row;
+            const char* text;
+            bool kept;
+        };
+        const Case cases[] = {
+            { 1, "12", true }, { 1, "abc", false }, { 1, "2.5", false }, { 1, "99999999999", false },
+            { 1, "1,500", false }, { 1, " -7 ", true }, { 1, "", true },
+            { 2, "0.125", true }, { 2, "1,5", false }, { 2, "1e999", false }, { 2, "12kg", false },
+            { 3, "abc", true },
+        };
+        for (const Case& c : cases) {
+            const std::string where = " from CustomizeField where FieldName='d" + std::to_string(c.row) + "'";
+            const std::string before = Column("select DefaultValue" + where);
+            m_messages.clear();
+            EditText(grid, c.row, Dlg::COL_DEFAULT, c.text);
+            const std::string now = Column("select DefaultValue" + where);
+            EXPECT_EQ(now, c.kept ? c.text : before) << c.text;
+            EXPECT_EQ(grid.GetItemText(c.row, Dlg::COL_DEFAULT), now) << c.text;
+            EXPECT_EQ(m_messages.size(), c.kept ? 0u : 1u) << c.text;
+        }
+        EditText(grid, 1, Dlg::COL_DEFAULT, "abc");
+        EditText(grid, 2, Dlg::COL_DEFAULT, "1,5");
+        // A type its default cannot follow is refused as well: column and definition stay.
+        ChooseType(grid, 3, 1);
+        EXPECT_EQ(grid.GetItemText(3, Dlg::COL_DATATYPE), "文字");
+    });
+    EXPECT_EQ(m_messages, (std::vector<std::string> {
+        "字段 数量 的缺省值 \"abc\" 不是整数，或超出范围 (-2147483648 到 2147483647)。",
+        "字段 d2 的缺省值 \"1,5\" 不是一个数 (如 1234.56)。",
+        "字段 d3 的缺省值 \"abc\" 不是整数，或超出范围 (-2147483648 到 2147483647)。",
+    }));
+    EXPECT_EQ(Column("select DataType||','||DefaultValue from CustomizeField order by KeyId"), "3,;5,0.125;200,abc");
+    EXPECT_EQ(ColumnType("d3"), "VARCHAR(100)");
+}
+
 TEST_F(CustomizeDefineDlgTest, ColumnWidthsAreKeptOnOkOnly)
 {
     Run([&](Dlg& dlg) {

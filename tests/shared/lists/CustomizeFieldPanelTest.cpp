@@ -4,6 +4,7 @@
 #include "platform/win/ComboBox.h"
 #include "shared/db/FieldDefList.h"
 #include "shared/lists/CustomizeFieldPanel.h"
+#include "shared/settings/TraceLog.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <QApplication>
@@ -245,8 +246,8 @@ TEST_F(CustomizeFieldPanelTest, ValuesAreShownAndWrittenByType)
         m_messages.clear();
     }
 
-    // Empty fields: an integer becomes 0, a text '', floating numbers 0; blanks around a
-    // number are dropped.
+    // Emptied fields that may be empty hold nothing (NULL), whatever their type; blanks
+    // around a number are dropped.
     Run(1, [&](TestForm& f) {
         f.SetDlgItemText(7001, "");
         f.SetDlgItemText(7002, "");
@@ -258,11 +259,11 @@ TEST_F(CustomizeFieldPanelTest, ValuesAreShownAndWrittenByType)
     std::string values;
     for (const char* field : {"d1", "d2", "d3", "d4", "d5"})
         values += Column(std::string("select ") + field + " from OrderData") + ",";
-    EXPECT_EQ(values, "0,,2.25,0,Z,");
-    EXPECT_EQ(Column("select count(*) from OrderData where d2=''"), "1") << "an empty text, not NULL";
+    EXPECT_EQ(values, ",,2.25,,Z,");
+    EXPECT_EQ(Column("select count(*) from OrderData where d1 is null and d2 is null and d4 is null"), "1");
     // The embedded engine keeps a value's class per row: numbers must be stored as numbers.
     if (!OnServer()) {
-        EXPECT_EQ(Column("select typeof(d1)||','||typeof(d4) from OrderData"), "integer,real");
+        EXPECT_EQ(Column("select typeof(d3) from OrderData"), "real");
     }
     EXPECT_TRUE(m_messages.empty());
 
@@ -283,4 +284,35 @@ TEST_F(CustomizeFieldPanelTest, ValuesAreShownAndWrittenByType)
     EXPECT_EQ(m_lastSaved, 0);
     EXPECT_EQ(m_messages, (std::vector<std::string> { "指定的数据不存在!" }));
     Run(2, [&](TestForm& f) { EXPECT_EQ(f.m_nLoaded, 0); });
+}
+
+TEST_F(CustomizeFieldPanelTest, ADefaultItsFieldCannotHoldIsLeftOutAndNoted)
+{
+    const std::string oldTrace = theTraceLog.GetPath();
+    theTraceLog.Close();
+    theTraceLog.SetPath(m_dir.File("trace.log"));
+    // Stored before the editor checked defaults; one read as a box reads it is kept.
+    Define("d1", 3, "Integer", "数量", 0, "", "abc");
+    Define("d2", 5, "Double", "重量", 1, "", "1,5");
+    Define("d3", 3, "Integer", "件数", 1, "", " 12 ");
+    std::vector<std::string> shown;
+    Run(0, [&](TestForm& f) {
+        for (UINT id : { 7001u, 7002u, 7003u })
+            shown.push_back(f.GetDlgItemText(id));
+        f.m_Params.SetInt(".", "KeyId", 1); // as a derived dialog's insert leaves it
+        f.OnOK(); // a required field without a usable default is empty
+        EXPECT_EQ(f.m_arrLastWarnings, std::vector<std::string> { "数量不能为空\r\n" });
+        f.SetDlgItemText(7001, "3");
+        f.OnOK();
+    });
+    EXPECT_EQ(shown, (std::vector<std::string> { "", "", " 12 " }));
+    EXPECT_EQ(m_lastSaved, 1);
+    EXPECT_TRUE(m_messages.empty()) << m_messages[0];
+    EXPECT_EQ(Values("d1, d3", "OrderData") + "|" + Column("select count(*) from OrderData where d2 is null"),
+              "3|12|1");
+    theTraceLog.Close();
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File("trace.log")),
+              "OrderData.d1: 字段 数量 的缺省值 \"abc\" 不是整数，或超出范围 (-2147483648 到 2147483647)。已忽略。\r\n"
+              "OrderData.d2: 字段 重量 的缺省值 \"1,5\" 不是一个数 (如 1234.56)。已忽略。\r\n");
+    theTraceLog.SetPath(oldTrace);
 }

@@ -1,0 +1,39 @@
+#include "shared/lists/UserFieldValues.h"
+
+#include "platform/text/Numbers.h"
+#include "shared/views/BoxReaders.h"
+
+namespace userfields {
+
+bool IsWholeNumberType(int dataType) { return dataType == 3; }
+
+bool IsDecimalType(int dataType) { return dataType == 4 || dataType == 5; }
+
+bool IsTextType(int dataType) { return !IsWholeNumberType(dataType) && !IsDecimalType(dataType); }
+
+bool IsBlank(int dataType, std::string_view text)
+{
+    if (IsTextType(dataType))
+        return text.empty();
+    // The blanks the number readers drop around a number.
+    return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+}
+
+const char* ValueRefusal(int dataType, std::string_view text)
+{
+    int whole = 0;
+    double number = 0;
+    if (IsWholeNumberType(dataType) && !text::ReadWholeNumber(text, whole))
+        return kNotWholeNumber;
+    if (IsDecimalType(dataType) && !text::ReadNumber(text, number))
+        return kNotNumber;
+    return nullptr;
+}
+
+std::string DefaultRefusal(const std::string& label, int dataType, const std::string& value)
+{
+    const char* why = ValueRefusal(dataType, value);
+    return why ? "字段 " + label + " 的缺省值 \"" + value + "\" " + why : std::string();
+}
+
+} // namespace userfields
