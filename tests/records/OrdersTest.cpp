@@ -518,6 +518,18 @@ TEST_F(OrdersTest, EditWritesTheSavedValuesIntoTheRowAndDefinitionsAreForRodedAl
     EXPECT_EQ(grid.GetItemText(1, 3), "NEW-1");
     EXPECT_EQ(grid.GetItemText(1, 8), "77");
     EXPECT_EQ(Values("SerialCode, FDTotal", "OrderData where KeyId=4"), "NEW-1|77");
+    // A zero typed with a sign is stored as zero, and the row shows what is stored.
+    m_hooks->modalDialog = [](CDialog& d) {
+        d.SetDlgItemText(COrderEditDlg::IDC_PRICE, "-0");
+        d.SetDlgItemText(COrderEditDlg::IDC_TOTAL, "-0");
+        Ok(d);
+        return IDCANCEL;
+    };
+    Command(COrderListView::ID_ORDER_EDIT);
+    EXPECT_EQ(grid.GetItemText(1, 8), "0");
+    EXPECT_EQ(Column("select count(*) from OrderData where cast(Price as text) like '-%' or cast(FDTotal as text) "
+                     "like '-%'"),
+        "0");
 
     if (const char* dir = std::getenv("BRINDO_SHOTS")) {
         m_frame.ShowWindow(SW_SHOW);
