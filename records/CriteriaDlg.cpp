@@ -2,6 +2,7 @@
 
 #include "shared/db/TimeText.h"
 #include "shared/settings/TextHelpers.h"
+#include "shared/views/BoxReaders.h"
 
 namespace {
 constexpr UINT IDC_TERM = 1000;
@@ -39,6 +40,10 @@ BOOL CCriteriaDlg::OnInitDialog()
 
 void CCriteriaDlg::OnOK()
 {
+    // The month is kept as read, so the file and the search mean the month typed.
+    std::string month;
+    if (!ReadMonthBox(*this, IDC_TERM, "月份", month))
+        return;
     for (const Criterion& c : m_criteria)
         m_Params.SetString(".", c.key, GetDlgItemText(c.id));
     // The search runs even when the criteria cannot be kept for the next time.

@@ -2,7 +2,8 @@
 // The common body of the small search dialogs that remember their last criteria in a
 // settings file of the program's "data" folder: each edit shows its key's value when the
 // dialog opens ("Term", the month, defaults to the current one), and OK stores every edit
-// under its key and closes with IDOK. Cancel stores nothing. The calling view reads the
+// under its key and closes with IDOK; a month that is none ("2026-13") is refused there, the
+// dialog staying open, and "2026-1" is stored as "2026-01". Cancel stores nothing. The calling view reads the
 // criteria from m_Params [.] and turns them into conditions itself. Lives on the stack of
 // the view's search command.
 

@@ -123,7 +123,7 @@ bool ParseDouble(std::string_view s, double& value)
     double v = ReadDecimal(s);
     if (!std::isfinite(v))
         return false;
-    value = v;
+    value = v == 0 ? 0.0 : v; // "-0" is zero: a stored -0.0 would come back as "-0"
     return true;
 }
 
@@ -295,11 +295,17 @@ std::string FormatFixed(double value, int decimals)
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     if (res.ec != std::errc())
         return "0";
-    return std::string(buf, res.ptr);
+    std::string_view out(buf, size_t(res.ptr - buf));
+    // A zero has no sign, also one that a small negative value rounds to.
+    if (out.front() == '-' && out.find_first_not_of("0.", 1) == std::string_view::npos)
+        out.remove_prefix(1);
+    return std::string(out);
 }
 
 std::string FormatShortest(double value)
 {
+    if (value == 0)
+        value = 0.0; // never "-0"
     char buf[64];
     // Plain digits over the range people type, as the shortest text would give 300000 as
     // "3e+05"; exponent form only for numbers too large or too small to read as digits.

@@ -10,7 +10,8 @@ namespace text {
 // The whole text must be a decimal integer (optional sign); false on anything else or overflow.
 bool ParseLong(std::string_view s, long long& value);
 // The whole text must be a decimal number: sign, digits, point, digits, exponent. A number
-// too small for a double reads as 0 in every reader here; one too large is refused.
+// too small for a double reads as 0 in every reader here, and so does "-0" (never -0.0);
+// one too large is refused.
 bool ParseDouble(std::string_view s, double& value);
 
 // atoi's rule: leading blanks, optional sign, digits; stops at the first other byte;
@@ -40,14 +41,14 @@ bool ReadMoney(std::string_view s, double& value);
 // protocols and formats that spell numbers in hex (percent-encoding, chunk sizes, colours).
 int HexDigitValue(char c);
 
-// "%.*f" in the C locale.
+// "%.*f" in the C locale, a zero without sign ("0.00", never "-0.00").
 std::string FormatFixed(double value, int decimals);
 // "%.2f" of an amount as people round it: half away from zero on the decimal value the
 // double stands for (its 15 significant digits), so 1.005 gives "1.01", 2.675 "2.68" and
 // 3% of 5200.50 "156.02". A zero amount is "0.00", never "-0.00". Empty for no finite value.
 std::string FormatMoney(double value);
 // The shortest text that reads back as the same double: 3 gives "3", 12.5 gives "12.5",
-// 300000 "300000"; in exponent form only below 1e-7 or from 1e17 on.
+// 300000 "300000"; in exponent form only below 1e-7 or from 1e17 on. A zero is "0", never "-0".
 std::string FormatShortest(double value);
 // A sum of amounts as people add them up: in plain digits with no trailing zeros, rounded
 // to 12 significant digits, below which lies what adding doubles one by one leaves behind

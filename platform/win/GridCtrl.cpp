@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -336,7 +337,8 @@ protected:
         if (widget == editor || editor->isAncestorOf(widget))
             return false;
         m_grid->EndEditing();
-        return false;
+        // A refused cell stays in edit: the press that would have left it goes nowhere.
+        return m_grid->HasRefusedEdit();
     }
 
 private:
@@ -377,9 +379,16 @@ public:
             if (!m_applying && newSize > 0 && m_grid)
                 m_grid->m_colWidths[size_t(logical)] = newSize;
         });
-        connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, [this] {
-            qApp->removeEventFilter(m_filter);
-        });
+        connect(m_delegate, &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+                qApp->removeEventFilter(m_filter);
+                // Closed by Qt too (the focus left it): no longer the open editor, though
+                // its widget is deleted later.
+                if (editor == m_delegate->Editor())
+                    m_delegate->Forget();
+                if (hint == QAbstractItemDelegate::RevertModelCache && m_grid)
+                    m_grid->RevertRefused();
+            });
         // Only the user's scrolling (wheel, bar, page clicks) counts: the slider position is
         // already where the action takes it. Rows added meanwhile leave it short of the end.
         connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int) {
@@ -632,6 +641,13 @@ using win::detail::GridModel;
 using win::detail::GridView;
 
 // ---------------------------------------------------------------- construction
+
+struct CGridCtrl::RefusedEdit
+{
+    // Follows the cell as rows are inserted; invalid once its row is gone or the rows reset.
+    QPersistentModelIndex index;
+    std::string before;
+};
 
 CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
     : m_crWindowColour(GetSysColor(COLOR_WINDOW))
@@ -1522,12 +1538,52 @@ void CGridCtrl::CommitEdit(int nRow, int nCol, const std::string& text)
     CGridCell* cell = GetCell(nRow, nCol);
     if (!cell)
         return;
-    std::string old = cell->Text();
+    // A cell refused before shows the text typed; Escape must still bring back the one before.
+    const bool again = m_pRefused && m_pRefused->index == ViewIndex(nRow, nCol);
+    std::string old = again ? m_pRefused->before : cell->Text();
+    m_pRefused.reset();
     SetItemText(nRow, nCol, text);
     std::weak_ptr<bool> alive = AliveToken();
     LRESULT r = SendGridNotify(GVN_ENDLABELEDIT, nRow, nCol);
-    if (!alive.expired() && r < 0)
+    if (alive.expired())
+        return;
+    if (r == GVN_EDITAGAIN) {
+        m_pRefused = std::make_unique<RefusedEdit>(RefusedEdit { ViewIndex(nRow, nCol), std::move(old) });
+        // The editor that committed is still open here; the new one follows its closing.
+        if (GridView* view = View())
+            QMetaObject::invokeMethod(view, [this, alive] {
+                if (!alive.expired())
+                    EditRefusedAgain();
+            }, Qt::QueuedConnection);
+    } else if (r < 0) {
         SetItemText(nRow, nCol, old);
+    }
+}
+
+void CGridCtrl::EditRefusedAgain()
+{
+    GridView* view = View();
+    if (!m_pRefused || !view || IsEditing())
+        return;
+    const QModelIndex index = m_pRefused->index;
+    if (!index.isValid()) {
+        m_pRefused.reset(); // the rows were read again: the refused text went with them
+        return;
+    }
+    const int row = index.row() + m_nFixedRows;
+    view->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | (m_bListMode ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+    if (!EditCell(row, index.column()))
+        RevertRefused();
+}
+
+void CGridCtrl::RevertRefused()
+{
+    if (!m_pRefused)
+        return;
+    const std::unique_ptr<RefusedEdit> refused = std::move(m_pRefused);
+    if (refused->index.isValid())
+        SetItemText(refused->index.row() + m_nFixedRows, refused->index.column(), refused->before);
 }
 
 BOOL CGridCtrl::PreTranslateMessage(MSG* pMsg)
@@ -1542,7 +1598,7 @@ BOOL CGridCtrl::PreTranslateMessage(MSG* pMsg)
         case VK_TAB: {
             std::weak_ptr<bool> alive = AliveToken();
             EndEditing();
-            if (alive.expired())
+            if (alive.expired() || HasRefusedEdit())
                 return TRUE;
             view->setFocus();
             view->StepByTab((QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);

@@ -6,7 +6,8 @@
 // its parent with WM_NOTIFY and an NM_GRIDVIEW: NM_CLICK, NM_DBLCLK, NM_RCLICK,
 // GVN_SELCHANGING / GVN_SELCHANGED around a selection the user makes, GVN_BEGINLABELEDIT
 // (a negative answer refuses the edit) and GVN_ENDLABELEDIT after every committed edit, also
-// when the text did not change (a negative answer restores the old text), and GVN_REACHEDEND
+// when the text did not change (a negative answer restores the old text; GVN_EDITAGAIN keeps
+// the cell in edit on the text typed), and GVN_REACHEDEND
 // when the user scrolls or moves down to the last row. Calls from code send no selection
 // notifications. Texts are GBK.
 
@@ -163,6 +164,9 @@ public:
     BOOL EditCell(int nRow, int nCol);
     // Commits an open cell editor (the end notification follows); nothing when none is open.
     void EndEditing();
+    // Whether the cell last committed was answered GVN_EDITAGAIN and is in edit again (or
+    // about to be) until a text is taken or Escape.
+    bool HasRefusedEdit() const { return m_pRefused != nullptr; }
 
     // ---- sizes (pixels); a width of 0 hides the column
     BOOL SetColumnWidth(int nCol, int width);
@@ -225,6 +229,11 @@ private:
     QModelIndex ViewIndex(int nRow, int nCol) const;
     // Called by the cell editor once it commits.
     void CommitEdit(int nRow, int nCol, const std::string& text);
+    // After GVN_EDITAGAIN: opens the refused cell's editor again, once the commit that was
+    // refused has closed the last one.
+    void EditRefusedAgain();
+    // Escape in the refused cell's editor: the cell's text before the refused edit comes back.
+    void RevertRefused();
 
     std::vector<Row> m_cells;
     // Rows taken off the grid, kept for reuse: a new list page takes the last page's cells
@@ -249,4 +258,6 @@ private:
     bool m_bAppendOnly = false; // the update so far only added rows below m_nRowsBefore
     int m_nRowsBefore = 0;
     int m_nUpdateRowHeight = 0;
+    struct RefusedEdit;
+    std::unique_ptr<RefusedEdit> m_pRefused; // the cell whose typed text was refused
 };

@@ -22,6 +22,10 @@ constexpr UINT GVN_ENDLABELEDIT = LVN_FIRST - 6;    // -106
 // Ours: the user scrolled or moved to the last row (the owner may add rows below).
 constexpr UINT GVN_REACHEDEND = LVN_FIRST - 40;     // -140
 
+// Ours, an answer to GVN_ENDLABELEDIT: the text typed is refused but kept. The cell's editor
+// opens again on it, selected, and Escape there puts back the text the cell had before.
+constexpr LRESULT GVN_EDITAGAIN = -2;
+
 // Grid lines
 constexpr int GVL_NONE = 0;
 constexpr int GVL_HORZ = 1;

@@ -1,10 +1,12 @@
 #include "plugins/payrill/PayrillView.h"
 
 #include "platform/db/TypeCodes.h"
+#include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
 #include "platform/win/GridDefs.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/SqlText.h"
+#include "shared/db/TextLimits.h"
 #include "shared/lists/CustomizeDefineDlg.h"
 #include "shared/settings/TextHelpers.h"
 #include "shared/ui/ImageButton.h"
@@ -62,8 +64,7 @@ BOOL CPayrillView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     if (pGrid && pGrid->hdr.idFrom == IDC_WAGE_GRID) {
         switch (pGrid->hdr.code) {
         case GVN_ENDLABELEDIT:
-            SaveCell(pGrid->iRow, pGrid->iColumn);
-            *pResult = 0;
+            *pResult = SaveCell(pGrid->iRow, pGrid->iColumn);
             return TRUE;
         case NM_DBLCLK: {
             const int comment = m_query.FieldIndex("应付工资");
@@ -153,22 +154,26 @@ void CPayrillView::StepMonth(int delta)
     LoadRows();
 }
 
-bool CPayrillView::WriteField(int nKeyId, const std::string& field, const std::string& value,
+CPayrillView::Written CPayrillView::WriteField(int nKeyId, const std::string& field, const std::string& value,
     std::string* stored, const std::string* typedIn)
 {
     CDbRecordset rs(m_pConnection);
-    if (nKeyId <= 0
-        || !rs.Open("select keyid," + field + " from WageData where keyid=" + std::to_string(nKeyId))) {
-        MessageBox(nKeyId <= 0 ? std::string("记录不存在") : rs.m_strError);
-        return false;
+    if (nKeyId <= 0) {
+        MessageBox("记录不存在");
+        return Written::RowGone;
+    }
+    if (!rs.Open("select keyid," + field + " from WageData where keyid=" + std::to_string(nKeyId))) {
+        MessageBox(rs.m_strError);
+        return Written::Refused;
     }
     if (rs.IsEOF()) {
         MessageBox("记录不存在");
-        return false;
+        return Written::RowGone;
     }
     // The record set takes "2.0" into an integer column and 64-bit integers; a typed value
     // is held to what a person means: one whole number of 32 bits, or one amount, whose
     // cents a double keeps only below 10^13 (99999999999999.99 would be stored as .98).
+    // Its refusal names the column as the sheet shows it.
     std::string refusal;
     const int type = rs.GetFieldType(1);
     int whole = 0;
@@ -177,33 +182,39 @@ bool CPayrillView::WriteField(int nKeyId, const std::string& field, const std::s
         refusal = RefusalText(*typedIn, value, kNotWholeNumber);
     else if (typedIn && db::IsRealCode(type) && !text::ReadMoney(value, number))
         refusal = RefusalText(*typedIn, value, kNotMoney);
+    else if (typedIn && db::IsTextCode(type))
+        refusal = db::TextTooLong(*typedIn, TextLimit(m_pConnection, "WageData", field), text::ToUtf8Lenient(value));
     if (!refusal.empty() || !rs.SetFieldString(field, value) || !rs.Update()) {
-        const std::string error = refusal.empty() ? rs.m_strError : refusal;
-        if (stored) {
-            const char* old = rs.GetFieldString(field);
-            *stored = old ? old : "";
-        }
-        MessageBox(error);
-        return false;
+        MessageBox(refusal.empty() ? rs.m_strError : refusal);
+        return Written::Refused;
     }
-    return true;
+    if (stored) {
+        const char* now = rs.GetFieldString(field);
+        *stored = now ? now : "";
+    }
+    return Written::Yes;
 }
 
-bool CPayrillView::SaveCell(int nRow, int nCol)
+LRESULT CPayrillView::SaveCell(int nRow, int nCol)
 {
     if (nRow < 1 || nCol < 0 || nCol >= static_cast<int>(m_query.m_arrFields.size()))
-        return false;
+        return -1;
     const std::string& field = m_query.m_arrFields[nCol];
     std::string stored;
     const std::string caption = m_wndGrid.GetItemText(0, nCol);
-    if (!WriteField(GetRowKey(nRow), field, m_wndGrid.GetItemText(nRow, nCol), &stored, &caption)) {
-        m_wndGrid.SetItemText(nRow, nCol, stored);
-        m_wndGrid.RedrawRow(nRow);
-        return false;
+    switch (WriteField(GetRowKey(nRow), field, m_wndGrid.GetItemText(nRow, nCol), &stored, &caption)) {
+    case Written::Refused:
+        return GVN_EDITAGAIN;
+    case Written::RowGone:
+        return -1;
+    case Written::Yes:
+        break;
     }
+    // What is stored, as the sheet shows it when read again: "-0" is 0, " 12" is 12.
+    m_wndGrid.SetItemText(nRow, nCol, stored);
     RecalcFormulas(nRow);
     m_wndGrid.RedrawRow(nRow);
-    return true;
+    return 0;
 }
 
 void CPayrillView::RecalcFormulas(int nRow)
@@ -223,7 +234,7 @@ void CPayrillView::RecalcFormulas(int nRow)
         // A failed formula leaves its cell empty, never a stale amount.
         if (r.text == m_wndGrid.GetItemText(nRow, column))
             continue;
-        if (!WriteField(key, r.formula->field, r.text, nullptr))
+        if (WriteField(key, r.formula->field, r.text, nullptr) != Written::Yes)
             break;
         m_wndGrid.SetItemText(nRow, column, r.text);
     }

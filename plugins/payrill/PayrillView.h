@@ -30,9 +30,11 @@ public:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
-    // Writes one cell; on success recomputes the row's formulas. False when nothing was
-    // written (the cell then shows the stored value again).
-    bool SaveCell(int nRow, int nCol);
+    // Writes one cell the user edited, as the answer to GVN_ENDLABELEDIT: 0 when written
+    // (the cell shows what the record now holds and the row's formulas are recomputed);
+    // GVN_EDITAGAIN when the text typed was refused, with a message naming the column; -1
+    // when the row is gone (the cell shows its old text again).
+    LRESULT SaveCell(int nRow, int nCol);
     void RecalcFormulas(int nRow);
     // The month shown, as the month button's caption.
     std::string GetMonth() const;
@@ -46,10 +48,12 @@ protected:
     void BuildToolbarRow(CLayoutRow* pRow) override;
 
 private:
-    // One field of one row; the failure is shown. The stored text comes back in stored
-    // when the value was refused. A typed value (its column's caption in typedIn) must be one
-    // number of the column's kind in a number column; a computed one is written as it is.
-    bool WriteField(int nKeyId, const std::string& field, const std::string& value, std::string* stored,
+    enum class Written { Yes, Refused, RowGone };
+    // One field of one row; the failure is shown. What the record holds afterwards comes
+    // back in stored. A typed value (its column's caption in typedIn) must be one number of
+    // the column's kind in a number column, a text its length; a computed one is written as
+    // it is.
+    Written WriteField(int nKeyId, const std::string& field, const std::string& value, std::string* stored,
         const std::string* typedIn = nullptr);
 
     std::string m_strStartMonth;

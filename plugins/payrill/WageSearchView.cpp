@@ -3,6 +3,7 @@
 #include "platform/win/Edit.h"
 #include "platform/win/GridDefs.h"
 #include "shared/db/SqlText.h"
+#include "shared/views/BoxReaders.h"
 
 #include <algorithm>
 
@@ -81,10 +82,12 @@ std::string CWageSearchView::Criterion(UINT id) const
 
 void CWageSearchView::Search()
 {
+    std::string month;
+    if (!ReadMonthBox(m_wndToolbar, IDC_MONTH_EDIT, "月份", month))
+        return;
     m_query.m_arrConditions.clear();
-    const std::string month = Criterion(IDC_MONTH_EDIT);
     if (!month.empty())
-        m_query.AddCondition(" WageTerm like " + QuoteSqlText(month + "%"));
+        m_query.AddCondition(" WageTerm = " + QuoteSqlText(month));
     // Only roded has the staff field; anyone else always searches his own rows.
     const std::string staff = IsRoded() ? Criterion(IDC_STAFF_EDIT) : m_strUserName;
     if (!staff.empty() || !IsRoded())

@@ -1,5 +1,6 @@
 #pragma once
-// Wage rows read-only, found by month prefix ("2007" finds the whole year). roded searches
+// Wage rows read-only, found by month ("2007-1" is January; a text that is no month is
+// refused, an empty one finds every month). roded searches
 // every row by staff name, department and job title; anyone else sees only the rows that
 // carry his own name, whatever he types.
 

@@ -68,3 +68,16 @@ bool ReadTimeBox(CWnd& dlg, UINT id, const std::string& label, std::string& valu
             return true;
         });
 }
+
+bool ReadMonthBox(CWnd& dlg, UINT id, const std::string& label, std::string& value)
+{
+    return ReadBox(dlg, id, label, "不是月份：须如 2026-01 或 2026-1。", [&](const std::string& t) {
+        std::string month;
+        if (t.find_first_not_of(" \t") != std::string::npos && !timetext::ReadMonth(t, month))
+            return false;
+        value = month;
+        if (month != t) // what is shown is what is searched for
+            dlg.SetDlgItemText(int(id), month);
+        return true;
+    });
+}

@@ -2,7 +2,8 @@
 # The built program on a real X server, driven as a user drives it: a wrong password with
 # Escape and Enter on the message, the login, the customer list, a customer whose Chinese
 # name is pasted through the clipboard (with Escape on the empty-name message first), a wage
-# cell typed into (what was typed is stored) and a row typed along with Tab, the grid's
+# cell typed into (what was typed is stored), a row typed along with Tab and a refused cell
+# mended in place or given up with Escape, the grid's
 # right-click menu at the pointer, and SIGTERM while that menu is open (the update
 # program closes the program this way).
 #
@@ -477,6 +478,36 @@ sleep 0.5
 row=$(db "select Department || '|' || JobTitle || '|' || BaseWage from WageData where KeyId=1")
 check "\"销售部\" pasted, Tab, \"Manager\", Tab, \"2000\", Enter fill three wage cells (stored: \"$row\")" \
   test "$row" = "销售部|Manager|2000.0"
+# A refused cell keeps what was typed: after the message it is in edit with the text selected,
+# so Right and BackSpace mend it in place; Escape after another refusal brings back the value
+# stored, which F2 then opens.
+refused_wage() { # refused_wage <keys typed into the 基本工资 cell>: the message shows and is closed
+  click_frame "$WAGE_BASE_AT"
+  type_text "$1"
+  keys Return
+  local box
+  box=$(wait_window "$APP_TITLE" "$FRAME_ID" 5)
+  check "\"$1\" in 基本工资 is refused with a message" test -n "$box" || return 1
+  shot "wage-refused-$1"
+  keys Return
+  wait_gone "$box"
+  activate "$FRAME_ID"
+}
+if refused_wage "12x"; then
+  shot wage-refused-in-edit "$FRAME_ID"
+  keys Right BackSpace Return
+  wage=$(db "select BaseWage from WageData where KeyId=1")
+  check "after the message the cell is in edit on \"12x\": Right, BackSpace, Enter store 12 (stored: \"$wage\")" \
+    test "$wage" = "12.0"
+fi
+if refused_wage "abc"; then
+  keys Escape F2 End
+  type_text "5"
+  keys Return
+  wage=$(db "select BaseWage from WageData where KeyId=1")
+  check "Escape in the refused cell brings back 12: F2, End, \"5\", Enter store 125 (stored: \"$wage\")" \
+    test "$wage" = "125.0"
+fi
 if [ -n "$(message_boxes)" ]; then
   fail "a message box is open after the wage edit"
   shot wage-message

@@ -477,6 +477,70 @@ TEST_F(OrdersTest, SearchCriteriaBecomeConditionsAndAreRememberedForTheNextSearc
     EXPECT_FALSE(testsupport::FileExists(m_dir.File("data/purchase_search.ini")));
 }
 
+TEST_F(OrdersTest, AMonthMeansThatMonthAndAnythingElseIsRefusedWithTheDialogOpen)
+{
+    FillOrders();
+    Exec("insert into OrderData(KeyId, CustomerId, CustomerName, Handler, FDTime) values "
+         "(5, 12, '华东贸易', '张三', '2023-01-15 08:00:00')");
+    Open("roded");
+    auto storedTerm = [this] {
+        CIniDocument file;
+        file.Load(m_dir.File("data/order_search.ini"));
+        return CriterionValue(file, "Term");
+    };
+    struct Case
+    {
+        const char* typed;
+        const char* keys;
+        const char* kept; // in the box and the criteria file
+    };
+    // "2023-1" is January, never a prefix that finds October to December.
+    const Case cases[] = {
+        { "2023-1", "5", "2023-01" },
+        { "2023-01", "5", "2023-01" },
+        { " 2023-11 ", "4;3;2", "2023-11" },
+        { "", "5;4;3;2;1", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string shown;
+        m_hooks->modalDialog = [&](CDialog& d) {
+            d.SetDlgItemText(1000, c.typed);
+            Ok(d);
+            shown = d.GetDlgItemText(1000);
+            return d.GetModalResult() == IDOK ? IDOK : IDCANCEL;
+        };
+        Command(COrderListView::ID_ORDER_SEARCH);
+        EXPECT_EQ(Keys(), c.keys);
+        EXPECT_EQ(shown, c.kept);
+        EXPECT_EQ(storedTerm(), c.kept);
+    }
+    EXPECT_TRUE(m_messages.empty());
+
+    Search({ { 1000, "2023-10" } });
+    const std::string before = testsupport::ReadFileBytes(m_dir.File("data/order_search.ini"));
+    for (const char* typed : { "2023-13", "2023-0", "2023", "2023-011", "0000-01", "2023-1x", "2023/11", "abc" }) {
+        SCOPED_TRACE(typed);
+        m_messages.clear();
+        bool stillOpen = false;
+        std::string shown;
+        m_hooks->modalDialog = [&](CDialog& d) {
+            d.SetDlgItemText(1000, typed);
+            Ok(d);
+            stillOpen = d.IsModal() && d.GetModalResult() != IDOK;
+            shown = d.GetDlgItemText(1000);
+            return IDCANCEL;
+        };
+        Command(COrderListView::ID_ORDER_SEARCH);
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(shown, typed);
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0].rfind("字段 月份 的值 \"" + std::string(typed) + "\"", 0), 0u) << m_messages[0];
+        EXPECT_EQ(Keys(), "1");
+        EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File("data/order_search.ini")), before);
+    }
+}
+
 TEST_F(OrdersTest, DeleteRemovesTheRowsWhoseDeleteSucceededAndTotalFollowsTheSearch)
 {
     FillOrders();
@@ -533,6 +597,18 @@ TEST_F(OrdersTest, EditWritesTheSavedValuesIntoTheRowAndDefinitionsAreForRodedAl
     EXPECT_EQ(grid.GetItemText(1, 3), "NEW-1");
     EXPECT_EQ(grid.GetItemText(1, 8), "77");
     EXPECT_EQ(Values("SerialCode, FDTotal", "OrderData where KeyId=4"), "NEW-1|77");
+    // A zero typed with a sign is stored as zero, and the row shows what is stored.
+    m_hooks->modalDialog = [](CDialog& d) {
+        d.SetDlgItemText(COrderEditDlg::IDC_PRICE, "-0");
+        d.SetDlgItemText(COrderEditDlg::IDC_TOTAL, "-0");
+        Ok(d);
+        return IDCANCEL;
+    };
+    Command(COrderListView::ID_ORDER_EDIT);
+    EXPECT_EQ(grid.GetItemText(1, 8), "0");
+    EXPECT_EQ(Column("select count(*) from OrderData where cast(Price as text) like '-%' or cast(FDTotal as text) "
+                     "like '-%'"),
+        "0");
 
     if (const char* dir = std::getenv("BRINDO_SHOTS")) {
         m_frame.ShowWindow(SW_SHOW);

@@ -138,6 +138,7 @@ TEST_F(PurchasesTest, TheListSearchesWithItsOwnCriteriaTotalsAndEditsTheRow)
     };
     const Case cases[] = {
         { { { 1000, "2023-11" } }, "3;2", "累计总额 52.5" },
+        { { { 1000, "2023-1" } }, "", "累计总额 " }, // January, not October and November
         { { { 1000, "" }, { 1002, "宏达" } }, "3;1", "累计总额 65" },
         { { { 1000, "" }, { 1002, "" }, { 1001, "纸" } }, "3;2", "累计总额 52.5" },
         { { { 1000, "2099-01" }, { 1001, "" } }, "", "累计总额 " },

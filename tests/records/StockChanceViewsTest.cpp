@@ -182,6 +182,18 @@ TEST_F(StockChanceViewsTest, TheDialogStoresTheProviderTheChosenClassAndThePrice
     ASSERT_EQ(edit.DoModal(), IDOK);
     EXPECT_EQ(Values("StockClass, ClassPath, Name, Price", "StockChance where KeyId=1"), "4|/50/|钢板|0");
     EXPECT_TRUE(m_messages.empty());
+
+    // A zero typed with a sign is zero, for the list row and the database alike.
+    m_drive = [](CDialog& d) {
+        d.SetDlgItemText(1008, "-0");
+        d.OnOK();
+    };
+    CStockChanceEditDlg zero;
+    zero.m_pConnection = &m_db;
+    zero.m_Params.SetInt(".", "KeyId", 1);
+    ASSERT_EQ(zero.DoModal(), IDOK);
+    EXPECT_STREQ(zero.m_Params.GetString(".", "Price"), "0.00000");
+    EXPECT_EQ(Column("select count(*) from StockChance where KeyId=1 and cast(Price as text) like '-%'"), "0");
 }
 
 // A provider chosen while editing is what the row then shows: it is stored, and the chance

@@ -98,6 +98,24 @@ TEST(Numbers, TooSmallReadsAsZeroAndTooLargeIsNoNumberInEveryReader)
     EXPECT_DOUBLE_EQ(tiny, 2.2250738585072014e-308);
 }
 
+TEST(Numbers, AZeroHasNoSignReadOrWritten)
+{
+    for (const char* text : { "-0", "-0.0", "-0e5", " -0 " }) {
+        double value = 1;
+        EXPECT_TRUE(ReadNumber(text, value)) << text;
+        EXPECT_FALSE(std::signbit(value)) << text;
+        EXPECT_TRUE(ReadMoney(text, value)) << text;
+        EXPECT_FALSE(std::signbit(value)) << text;
+    }
+    EXPECT_EQ(FormatShortest(-0.0), "0");
+    EXPECT_EQ(FormatFixed(-0.0, 2), "0.00");
+    EXPECT_EQ(FormatFixed(-0.0, 0), "0");
+    EXPECT_EQ(FormatFixed(-0.001, 2), "0.00");
+    EXPECT_EQ(FormatFixed(-0.005, 2), "-0.01");
+    EXPECT_EQ(FormatFixed(-0.5, 0), "0"); // ties to even, as printf
+    EXPECT_EQ(FormatMoney(-0.0), "0.00");
+}
+
 TEST(Numbers, FormattingIgnoresTheLocale)
 {
     EXPECT_EQ(FormatFixed(1.5, 5), "1.50000");

@@ -358,6 +358,53 @@ TEST_F(GridTest, EndEditIsSentAlsoWhenTheTextDidNotChange)
     EXPECT_EQ(m_host.Codes(), (std::vector<UINT> { GVN_BEGINLABELEDIT, GVN_ENDLABELEDIT, GVN_BEGINLABELEDIT }));
 }
 
+TEST_F(GridTest, AnEditAnsweredEditAgainStaysOnTheTextTypedUntilEscape)
+{
+    m_grid.SetEditable(TRUE);
+    m_host.m_onEnd = [this](int row, int col) {
+        return m_grid.GetItemText(row, col).starts_with("bad") ? GVN_EDITAGAIN : LRESULT(0);
+    };
+    auto editor = [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); };
+    auto commitTyped = [&](const char* typed, Qt::Key key) {
+        ASSERT_NE(editor(), nullptr);
+        editor()->setText(text::ToQString(typed));
+        QTest::keyClick(editor(), key);
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(m_grid.EditCell(2, 1));
+    commitTyped("bad1", Qt::Key_Return);
+    ASSERT_TRUE(m_grid.IsEditing());
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("bad1"));
+    EXPECT_EQ(editor()->selectedText(), QStringLiteral("bad1"));
+    // Neither Tab nor a click elsewhere leaves the cell while its text is refused.
+    commitTyped("bad2", Qt::Key_Tab);
+    EXPECT_EQ(m_grid.GetFocusCell().row, 2);
+    EXPECT_EQ(m_grid.GetFocusCell().col, 1);
+    Click(4, 2);
+    QApplication::processEvents();
+    ASSERT_TRUE(m_grid.IsEditing());
+    EXPECT_EQ(m_grid.GetFocusCell().row, 2);
+    EXPECT_EQ(editor()->text(), QStringLiteral("bad2"));
+    // Escape brings back the text before the first refusal, and nothing else.
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    EXPECT_FALSE(m_grid.IsEditing());
+    EXPECT_EQ(m_grid.GetItemText(2, 1), "客户2");
+
+    // A text taken ends the edit; rows read again meanwhile drop the refused one.
+    ASSERT_TRUE(m_grid.EditCell(2, 1));
+    commitTyped("bad", Qt::Key_Return);
+    commitTyped("好", Qt::Key_Return);
+    EXPECT_FALSE(m_grid.IsEditing());
+    EXPECT_EQ(m_grid.GetItemText(2, 1), "好");
+    ASSERT_TRUE(m_grid.EditCell(3, 1));
+    editor()->setText(QStringLiteral("bad"));
+    m_grid.EndEditing();
+    m_grid.DeleteNonFixedRows();
+    QApplication::processEvents();
+    EXPECT_FALSE(m_grid.IsEditing());
+}
+
 TEST_F(GridTest, TypingIntoASelectedCellStartsTheEditWithThatKey)
 {
     // Each grid kind: a plain editable grid and one in list mode, as the wage sheet is.

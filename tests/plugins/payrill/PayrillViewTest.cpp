@@ -1,11 +1,13 @@
 // The wage sheet as a user meets it: its columns, cell edits written at once with the
 // row's formulas recomputed, month stepping, adding and deleting rows.
+#include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
 #include "plugins/payrill/MemoEditDlg.h"
 #include "plugins/payrill/PayrillView.h"
 #include "tests/plugins/payrill/WageTest.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
@@ -98,24 +100,56 @@ TEST_F(PayrillViewTest, AnEditIsStoredAndItsDependentFormulasEndConsistent)
     EXPECT_TRUE(m_messages.empty());
 }
 
-TEST_F(PayrillViewTest, ARefusedValueIsReportedAndTheStoredValueComesBack)
+TEST_F(PayrillViewTest, ARefusedValueIsReportedByItsColumnAndNothingIsWritten)
 {
     DefineSheet();
     AddStaff(1, m_month, "张三", "3000");
     auto view = Open<CPayrillView>();
     CGridCtrl& grid = view->GetGrid();
-    const std::string shown = grid.GetItemText(1, 5);
-    Edit(*view, grid, 1, 5, "三千");
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(grid.GetItemText(1, 5), shown);
-    EXPECT_EQ(Column("select BaseWage from WageData"), "3000");
+    struct Case
+    {
+        int col;
+        std::string typed;
+        std::string message; // its opening
+    };
+    const Case cases[] = {
+        { 5, "三千", "字段 基本工资 的值 \"三千\"" },
+        { 2, std::string(51, 'x'), "字段 姓名 最多 50 个字符" },
+    };
+    for (const Case& c : cases) {
+        m_messages.clear();
+        grid.SetItemText(1, c.col, c.typed);
+        EXPECT_EQ(view->SaveCell(1, c.col), GVN_EDITAGAIN) << c.message;
+        ASSERT_EQ(m_messages.size(), 1u) << c.message;
+        EXPECT_EQ(m_messages[0].rfind(c.message, 0), 0u) << m_messages[0];
+    }
+    EXPECT_EQ(Values("StaffName, BaseWage", "WageData"), "张三|3000");
     EXPECT_EQ(grid.GetItemText(1, 7), ""); // no recalculation
     EXPECT_EQ(Writes(), "");
 
     m_messages.clear();
     Exec("delete from WageData");
-    Edit(*view, grid, 1, 2, "李四");
+    grid.SetItemText(1, 2, "李四");
+    EXPECT_EQ(view->SaveCell(1, 2), -1); // the old text comes back
     EXPECT_EQ(m_messages, std::vector<std::string> { "记录不存在" });
+}
+
+TEST_F(PayrillViewTest, AZeroTypedWithASignIsStoredAndShownAsZero)
+{
+    DefineSheet();
+    AddStaff(1, m_month, "张三", "3000");
+    auto view = Open<CPayrillView>();
+    CGridCtrl& grid = view->GetGrid();
+    Edit(*view, grid, 1, 5, "-0");
+    Edit(*view, grid, 1, 9, " -0.0 "); // 扣款
+    EXPECT_EQ(grid.GetItemText(1, 5), "0");
+    EXPECT_EQ(grid.GetItemText(1, 9), "0");
+    EXPECT_EQ(grid.GetItemText(1, 6), "0.00");
+    EXPECT_EQ(Values("BaseWage, d4", "WageData"), "0|0");
+    EXPECT_EQ(Column("select count(*) from WageData where cast(BaseWage as text) like '-%' or cast(d4 as text) "
+                     "like '-%'"),
+        "0");
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(PayrillViewTest, CyclesAndFailuresEmptyTheirCellsAndAreReportedOncePerFormula)
@@ -258,13 +292,26 @@ TEST_F(PayrillViewTest, TypedKeysAreWhatIsStoredOrTheCellIsRefused)
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    auto type = [&](int col, const char* keys) {
+    auto keys = [](const char* typed) {
+        for (QChar c : QString::fromUtf8(typed))
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    };
+    auto type = [&](int col, const char* typed) {
         m_messages.clear();
         grid.SetFocusCell(1, col);
         grid.GetCellWidget()->setFocus();
-        for (QChar c : QString::fromUtf8(keys))
-            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        keys(typed);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    // A refused cell is in edit again on the text typed, all of it selected.
+    auto editorText = [&]() -> std::string {
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!grid.IsEditing() || !edit)
+            return "(not in edit)";
+        if (edit->selectedText() != edit->text())
+            return "(not selected)";
+        return text::FromQString(edit->text());
     };
     struct Case
     {
@@ -281,33 +328,60 @@ TEST_F(PayrillViewTest, TypedKeysAreWhatIsStoredOrTheCellIsRefused)
         { "99999999999999.99", "3000", true }, // a double would keep .98
         { "9999999999999.99", "9999999999999.99", false },
         { "5200.5", "5200.5", false },
+        { "-0", "0", false },
     };
     for (const char* locale : { "C", "de_DE.UTF-8" }) {
         const std::string old = std::setlocale(LC_ALL, nullptr);
         ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
         for (const Case& c : cases) {
+            const std::string shown = grid.GetItemText(1, 5);
             type(5, c.keys);
             EXPECT_EQ(Column("select BaseWage from WageData"), c.stored) << locale << ": " << c.keys;
             ASSERT_EQ(m_messages.size(), c.refused ? 1u : 0u) << locale << ": " << c.keys;
             if (c.refused) {
                 EXPECT_EQ(m_messages[0].rfind("字段 基本工资 的值 \"" + std::string(c.keys) + "\"", 0), 0u)
                     << m_messages[0];
+                EXPECT_EQ(editorText(), c.keys) << locale;
+                // Escape brings back the value shown before.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                EXPECT_FALSE(grid.IsEditing());
+                EXPECT_EQ(grid.GetItemText(1, 5), shown) << locale << ": " << c.keys;
+            } else {
+                EXPECT_FALSE(grid.IsEditing()) << c.keys;
+                EXPECT_EQ(grid.GetItemText(1, 5), c.stored) << locale << ": " << c.keys;
             }
-            EXPECT_EQ(grid.GetItemText(1, 5), c.refused ? std::string(c.stored) : std::string(c.keys));
         }
         Exec("update WageData set BaseWage=100");
         std::setlocale(LC_ALL, old.c_str());
     }
     // An integer column takes a whole number of 32 bits.
     ASSERT_EQ(grid.GetItemText(0, 10), "人数");
-    for (const char* keys : { "99999999999", "2.5" }) {
-        type(10, keys);
-        ASSERT_EQ(m_messages.size(), 1u) << keys;
+    for (const char* typed : { "99999999999", "2.5" }) {
+        type(10, typed);
+        ASSERT_EQ(m_messages.size(), 1u) << typed;
         EXPECT_EQ(m_messages[0].rfind("字段 人数 ", 0), 0u) << m_messages[0];
+        EXPECT_EQ(editorText(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     }
+    // Typed again and refused again, Escape still brings back the value before the first
+    // refusal; Tab does not leave a refused cell; a value it takes ends the edit.
     type(10, "12");
     EXPECT_EQ(Column("select d5 from WageData"), "12");
-    EXPECT_TRUE(m_messages.empty());
+    type(10, "x");
+    keys("y");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editorText(), "y");
+    EXPECT_EQ(grid.GetFocusCell().col, 10);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(grid.GetItemText(1, 10), "12");
+    type(10, "x");
+    keys("13");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(grid.GetItemText(1, 10), "13");
+    EXPECT_EQ(Column("select d5 from WageData"), "13");
     // A text cell keeps its first character too.
     type(2, "abc");
     EXPECT_EQ(Column("select StaffName from WageData"), "abc");

@@ -52,13 +52,13 @@ TEST_F(WageSearchViewTest, AnotherUserSeesOnlyHisOwnRowsWhateverHeTypes)
     EXPECT_FALSE(view->GetGrid().IsEditable());
     EXPECT_EQ(view->GetToolbar().GetDlgItem(CWageSearchView::IDC_STAFF_EDIT), nullptr);
     EXPECT_EQ(view->GetToolbar().GetDlgItem(CWageSearchView::IDC_MONTH_EDIT)->GetWindowText(), m_month);
+    // A month means that month, however its digits are typed.
     const std::pair<const char*, const char*> cases[] = {
-        { "2007", "3;2;1" },
-        { "2007-0", "2;1" },
+        { "2007-1", "1" },
+        { "2007-01", "1" },
+        { " 2007-10 ", "3" },
         { "", "7;4;3;2;1" },
-        { "%", "7;4;3;2;1" },
         { "2007-02", "" },
-        { "' or '1'='1", "" },
     };
     for (const auto& [month, keys] : cases) {
         SCOPED_TRACE(month);
@@ -66,6 +66,24 @@ TEST_F(WageSearchViewTest, AnotherUserSeesOnlyHisOwnRowsWhateverHeTypes)
         EXPECT_EQ(Keys(*view), keys);
     }
     EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(WageSearchViewTest, AMonthThatIsNoneIsRefusedAndTheRowsShownStay)
+{
+    auto view = Open<CWageSearchView>("roded");
+    CWnd* month = view->GetToolbar().GetDlgItem(CWageSearchView::IDC_MONTH_EDIT);
+    Search(*view, "2007-1");
+    ASSERT_EQ(Keys(*view), "1");
+    EXPECT_EQ(month->GetWindowText(), "2007-01");
+    for (const char* typed : { "2007", "2007-0", "2007-13", "2007-001", "20071", "%", "abc", "' or '1'='1" }) {
+        SCOPED_TRACE(typed);
+        m_messages.clear();
+        Search(*view, typed);
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0].rfind("字段 月份 的值 \"" + std::string(typed) + "\"", 0), 0u) << m_messages[0];
+        EXPECT_EQ(Keys(*view), "1");
+        EXPECT_EQ(month->GetWindowText(), typed);
+    }
 }
 
 TEST_F(WageSearchViewTest, RodedSearchesEveryoneByNameDepartmentAndJob)
@@ -82,11 +100,11 @@ TEST_F(WageSearchViewTest, RodedSearchesEveryoneByNameDepartmentAndJob)
     };
     const Case cases[] = {
         { "", "", "", "", "7;6;5;4;3;2;1" },
-        { "2007", "", "财务部", "", "6;5" },
-        { "2007", "", "财务部", "会计", "5" },
+        { "", "", "财务部", "", "6;5" },
+        { "2007-2", "", "财务部", "会计", "5" },
         { "", "O'Neil", "", "", "" }, // the quote is removed: "ONeil"
         { "", "张三", "", "", "7;4;3;2;1" },
-        { "2007-1", "张三", "", "", "3" },
+        { "2007-10", "张三", "", "", "3" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.month) + "/" + c.staff + "/" + c.department + "/" + c.job);
@@ -97,7 +115,7 @@ TEST_F(WageSearchViewTest, RodedSearchesEveryoneByNameDepartmentAndJob)
     Search(*view, "", "O'Neil", "", "");
     EXPECT_EQ(Keys(*view), "6");
     // Formula cells are shaded after every search.
-    Search(*view, "2007", "", "", "");
+    Search(*view, "", "", "", "");
     for (int row = 1; row < view->GetGrid().GetRowCount(); ++row)
         EXPECT_EQ(view->GetGrid().GetItemBkColour(row, 6), CWageView::kFormulaBack);
 }
@@ -105,10 +123,10 @@ TEST_F(WageSearchViewTest, RodedSearchesEveryoneByNameDepartmentAndJob)
 TEST_F(WageSearchViewTest, AFailedSearchIsShownAndLeavesNoRows)
 {
     auto view = Open<CWageSearchView>("roded");
-    Search(*view, "2007", "", "", "");
+    Search(*view, "", "", "", "");
     ASSERT_GT(view->GetGrid().GetRowCount(), 1);
     Exec("alter table WageData rename to WageGone");
-    Search(*view, "2008", "", "", "");
+    Search(*view, "2008-01", "", "", "");
     EXPECT_EQ(view->GetGrid().GetRowCount(), 1);
     EXPECT_EQ(m_messages.size(), 1u);
 }
