@@ -9,6 +9,7 @@
 #include "shared/db/CsvExporter.h"
 #include "shared/db/CsvImporter.h"
 #include "shared/db/CsvReader.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/FieldDefList.h"
@@ -344,8 +345,9 @@ void CDataListView::OnImportCsv()
     }
     CDbConnection* pConnection = m_pConnection;
     CDbRecordset rs(pConnection);
-    if (!rs.Open("select * from " + m_strTable + " where 1=0")) {
-        MessageBox(rs.m_strError + "\r\n");
+    const std::string sourceSql = "select * from " + m_strTable + " where 1=0";
+    if (!rs.Open(sourceSql)) {
+        MessageBox(DbErrorMessage(rs.m_strError, sourceSql) + "\r\n");
         return;
     }
 
@@ -359,7 +361,7 @@ void CDataListView::OnImportCsv()
     // frame that owns the connection object may be gone when the queue has closed it.
     const std::shared_ptr<db::Connection> engine = pConnection->m_pConnection;
     if (!engine || !engine->BeginTrans()) {
-        MessageBox(engine ? engine->LastError() : std::string("Connection Not open!\r\n"));
+        MessageBox(engine ? DbErrorMessage(engine->LastError(), "begin transaction") : std::string("Connection Not open!\r\n"));
         return;
     }
     const std::weak_ptr<bool> alive = AliveToken();
@@ -402,7 +404,8 @@ void CDataListView::OnImportCsv()
             continue;
         }
         engine->RollbackTrans();
-        if (MessageBox((failure.empty() ? rs.m_strError : failure) + "\r\n" + "\r\n继续?", "出现异常", MB_YESNO) != IDYES)
+        const std::string why = DbErrorMessage(failure.empty() ? rs.m_strError : failure, sourceSql, &targets);
+        if (MessageBox(why + "\r\n" + "\r\n继续?", "出现异常", MB_YESNO) != IDYES)
             break;
         if (alive.expired() || !GetSafeHwnd())
             break;
@@ -420,6 +423,6 @@ void CDataListView::OnImportCsv()
     progress.DestroyWindow();
     char buf[64];
     std::snprintf(buf, sizeof buf, "%d条记录成功导入", imported);
-    MessageBox(kept ? std::string(buf) : aborted + "\r\n导入中止，没有导入任何记录。");
+    MessageBox(kept ? std::string(buf) : DbErrorMessage(aborted, "commit", &targets) + "\r\n导入中止，没有导入任何记录。");
     LoadCurrentPage();
 }
