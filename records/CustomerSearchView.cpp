@@ -128,7 +128,7 @@ void CCustomerSearchView::OnDeleteCustomer()
     // one transaction: a failure leaves it whole.
     int key = GetRowKey(row);
     if (key < 1 || !customerdb::DeleteWithRelated(m_pConnection, key)) {
-        MessageBox(key < 1 ? std::string("指定的数据不存在!") : m_pConnection->m_strError);
+        MessageBox(key < 1 ? std::string("指定的数据不存在!") : DbErrorMessage(m_pConnection->m_strError, "delete customer " + std::to_string(key)));
         return;
     }
     m_wndGrid.DeleteRow(row);

@@ -64,7 +64,7 @@ int CDataListView::CreateDefinition(const std::string& table, const std::string&
     const std::string sql = "select * from " + table;
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sql)) {
-        AfxMessageBox(rs.m_strError + "\r\n" + sql);
+        AfxMessageBox(DbErrorMessage(rs.m_strError, sql));
         return 0;
     }
     for (int i = 0; i < rs.GetFieldCount(); ++i) {
@@ -222,9 +222,10 @@ void CDataListView::OnDropData()
         std::string literal;
         if (!cell || !datadef::KeyLiteral(cell, keyType, literal))
             continue; // not a key of this table
-        if (m_pConnection->Execute("delete from " + m_strTable + " where " + keyName + "=" + literal) == 1) {
+        const std::string remove = "delete from " + m_strTable + " where " + keyName + "=" + literal;
+        if (m_pConnection->Execute(remove) == 1) {
             deleted.push_back(row);
-        } else if (MessageBox(m_pConnection->m_strError + "\r\n\r\n是否继续?", nullptr, MB_YESNO) != IDYES) {
+        } else if (MessageBox(DbErrorMessage(m_pConnection->m_strError, remove) + "\r\n\r\n是否继续?", nullptr, MB_YESNO) != IDYES) {
             break;
         }
     }
@@ -261,7 +262,7 @@ void CDataListView::OnSearchData()
     if (m_query.LoadPage(m_pConnection) != 1) {
         // The rows shown stay those of the last search that worked.
         const char* sql = m_query.BuildSQL();
-        MessageBox(m_query.m_strError + "\r\n" + (sql ? sql : ""));
+        MessageBox(DbErrorMessage(m_query.m_strError, sql ? sql : ""));
     }
 }
 
@@ -271,7 +272,7 @@ void CDataListView::OnCountData()
     const std::string sql = "select count(*) as asCount from " + m_strTable + (where ? where : "");
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
+        MessageBox(DbErrorMessage(rs.m_strError, sql));
         return;
     }
     char buf[64];
@@ -294,7 +295,7 @@ void CDataListView::OnExportCsv()
     exporter.SetDatabase(m_pConnection);
     // Success stays silent; a file not written must not pass for one that was.
     if (!exporter.Export(dlg.GetPathName(), sql))
-        MessageBox("导出失败: " + dlg.GetPathName() + "\r\n" + exporter.m_strError);
+        MessageBox("导出失败: " + dlg.GetPathName() + "\r\n" + DbErrorMessage(exporter.m_strError, sql));
 }
 
 void CDataListView::OnImportCsv()

@@ -3,6 +3,7 @@
 #include "platform/db/TypeCodes.h"
 #include "platform/text/Numbers.h"
 #include "platform/win/GridDefs.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/SqlText.h"
 #include "shared/lists/CustomizeDefineDlg.h"
@@ -157,9 +158,9 @@ bool CPayrillView::WriteField(int nKeyId, const std::string& field, const std::s
     std::string* stored, const std::string* typedIn)
 {
     CDbRecordset rs(m_pConnection);
-    if (nKeyId <= 0
-        || !rs.Open("select keyid," + field + " from WageData where keyid=" + std::to_string(nKeyId))) {
-        MessageBox(nKeyId <= 0 ? std::string("记录不存在") : rs.m_strError);
+    const std::string sql = "select keyid," + field + " from WageData where keyid=" + std::to_string(nKeyId);
+    if (nKeyId <= 0 || !rs.Open(sql)) {
+        MessageBox(nKeyId <= 0 ? std::string("记录不存在") : DbErrorMessage(rs.m_strError, sql));
         return false;
     }
     if (rs.IsEOF()) {
@@ -178,7 +179,7 @@ bool CPayrillView::WriteField(int nKeyId, const std::string& field, const std::s
     else if (typedIn && db::IsRealCode(type) && !text::ReadMoney(value, number))
         refusal = RefusalText(*typedIn, value, kNotMoney);
     if (!refusal.empty() || !rs.SetFieldString(field, value) || !rs.Update()) {
-        const std::string error = refusal.empty() ? rs.m_strError : refusal;
+        const std::string error = refusal.empty() ? DbErrorMessage(rs.m_strError, "update WageData") : refusal;
         if (stored) {
             const char* old = rs.GetFieldString(field);
             *stored = old ? old : "";

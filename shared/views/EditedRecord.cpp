@@ -138,13 +138,13 @@ int SaveInTransaction(CWnd* pOwner, CDbConnection* pDb, const std::function<int(
     {
         CDbTransaction transaction(pDb);
         if (!transaction.IsActive()) {
-            error = pDb ? pDb->m_strError : std::string();
+            error = DbErrorMessage(pDb ? pDb->m_strError : std::string(), "begin transaction");
         } else {
             if (write() != 1)
                 return 0;
             if (transaction.Commit() == 1)
                 return 1;
-            error = pDb->m_strError;
+            error = DbErrorMessage(pDb->m_strError, "commit");
         }
     }
     pOwner->MessageBox(error);

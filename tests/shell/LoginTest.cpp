@@ -123,8 +123,9 @@ TEST_F(LoginTest, QueryFailureSaysWhyAndTracesTheStatement)
             db = &server;
         }
         LoginResult r = CheckLogin(db, "roded", "roded");
-        if (!c.connect.empty())
+        if (!c.connect.empty()) {
             ASSERT_TRUE(PgServer::Shared()->StartAgain(error)) << error;
+        }
         EXPECT_EQ(r.code, LoginResult::QueryFailed);
         EXPECT_EQ(r.message, c.message);
         EXPECT_NE(testsupport::ReadFileBytes(m_dir.File("trace.log")).find("Select * from UserData where UserName='roded'\r\n"),

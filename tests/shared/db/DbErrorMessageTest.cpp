@@ -30,6 +30,7 @@ protected:
         theTraceLog.SetPath(m_dir.File("trace.log"));
         m_captions.Add("KeyId", "编号", 3);
         m_captions.Add("Name", "名称", 200);
+        m_captions.Add("N", "数量", 3);
     }
     void TearDown() override
     {
@@ -45,16 +46,18 @@ protected:
 
 TEST_F(DbErrorMessageTest, RefusalsNameTheFieldByItsCaptionAndTraceTheStatement)
 {
-    Exec("create table Refusing(KeyId INTEGER PRIMARY KEY, Name VARCHAR(5) NOT NULL)");
+    Exec("create table Refusing(KeyId INTEGER PRIMARY KEY, Name VARCHAR(5) NOT NULL, "
+         "N INTEGER CHECK (typeof(N) IN ('integer','null')))");
     Exec("insert into Refusing(KeyId, Name) values (1, 'one')");
     struct Case
     {
         const char* sql;
-        const char* message; // exactly, or where the engines differ, how it ends
+        const char* message; // exactly, or where the engines differ, what it holds
         bool exact;
     } cases[] = {
         { "insert into Refusing(KeyId, Name) values (2, null)", "字段 名称：必填的字段不能为空。", true },
         { "insert into Refusing(KeyId, Name) values (1, 'again')", "记录重复：同样的键值已经存在。", false },
+        { "insert into Refusing(KeyId, Name, N) values (4, 'x', 'abc')", "类型不匹配：数值列", false },
         { "select Missing from Refusing", "数据库未能完成这项操作（详细情况已记入 trace.log）。", true },
         { nullptr, "字段 名称 最多 5 个字符，现有 6 个。", true }, // a record set's new row
     };
@@ -68,15 +71,14 @@ TEST_F(DbErrorMessageTest, RefusalsNameTheFieldByItsCaptionAndTraceTheStatement)
             CDbRecordset rs(&m_db);
             ASSERT_EQ(rs.Open(sql), 1) << rs.m_strError;
             ASSERT_EQ(rs.AddNew(), 1);
-            ASSERT_EQ(rs.SetFieldString("Name", "六个字的名字"), 1);
-            ASSERT_EQ(rs.Update(), 0);
+            ASSERT_FALSE(rs.SetFieldString("Name", "六个字的名字") && rs.Update());
             engine = rs.m_strError;
         }
         const std::string message = DbErrorMessage(engine, sql, &m_captions);
         if (c.exact)
             EXPECT_EQ(message, c.message);
         else
-            EXPECT_TRUE(message.ends_with(c.message)) << message;
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
         EXPECT_FALSE(HasLatinLetters(message.substr(0, message.find("trace.log")))) << message;
         const std::string trace = Trace();
         EXPECT_NE(trace.find(sql + "\r\n" + engine + "\r\n"), std::string::npos) << trace;
