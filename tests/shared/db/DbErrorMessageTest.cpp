@@ -5,7 +5,6 @@
 #include "shared/db/DbErrorMessage.h"
 
 #include "shared/db/FieldDefList.h"
-#include "shared/settings/TraceLog.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <algorithm>
@@ -25,23 +24,12 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        m_strOldTrace = theTraceLog.GetPath();
-        theTraceLog.Close();
-        theTraceLog.SetPath(m_dir.File("trace.log"));
         m_captions.Add("KeyId", "编号", 3);
         m_captions.Add("Name", "名称", 200);
         m_captions.Add("N", "数量", 3);
     }
-    void TearDown() override
-    {
-        theTraceLog.Close();
-        theTraceLog.SetPath(m_strOldTrace);
-        DatabaseTest::TearDown();
-    }
-    std::string Trace() const { return testsupport::ReadFileBytes(m_dir.File("trace.log")); }
 
     CFieldDefList m_captions;
-    std::string m_strOldTrace;
 };
 
 TEST_F(DbErrorMessageTest, RefusalsNameTheFieldByItsCaptionAndTraceTheStatement)
