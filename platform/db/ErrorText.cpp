@@ -67,12 +67,19 @@ const char* ServerDescription(std::string_view state)
     return nullptr;
 }
 
-bool HasWideBytes(std::string_view text)
+bool IsAscii(std::string_view text)
 {
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x80)
-            return true;
-    return false;
+            return false;
+    return true;
+}
+
+// The layer's own words begin with a Chinese character; the engines' words are English
+// (with a Chinese name or value of the statement inside them at most).
+bool IsLayerText(std::string_view text)
+{
+    return !text.empty() && static_cast<unsigned char>(text.front()) >= 0x80;
 }
 
 // The column an engine's own words name: "NOT NULL constraint failed: T.C" (the first of
@@ -117,20 +124,22 @@ bool ReasonColumn(const std::string& reason, std::string& column, size_t& at)
 EngineFailure ReadEngineFailure(std::string_view gbkError)
 {
     EngineFailure f;
-    // The layer writes "Chinese words (engine's words)"; a blank and a parenthesis are
-    // never the second byte of a double-byte character, so the split is safe.
+    std::string_view engine;
+    // The layer writes "Chinese words (engine's words)", the engine's words in English; a
+    // blank and a parenthesis are never the second byte of a double-byte character.
     size_t open = gbkError.find(" (");
-    if (open != std::string_view::npos && !gbkError.empty() && gbkError.back() == ')'
-        && HasWideBytes(gbkError.substr(0, open))) {
+    while (open != std::string_view::npos && !IsAscii(gbkError.substr(open)))
+        open = gbkError.find(" (", open + 2);
+    if (open != std::string_view::npos && gbkError.back() == ')' && IsLayerText(gbkError)) {
         f.reason.assign(gbkError.substr(0, open));
-        f.engine.assign(gbkError.substr(open + 2, gbkError.size() - open - 3));
-    } else if (HasWideBytes(gbkError)) {
+        engine = gbkError.substr(open + 2, gbkError.size() - open - 3);
+    } else if (IsLayerText(gbkError)) {
         f.reason.assign(gbkError);
     } else {
-        f.engine.assign(gbkError);
+        engine = gbkError;
     }
     if (!ReasonColumn(f.reason, f.column, f.columnAt))
-        f.column = EngineColumn(f.engine);
+        f.column = EngineColumn(engine);
     return f;
 }
 

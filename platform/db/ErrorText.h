@@ -20,7 +20,6 @@ std::string DescribeServerError(std::string_view sqlstate, std::string_view serv
 struct EngineFailure
 {
     std::string reason; // the layer's Chinese words; empty when the engine's words are all there is
-    std::string engine; // the engine's own words; empty when the layer said it all
     std::string column; // the column the failure names, as the table spells it; empty for none
     size_t columnAt = std::string::npos; // where reason names the column, when it does
 };
