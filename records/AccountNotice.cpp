@@ -5,6 +5,7 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/Wnd.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/lists/GridQuery.h"
 #include "shared/net/SmtpConnection.h"
@@ -120,8 +121,9 @@ void Send(CWnd* pOwner, CDbConnection* pConnection, const Row& row, Variant vari
         return;
     }
     CDbRecordset order(pConnection);
-    if (!order.Open("select * from OrderData where keyid=" + std::to_string(orderKey))) {
-        say(order.m_strError);
+    const std::string orderSql = "select * from OrderData where keyid=" + std::to_string(orderKey);
+    if (!order.Open(orderSql)) {
+        say(DbErrorMessage(order.m_strError, orderSql));
         return;
     }
     // An order removed since the list was loaded.
@@ -134,8 +136,9 @@ void Send(CWnd* pOwner, CDbConnection* pConnection, const Row& row, Variant vari
     order.Close();
 
     CDbRecordset customer(pConnection);
-    if (!customer.Open("Select * from CustomerData where Keyid=" + std::to_string(customerId))) {
-        say(customer.m_strError);
+    const std::string customerSql = "Select * from CustomerData where Keyid=" + std::to_string(customerId);
+    if (!customer.Open(customerSql)) {
+        say(DbErrorMessage(customer.m_strError, customerSql));
         return;
     }
     if (customer.IsEOF()) {
@@ -220,9 +223,10 @@ void SendForCustomer(
     CWnd* pOwner, CDbConnection* pConnection, int nCustomerId, const std::string& customerName)
 {
     CDbRecordset rs(pConnection);
-    if (!rs.Open("select KeyId, ProductName, SerialCode from OrderData where CustomerId="
-            + std::to_string(nCustomerId) + " and SerialCode<>'' order by KeyId desc")) {
-        pOwner->MessageBox(rs.m_strError);
+    const std::string sql = "select KeyId, ProductName, SerialCode from OrderData where CustomerId="
+        + std::to_string(nCustomerId) + " and SerialCode<>'' order by KeyId desc";
+    if (!rs.Open(sql)) {
+        pOwner->MessageBox(DbErrorMessage(rs.m_strError, sql));
         return;
     }
     Row row;

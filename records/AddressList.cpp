@@ -3,6 +3,7 @@
 #include "platform/sys/FileIo.h"
 #include "platform/text/Gbk.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 
 namespace addresslist {
@@ -40,7 +41,7 @@ Result Export(CDbConnection* pDb, std::string_view sql, Kind kind, const std::st
     Result result;
     CDbRecordset rs(pDb);
     if (!rs.Open(sql)) {
-        result.error = rs.m_strError + "\r\n" + std::string(sql);
+        result.error = DbErrorMessage(rs.m_strError, sql);
         return result;
     }
     if (rs.IsEOF()) {
@@ -62,7 +63,7 @@ Result Export(CDbConnection* pDb, std::string_view sql, Kind kind, const std::st
         if (rs.m_strError.empty())
             rs.MoveNext();
         if (!rs.m_strError.empty()) {
-            result.error = rs.m_strError + "\r\n" + std::string(sql);
+            result.error = DbErrorMessage(rs.m_strError, sql);
             return result;
         }
         if (LineFor(kind, text, nameText, line)) {

@@ -3,6 +3,7 @@
 #include "platform/win/DataExchange.h"
 #include "records/ContactFields.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/ParentRow.h"
 #include "shared/db/RecordInsert.h"
@@ -103,7 +104,7 @@ void CContactEditDlg::InsertContact()
         CollectFields(fields);
     });
     if (newKey.empty()) {
-        MessageBox(rs.m_strError == kParentGone ? rs.m_strError : "insert into ContactData\r\n" + rs.m_strError);
+        MessageBox(rs.m_strError == kParentGone ? rs.m_strError : DbErrorMessage(rs.m_strError, "insert into ContactData"));
         return;
     }
     m_Params.SetString(".", "KeyId", newKey);

@@ -2,6 +2,7 @@
 
 #include "records/ContactSearchDlg.h"
 #include "records/CustomerDetailDlg.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/SqlText.h"
 #include "shared/views/ListSql.h"
@@ -104,7 +105,7 @@ void CContactSearchView::ShowCustomer()
         + " and CustomerId in (select KeyId from CustomerData)";
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
+        MessageBox(DbErrorMessage(rs.m_strError, sql));
         return;
     }
     if (rs.IsEOF()) {

@@ -5,6 +5,7 @@
 #include "platform/win/Messages.h"
 #include "records/ContactLinks.h"
 #include "records/SmsTrace.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/lists/ColumnWidths.h"
 #include "shared/ui/ImageButton.h"
@@ -175,7 +176,7 @@ bool CCustomerAbstractView::OpenCustomer(CDbRecordset& rs, const char* fields)
     std::string sql
         = std::string("select ") + fields + " from CustomerData where keyid=" + std::to_string(m_nCustomerId);
     if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
+        MessageBox(DbErrorMessage(rs.m_strError, sql));
         return false;
     }
     return !rs.IsEOF();

@@ -2,6 +2,7 @@
 
 #include "platform/win/Cursor.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/ParentRow.h"
 #include "shared/db/RecordInsert.h"
@@ -236,7 +237,7 @@ void CCustomerEditDlg::Insert()
             : !insert.m_strError.empty()               ? insert.m_strError
             : m_pConnection                            ? m_pConnection->m_strError
                                                        : std::string();
-        MessageBox(sql.empty() ? error : sql + "\r\n" + error);
+        MessageBox(DbErrorMessage(error, sql));
         return;
     }
     m_Params.SetInt(".", "KeyId", newKey);
@@ -293,7 +294,7 @@ void CCustomerEditDlg::WarnDuplicate(const char* field, const char* label, UINT 
     std::string sql = std::string("select * from CustomerData where ") + field + " =" + QuoteSqlText(number) + " ";
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
+        MessageBox(DbErrorMessage(rs.m_strError, sql));
         return;
     }
     if (rs.IsEOF())

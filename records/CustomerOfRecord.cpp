@@ -2,6 +2,7 @@
 
 #include "platform/win/Wnd.h"
 #include "records/CustomerDetailDlg.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 
 void ShowCustomerOfRecord(CWnd* pOwner, CDbConnection* pConnection, const std::string& table, int nKeyId, const char* missing)
@@ -11,7 +12,7 @@ void ShowCustomerOfRecord(CWnd* pOwner, CDbConnection* pConnection, const std::s
         + " and CustomerId in (select KeyId from CustomerData)";
     CDbRecordset rs(pConnection);
     if (!rs.Open(sql)) {
-        pOwner->MessageBox(sql + "\r\n" + rs.m_strError);
+        pOwner->MessageBox(DbErrorMessage(rs.m_strError, sql));
         return;
     }
     if (rs.IsEOF()) {

@@ -9,6 +9,7 @@
 #include "records/RecordMenus.h"
 #include "shared/db/CsvImporter.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbFunctions.h"
 #include "shared/db/DbTransaction.h"
 #include "shared/db/FieldDefList.h"
@@ -127,7 +128,7 @@ void CCustomerSearchView::OnDeleteCustomer()
     // one transaction: a failure leaves it whole.
     int key = GetRowKey(row);
     if (key < 1 || !customerdb::DeleteWithRelated(m_pConnection, key)) {
-        MessageBox(key < 1 ? std::string("指定的数据不存在!") : m_pConnection->m_strError);
+        MessageBox(key < 1 ? std::string("指定的数据不存在!") : DbErrorMessage(m_pConnection->m_strError, "delete customer " + std::to_string(key)));
         return;
     }
     m_wndGrid.DeleteRow(row);
@@ -202,18 +203,19 @@ void CCustomerSearchView::OnImport()
         CDbTransaction trans(m_pConnection);
         // Outside a transaction another desk could take the keys read here.
         if (!trans.IsActive()) {
-            MessageBox(m_pConnection ? m_pConnection->m_strError : std::string());
+            MessageBox(DbErrorMessage(m_pConnection ? m_pConnection->m_strError : std::string(), "begin transaction"));
             return;
         }
+        const char* maxKeySql = " select max(keyid) as maxid from CustomerData ";
         int maxKey = GetMaxKeyId(m_pConnection, "CustomerData");
         if (maxKey < 0) {
-            MessageBox(" select max(keyid) as maxid from CustomerData \r\n" + m_pConnection->m_strError);
+            MessageBox(DbErrorMessage(m_pConnection->m_strError, maxKeySql));
             return;
         }
         count = importer.Import(path, "CustomerData", &columns);
         error = importer.m_strError;
         if (count > 0 && (!FileImportedRecords(maxKey) || !trans.Commit())) {
-            error = m_pConnection->m_strError;
+            error = DbErrorMessage(m_pConnection->m_strError, "update CustomerData (imported records)", &targets);
             count = 0;
         }
     }

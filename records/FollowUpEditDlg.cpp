@@ -2,6 +2,7 @@
 
 #include "platform/win/DialogTemplate.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/ParentRow.h"
 #include "shared/db/RecordInsert.h"
@@ -151,7 +152,7 @@ void CFollowUpEditDlg::Insert()
     });
     if (newKey.empty()) {
         MessageBox(rs.m_strError == kParentGone ? rs.m_strError
-                                                 : std::string("insert into ") + m_form.table + "\r\n" + rs.m_strError);
+                                                 : DbErrorMessage(rs.m_strError, std::string("insert into ") + m_form.table));
         return;
     }
     m_Params.SetString(".", "KeyId", newKey);

@@ -7,6 +7,7 @@
 #include "records/LineTotal.h"
 #include "shared/views/BoxReaders.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbFunctions.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/RecordInsert.h"
@@ -327,7 +328,7 @@ int COrderEditDlg::InsertOrder()
     });
     // No key back is a failure, never a guess.
     if (newKey.empty()) {
-        MessageBox(rs.m_strError.empty() ? std::string(kMissingRecord) : rs.m_strError);
+        MessageBox(rs.m_strError.empty() ? std::string(kMissingRecord) : DbErrorMessage(rs.m_strError, std::string("insert into ") + kTable));
         return 0;
     }
     m_Params.SetString(".", "KeyId", newKey);
@@ -353,5 +354,5 @@ void COrderEditDlg::StampCustomer()
         + " where keyid=" + std::to_string(m_nCustomerId);
     // The order is saved; a customer that cannot be stamped does not undo it.
     if (!m_pConnection->Execute(sql))
-        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
+        MessageBox(DbErrorMessage(m_pConnection->m_strError, sql));
 }

@@ -5,6 +5,7 @@
 #include "records/OrderEditDlg.h"
 #include "records/OrderSearchDlg.h"
 #include "records/CustomerOfRecord.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/SqlText.h"
 #include "shared/lists/CustomizeDefineDlg.h"
@@ -134,7 +135,7 @@ void COrderListView::SumTotal()
     std::string sql = std::string("select sum(fdTotal) as asSum from OrderData ") + (where ? where : "");
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
+        MessageBox(DbErrorMessage(rs.m_strError, sql));
         return;
     }
     // No rows give no sum: a total of 0.

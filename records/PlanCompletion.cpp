@@ -1,6 +1,7 @@
 #include "records/PlanCompletion.h"
 
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/DbTransaction.h"
 #include "shared/db/SqlInsert.h"
@@ -14,13 +15,13 @@ int Complete(CDbConnection* pConnection, int nPlanId, std::string& error)
     // a second time.
     CDbTransaction transaction(pConnection);
     if (!transaction.IsActive()) {
-        error = "begin transaction\r\n" + pConnection->m_strError;
+        error = DbErrorMessage(pConnection->m_strError, "begin transaction");
         return -1;
     }
     const std::string select = "select * from TrackPlan where keyid=" + std::to_string(nPlanId);
     CDbRecordset rs(pConnection);
     if (!rs.Open(select)) {
-        error = select + "\r\n" + rs.m_strError;
+        error = DbErrorMessage(rs.m_strError, select);
         return -1;
     }
     if (rs.IsEOF())
@@ -42,16 +43,16 @@ int Complete(CDbConnection* pConnection, int nPlanId, std::string& error)
     const char* built = insert.Build(pConnection);
     std::string sql = built ? built : "";
     if (sql.empty() || pConnection->Execute(sql) != 1) {
-        error = sql + "\r\n" + (sql.empty() ? insert.m_strError : pConnection->m_strError);
+        error = DbErrorMessage(sql.empty() ? insert.m_strError : pConnection->m_strError, sql.empty() ? "insert into TraceData" : sql);
         return -1;
     }
     const std::string remove = "delete from TrackPlan where keyid=" + std::to_string(nPlanId);
     if (pConnection->Execute(remove) != 1) {
-        error = remove + "\r\n" + pConnection->m_strError;
+        error = DbErrorMessage(pConnection->m_strError, remove);
         return -1;
     }
     if (transaction.Commit() != 1) {
-        error = "commit\r\n" + pConnection->m_strError;
+        error = DbErrorMessage(pConnection->m_strError, "commit");
         return -1;
     }
     return 1;

@@ -5,6 +5,7 @@
 #include "records/LineTotal.h"
 #include "shared/views/BoxReaders.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/RecordInsert.h"
 #include "shared/db/SqlUpdate.h"
@@ -197,7 +198,7 @@ void CPurchaseEditDlg::InsertPurchase()
         CollectFields(fields);
     });
     if (newKey.empty()) {
-        MessageBox(rs.m_strError.empty() ? std::string(kMissingRecord) : rs.m_strError);
+        MessageBox(rs.m_strError.empty() ? std::string(kMissingRecord) : DbErrorMessage(rs.m_strError, "insert into PurchaseData"));
         return;
     }
     m_Params.SetString(".", "KeyId", newKey);

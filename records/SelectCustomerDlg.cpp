@@ -1,6 +1,7 @@
 #include "records/SelectCustomerDlg.h"
 
 #include "platform/win/DialogTemplate.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/SqlText.h"
 #include "shared/lists/ColumnWidths.h"
 #include "shared/views/ListSql.h"
@@ -79,7 +80,7 @@ void CSelectCustomerDlg::Load(const std::string& text)
         m_wndGrid.DeleteNonFixedRows();
         m_wndGrid.Invalidate();
         const char* sql = m_query.BuildSQL();
-        MessageBox(m_query.m_strError + (sql ? sql : ""));
+        MessageBox(DbErrorMessage(m_query.m_strError, sql ? sql : ""));
     }
 }
 

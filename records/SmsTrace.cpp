@@ -4,6 +4,7 @@
 #include "platform/win/MessageBox.h"
 #include "records/SendSmsDlg.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/DbTransaction.h"
 #include "shared/db/ParentRow.h"
@@ -19,7 +20,7 @@ int SendToCustomer(
     std::string sql = "select * from CustomerData where keyid=" + std::to_string(nCustomerId);
     CDbRecordset rs(pDb);
     if (!rs.Open(sql)) {
-        win::ShowMessageBox(pOwner, sql + "\r\n" + rs.m_strError, nullptr, 0);
+        win::ShowMessageBox(pOwner, DbErrorMessage(rs.m_strError, sql), nullptr, 0);
         return 0;
     }
     if (rs.IsEOF())
@@ -60,7 +61,7 @@ int SendToCustomer(
     insert.SetString("FDText", text);
     const char* built = insert.Build(pDb);
     if (!built) {
-        win::ShowMessageBox(pOwner, insert.m_strError, nullptr, 0);
+        win::ShowMessageBox(pOwner, DbErrorMessage(insert.m_strError, "insert into TraceData"), nullptr, 0);
         return 0;
     }
     std::string statement = built;
@@ -72,7 +73,7 @@ int SendToCustomer(
         return 0;
     }
     if (customer < 0 || !pDb->Execute(statement) || !transaction.Commit()) {
-        win::ShowMessageBox(pOwner, statement + "\r\n" + pDb->m_strError, nullptr, 0);
+        win::ShowMessageBox(pOwner, DbErrorMessage(pDb->m_strError, statement), nullptr, 0);
         return 0;
     }
     return 1;

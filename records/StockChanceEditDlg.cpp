@@ -4,6 +4,7 @@
 #include "platform/win/DialogTemplate.h"
 #include "records/SelectCustomerDlg.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/ParentRow.h"
 #include "shared/db/RecordInsert.h"
@@ -226,7 +227,7 @@ void CStockChanceEditDlg::Insert()
         std::string error = !buildError.empty() ? buildError
             : m_pConnection                     ? m_pConnection->m_strError
                                                 : std::string();
-        MessageBox(sql.empty() ? error : sql + "\r\n" + error);
+        MessageBox(DbErrorMessage(error, sql));
         return;
     }
     m_Params.SetInt(".", "KeyId", newKey);

@@ -5,6 +5,7 @@
 #include "platform/win/Edit.h"
 #include "platform/win/Styles.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/SqlUpdate.h"
 #include "shared/views/BoxReaders.h"
@@ -148,6 +149,7 @@ void CDataEditDlg::BuildForm()
         AddFieldRow(m_Layout, f);
         SetDlgItemText(int(EditId(f)), Get(m_Params, f.section, "Value"));
         columns.push_back(f.name);
+        m_captions.Add(f.name, f.caption, f.dataType);
         if (text::EqualsNoCase(f.name, m_strKeyName)) {
             m_nKeyField = f.number;
             m_nKeyType = f.dataType;
@@ -156,6 +158,7 @@ void CDataEditDlg::BuildForm()
         }
     }
     m_record = CEditedRecord(m_strTable, std::move(columns));
+    m_record.m_pCaptions = &m_captions;
     AddButtonRows(m_Layout);
     ShowForm(*this, m_Layout, 320, (m_Layout.m_nSpacing + 20) * int(fields.size()) + 80);
 }
@@ -185,7 +188,7 @@ int CDataEditDlg::LoadRecord(const std::string& key)
     const std::string sql = "select * from " + m_strTable + " where " + rowKey.Condition();
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sql)) {
-        MessageBox(rs.m_strError + "\r\n" + sql);
+        MessageBox(DbErrorMessage(rs.m_strError, sql));
         return 0;
     }
     if (rs.IsEOF())
@@ -275,7 +278,7 @@ int CDataEditDlg::UpdateRecord()
         // A form of the key alone has nothing to write: the row was found as it was read.
         if (update.m_values.empty())
             return 1;
-        return m_record.Update(this, m_pConnection, update, false);
+        return m_record.Update(this, m_pConnection, update);
     };
     auto reload = [this] { LoadRecord(m_strOpenedKey); };
     if (!m_record.Save(this, m_pConnection, write, reload))
@@ -290,11 +293,11 @@ int CDataEditDlg::InsertRecord()
     const std::string sql = "select * from " + m_strTable + " where 1=0";
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sql)) {
-        MessageBox(rs.m_strError + "\r\n" + sql);
+        MessageBox(DbErrorMessage(rs.m_strError, sql));
         return 0;
     }
     if (!rs.AddNew()) {
-        MessageBox(rs.m_strError);
+        MessageBox(DbErrorMessage(rs.m_strError, sql));
         return 0;
     }
     for (const datadef::Field& f : datadef::ReadFields(m_Params)) {
@@ -311,17 +314,17 @@ int CDataEditDlg::InsertRecord()
         else
             ok = rs.SetFieldLong(f.name, WholeNumber(value));
         if (!ok) {
-            MessageBox(rs.m_strError);
+            MessageBox(DbErrorMessage(rs.m_strError, "insert into " + m_strTable, &m_captions));
             return 0;
         }
     }
     if (!rs.Update()) {
-        MessageBox(rs.m_strError);
+        MessageBox(DbErrorMessage(rs.m_strError, "insert into " + m_strTable, &m_captions));
         return 0;
     }
     const char* key = rs.GetFieldString(m_strKeyName);
     if (!key || !*key) {
-        MessageBox(rs.m_strError.empty() ? std::string(kMissingRecord) : rs.m_strError);
+        MessageBox(rs.m_strError.empty() ? std::string(kMissingRecord) : DbErrorMessage(rs.m_strError, sql));
         return 0;
     }
     const std::string keyText = key;

@@ -3,6 +3,7 @@
 // the list's definition document (DataDefinition.h). Both live on the caller's stack, run
 // modally with the view as parent, and ignore Escape (Cancel and the close box cancel).
 
+#include "shared/db/FieldDefList.h"
 #include "shared/settings/IniDocument.h"
 #include "shell/DataDefinition.h"
 #include "shared/ui/Layout.h"
@@ -68,4 +69,5 @@ private:
     bool m_bAutoIncrement = false;
     CEditedRecord m_record { {}, {} }; // loaded: opened on a record found by its key
     std::string m_strOpenedKey;
+    CFieldDefList m_captions; // the form's fields, which failures are named by
 };

@@ -10,6 +10,7 @@
 #include "shared/db/CsvImporter.h"
 #include "shared/db/CsvReader.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/FieldDefList.h"
 #include "shared/lists/ImportCSVDlg.h"
@@ -63,7 +64,7 @@ int CDataListView::CreateDefinition(const std::string& table, const std::string&
     const std::string sql = "select * from " + table;
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sql)) {
-        AfxMessageBox(rs.m_strError + "\r\n" + sql);
+        AfxMessageBox(DbErrorMessage(rs.m_strError, sql));
         return 0;
     }
     for (int i = 0; i < rs.GetFieldCount(); ++i) {
@@ -221,9 +222,10 @@ void CDataListView::OnDropData()
         std::string literal;
         if (!cell || !datadef::KeyLiteral(cell, keyType, literal))
             continue; // not a key of this table
-        if (m_pConnection->Execute("delete from " + m_strTable + " where " + keyName + "=" + literal) == 1) {
+        const std::string remove = "delete from " + m_strTable + " where " + keyName + "=" + literal;
+        if (m_pConnection->Execute(remove) == 1) {
             deleted.push_back(row);
-        } else if (MessageBox(m_pConnection->m_strError + "\r\n\r\n是否继续?", nullptr, MB_YESNO) != IDYES) {
+        } else if (MessageBox(DbErrorMessage(m_pConnection->m_strError, remove) + "\r\n\r\n是否继续?", nullptr, MB_YESNO) != IDYES) {
             break;
         }
     }
@@ -260,7 +262,7 @@ void CDataListView::OnSearchData()
     if (m_query.LoadPage(m_pConnection) != 1) {
         // The rows shown stay those of the last search that worked.
         const char* sql = m_query.BuildSQL();
-        MessageBox(m_query.m_strError + "\r\n" + (sql ? sql : ""));
+        MessageBox(DbErrorMessage(m_query.m_strError, sql ? sql : ""));
     }
 }
 
@@ -270,7 +272,7 @@ void CDataListView::OnCountData()
     const std::string sql = "select count(*) as asCount from " + m_strTable + (where ? where : "");
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
+        MessageBox(DbErrorMessage(rs.m_strError, sql));
         return;
     }
     char buf[64];
@@ -293,7 +295,7 @@ void CDataListView::OnExportCsv()
     exporter.SetDatabase(m_pConnection);
     // Success stays silent; a file not written must not pass for one that was.
     if (!exporter.Export(dlg.GetPathName(), sql))
-        MessageBox("导出失败: " + dlg.GetPathName() + "\r\n" + exporter.m_strError);
+        MessageBox("导出失败: " + dlg.GetPathName() + "\r\n" + DbErrorMessage(exporter.m_strError, sql));
 }
 
 void CDataListView::OnImportCsv()
@@ -344,8 +346,9 @@ void CDataListView::OnImportCsv()
     }
     CDbConnection* pConnection = m_pConnection;
     CDbRecordset rs(pConnection);
-    if (!rs.Open("select * from " + m_strTable + " where 1=0")) {
-        MessageBox(rs.m_strError + "\r\n");
+    const std::string sourceSql = "select * from " + m_strTable + " where 1=0";
+    if (!rs.Open(sourceSql)) {
+        MessageBox(DbErrorMessage(rs.m_strError, sourceSql) + "\r\n");
         return;
     }
 
@@ -359,7 +362,7 @@ void CDataListView::OnImportCsv()
     // frame that owns the connection object may be gone when the queue has closed it.
     const std::shared_ptr<db::Connection> engine = pConnection->m_pConnection;
     if (!engine || !engine->BeginTrans()) {
-        MessageBox(engine ? engine->LastError() : std::string("Connection Not open!\r\n"));
+        MessageBox(engine ? DbErrorMessage(engine->LastError(), "begin transaction") : std::string("Connection Not open!\r\n"));
         return;
     }
     const std::weak_ptr<bool> alive = AliveToken();
@@ -402,7 +405,8 @@ void CDataListView::OnImportCsv()
             continue;
         }
         engine->RollbackTrans();
-        if (MessageBox((failure.empty() ? rs.m_strError : failure) + "\r\n" + "\r\n继续?", "出现异常", MB_YESNO) != IDYES)
+        const std::string why = DbErrorMessage(failure.empty() ? rs.m_strError : failure, sourceSql, &targets);
+        if (MessageBox(why + "\r\n" + "\r\n继续?", "出现异常", MB_YESNO) != IDYES)
             break;
         if (alive.expired() || !GetSafeHwnd())
             break;
@@ -420,6 +424,6 @@ void CDataListView::OnImportCsv()
     progress.DestroyWindow();
     char buf[64];
     std::snprintf(buf, sizeof buf, "%d条记录成功导入", imported);
-    MessageBox(kept ? std::string(buf) : aborted + "\r\n导入中止，没有导入任何记录。");
+    MessageBox(kept ? std::string(buf) : DbErrorMessage(aborted, "commit", &targets) + "\r\n导入中止，没有导入任何记录。");
     LoadCurrentPage();
 }

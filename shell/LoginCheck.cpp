@@ -2,6 +2,7 @@
 
 #include "platform/sys/PasswordHash.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/SqlText.h"
 
@@ -23,7 +24,7 @@ LoginResult CheckLogin(CDbConnection* pConnection, const std::string& typedName,
     CDbRecordset rs(pConnection);
     if (rs.Open(sql) != 1) {
         result.code = LoginResult::QueryFailed;
-        result.message = rs.m_strError + "\r\n" + sql;
+        result.message = DbErrorMessage(rs.m_strError, sql);
         return result;
     }
     if (rs.IsEOF()) {

@@ -11,7 +11,7 @@ struct LoginResult
     enum Code
     {
         Ok,
-        QueryFailed, // message: the record set's error, "\r\n" and the SQL text
+        QueryFailed, // message: why, in Chinese (the statement and the engine's words go to trace.log)
         NoSuchUser, // "无效的用户名"
         WrongPassword, // "密码错误"
     };

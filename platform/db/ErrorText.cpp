@@ -8,6 +8,8 @@ namespace db {
 
 namespace {
 
+const char kUnreachable[] = "无法连接数据库服务器：与服务器的连接已中断，请检查网络和服务器后重试。";
+
 const char* Description(int extendedCode)
 {
     switch (extendedCode) {
@@ -57,7 +59,7 @@ const char* ServerDescription(std::string_view state)
     if (family == "23")
         return Description(SQLITE_CONSTRAINT);
     if (family == "08" || state == "57P01" || state == "57P02" || state == "57P03")
-        return "与数据库服务器的连接已中断，请检查网络后重新连接。";
+        return kUnreachable;
     if (family == "28")
         return "无法登录数据库服务器：用户名或密码错误。";
     if (family == "58" || family == "XX")
@@ -65,7 +67,87 @@ const char* ServerDescription(std::string_view state)
     return nullptr;
 }
 
+bool IsAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// The layer's own words begin with a Chinese character; the engines' words are English
+// (with a Chinese name or value of the statement inside them at most).
+bool IsLayerText(std::string_view text)
+{
+    return !text.empty() && static_cast<unsigned char>(text.front()) >= 0x80;
+}
+
+// The column an engine's own words name: "NOT NULL constraint failed: T.C" (the first of
+// a list), or the server's 'null value in column "c" of relation ...'.
+std::string EngineColumn(std::string_view engine)
+{
+    for (std::string_view prefix : { "NOT NULL constraint failed: ", "UNIQUE constraint failed: " }) {
+        if (engine.substr(0, prefix.size()) != prefix)
+            continue;
+        std::string_view named = engine.substr(prefix.size());
+        named = named.substr(0, named.find(','));
+        size_t dot = named.rfind('.');
+        return std::string(dot == std::string_view::npos ? named : named.substr(dot + 1));
+    }
+    constexpr std::string_view kServerNull = "null value in column \"";
+    if (engine.substr(0, kServerNull.size()) == kServerNull) {
+        std::string_view named = engine.substr(kServerNull.size());
+        return std::string(named.substr(0, named.find('"')));
+    }
+    return std::string();
+}
+
+// Where the layer's own words name a column ("字段 C 最多 …", "类型不匹配：数值列 C 只能…"):
+// the prefix before it. The name runs to the next blank.
+bool ReasonColumn(const std::string& reason, std::string& column, size_t& at)
+{
+    for (std::string_view prefix : { "字段 ", "类型不匹配：数值列 " }) {
+        if (reason.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        size_t end = reason.find(' ', prefix.size());
+        if (end == std::string::npos || end == prefix.size())
+            return false;
+        column = reason.substr(prefix.size(), end - prefix.size());
+        at = prefix.size();
+        return true;
+    }
+    return false;
+}
+
 } // namespace
+
+EngineFailure ReadEngineFailure(std::string_view gbkError)
+{
+    EngineFailure f;
+    std::string_view engine;
+    // The layer writes "Chinese words (engine's words)", the engine's words in English; a
+    // blank and a parenthesis are never the second byte of a double-byte character.
+    size_t open = gbkError.find(" (");
+    while (open != std::string_view::npos && !IsAscii(gbkError.substr(open)))
+        open = gbkError.find(" (", open + 2);
+    if (open != std::string_view::npos && gbkError.back() == ')' && IsLayerText(gbkError)) {
+        f.reason.assign(gbkError.substr(0, open));
+        engine = gbkError.substr(open + 2, gbkError.size() - open - 3);
+    } else if (IsLayerText(gbkError)) {
+        f.reason.assign(gbkError);
+    } else {
+        engine = gbkError;
+    }
+    if (!ReasonColumn(f.reason, f.column, f.columnAt))
+        f.column = EngineColumn(engine);
+    return f;
+}
+
+bool IsServerUnreachable(std::string_view gbkError)
+{
+    constexpr std::string_view kPrefix = "无法连接数据库服务器";
+    return gbkError.substr(0, kPrefix.size()) == kPrefix;
+}
 
 std::string DescribeServerError(std::string_view sqlstate, std::string_view serverText)
 {

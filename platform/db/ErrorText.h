@@ -15,4 +15,16 @@ std::string DescribeEngineError(int extendedCode, std::string_view engineText);
 // serverText: its message in UTF-8. The same descriptions as the embedded engine's.
 std::string DescribeServerError(std::string_view sqlstate, std::string_view serverText);
 
+// A failure text of this layer taken apart again, for a message that shows the user only
+// the Chinese words and names the field as the user knows it.
+struct EngineFailure
+{
+    std::string reason; // the layer's Chinese words; empty when the engine's words are all there is
+    std::string column; // the column the failure names, as the table spells it; empty for none
+    size_t columnAt = std::string::npos; // where reason names the column, when it does
+};
+EngineFailure ReadEngineFailure(std::string_view gbkError);
+// True when the failure says the database server cannot be reached (not up, link cut).
+bool IsServerUnreachable(std::string_view gbkError);
+
 } // namespace db

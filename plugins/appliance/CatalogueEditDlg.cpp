@@ -2,6 +2,7 @@
 
 #include "platform/text/Numbers.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/DbTransaction.h"
 #include "shared/db/ParentRow.h"
@@ -168,7 +169,7 @@ void CCatalogueEditDlg::InsertRecord()
             : !rs.m_strError.empty()   ? rs.m_strError
             : m_pConnection                        ? m_pConnection->m_strError
                                                    : "";
-        MessageBox(error.empty() ? std::string(kMissingRecord) : error);
+        MessageBox(error.empty() ? std::string(kMissingRecord) : DbErrorMessage(error, "insert into " + std::string(m_record.table)));
         return;
     }
     m_Params.SetString(".", "KeyId", stored);
@@ -195,7 +196,7 @@ int CCatalogueEditDlg::UpdateRecord()
         now = timetext::Now();
         update.SetString("LastTime", now);
     }
-    if (!m_edited.Update(this, m_pConnection, update, false))
+    if (!m_edited.Update(this, m_pConnection, update))
         return 0;
     if (m_record.stampLastTime)
         m_Params.SetString(".", "LastTime", now);

@@ -3,6 +3,7 @@
 #include "platform/text/Numbers.h"
 #include "platform/win/GdiConst.h"
 #include "platform/win/Styles.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/SqlText.h"
 #include "shared/lists/ColumnWidths.h"
@@ -177,7 +178,7 @@ void CProductSelectDlg::OnOK()
     const std::string sql = "select * from ProductData where keyid=" + std::to_string(key);
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sql)) {
-        MessageBox(sql + "\r\n" + rs.m_strError);
+        MessageBox(DbErrorMessage(rs.m_strError, sql));
         return;
     }
     if (rs.IsEOF()) {

@@ -2,6 +2,7 @@
 
 #include "platform/win/Edit.h"
 #include "platform/win/Styles.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/lists/UserFieldNames.h"
 #include "shared/ui/ImageButton.h"
@@ -102,9 +103,9 @@ int CMemoEditDlg::Write()
 {
     const std::string text = GetDlgItemText(IDC_MEMO);
     CDbRecordset rs(m_pConnection);
-    if (!rs.Open("select keyid, " + m_strField + " from " + m_strTable
-            + " where keyid=" + std::to_string(m_nKeyId))) {
-        MessageBox(rs.m_strError);
+    const std::string sql = "select keyid, " + m_strField + " from " + m_strTable + " where keyid=" + std::to_string(m_nKeyId);
+    if (!rs.Open(sql)) {
+        MessageBox(DbErrorMessage(rs.m_strError, sql));
         return 0;
     }
     if (rs.IsEOF()) {
@@ -113,7 +114,7 @@ int CMemoEditDlg::Write()
     }
     // A refused or failed write keeps the dialog open with the text.
     if (!rs.SetFieldString(m_strField, text) || !rs.Update()) {
-        MessageBox(rs.m_strError);
+        MessageBox(DbErrorMessage(rs.m_strError, "update " + m_strTable));
         return 0;
     }
     return 1;

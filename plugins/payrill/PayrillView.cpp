@@ -4,6 +4,7 @@
 #include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
 #include "platform/win/GridDefs.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/SqlText.h"
 #include "shared/db/TextLimits.h"
@@ -162,8 +163,9 @@ CPayrillView::Written CPayrillView::WriteField(int nKeyId, const std::string& fi
         MessageBox("记录不存在");
         return Written::RowGone;
     }
-    if (!rs.Open("select keyid," + field + " from WageData where keyid=" + std::to_string(nKeyId))) {
-        MessageBox(rs.m_strError);
+    const std::string sql = "select keyid," + field + " from WageData where keyid=" + std::to_string(nKeyId);
+    if (!rs.Open(sql)) {
+        MessageBox(DbErrorMessage(rs.m_strError, sql));
         return Written::Refused;
     }
     if (rs.IsEOF()) {
@@ -185,7 +187,7 @@ CPayrillView::Written CPayrillView::WriteField(int nKeyId, const std::string& fi
     else if (typedIn && db::IsTextCode(type))
         refusal = db::TextTooLong(*typedIn, TextLimit(m_pConnection, "WageData", field), text::ToUtf8Lenient(value));
     if (!refusal.empty() || !rs.SetFieldString(field, value) || !rs.Update()) {
-        MessageBox(refusal.empty() ? rs.m_strError : refusal);
+        MessageBox(refusal.empty() ? DbErrorMessage(rs.m_strError, "update WageData") : refusal);
         return Written::Refused;
     }
     if (stored) {

@@ -8,6 +8,7 @@
 #include "platform/text/Numbers.h"
 #include "shared/db/CsvReader.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbFunctions.h"
 #include "shared/db/DbTransaction.h"
 #include "shared/db/FieldDefList.h"
@@ -55,7 +56,7 @@ bool ReadColumns(CDbConnection* pDb, const std::string& table, std::vector<Table
     db::Recordset rs(pDb->m_pConnection);
     std::string sql = "PRAGMA table_info(" + table + ")";
     if (!rs.Open(sql)) {
-        error = sql + "\r\n" + rs.LastError();
+        error = DbErrorMessage(rs.LastError(), sql);
         return false;
     }
     std::string name, type, dflt;
@@ -63,7 +64,7 @@ bool ReadColumns(CDbConnection* pDb, const std::string& table, std::vector<Table
     for (; !rs.IsEOF(); rs.MoveNext()) {
         TableColumn c;
         if (!rs.GetText(1, c.name, isNull) || !rs.GetText(2, type, isNull) || !rs.GetText(4, dflt, isNull)) {
-            error = rs.LastError();
+            error = DbErrorMessage(rs.LastError(), sql);
             return false;
         }
         c.kind = KindOfCode(db::TypeCodeFromDeclared(type));
@@ -135,7 +136,7 @@ int CCsvImporter::ReadTableColumns(std::vector<std::string>& names)
     std::string sql = "select * from " + m_strTable;
     db::Recordset rs(m_pConnection->m_pConnection);
     if (!rs.Open(sql)) {
-        m_strError = sql + "\r\n" + rs.LastError();
+        m_strError = DbErrorMessage(rs.LastError(), sql);
         return 0;
     }
     for (int i = 0; i < rs.FieldCount(); ++i)
@@ -226,7 +227,7 @@ int CCsvImporter::Import(std::string_view path, std::string_view table, const st
     // busy time-out, nothing is inserted and the user is told.
     CDbTransaction trans(m_pConnection);
     if (!trans.IsActive()) {
-        m_strError = "导入没有开始，没有导入任何记录：" + m_pConnection->m_strError;
+        m_strError = "导入没有开始，没有导入任何记录：" + DbErrorMessage(m_pConnection->m_strError, "begin transaction");
         return 0;
     }
     int nextKey = 0;
@@ -235,7 +236,7 @@ int CCsvImporter::Import(std::string_view path, std::string_view table, const st
         // waits for this import and then numbers after it.
         int maxKey = GetMaxKeyId(m_pConnection, m_strTable);
         if (maxKey < 0) {
-            m_strError = " select max(keyid) as maxid from " + m_strTable + " \r\n" + m_pConnection->m_strError;
+            m_strError = DbErrorMessage(m_pConnection->m_strError, " select max(keyid) as maxid from " + m_strTable + " ");
             return 0;
         }
         nextKey = maxKey + 1;
@@ -244,18 +245,21 @@ int CCsvImporter::Import(std::string_view path, std::string_view table, const st
     // a record the engine refuses is known when its batch is written.
     db::BatchInsert insert(m_pConnection->m_pConnection);
     if (!insert.Prepare(insertSql, m_strTable, columnNames)) {
-        m_strError = insertSql + "\r\n" + insert.LastError();
+        m_strError = DbErrorMessage(insert.LastError(), insertSql, m_pFieldDefs);
         return 0;
     }
+    // Only the record the message names is explained (and traced with the statement), so a
+    // file of many refused records costs no more than one.
     auto refusal = [&](long long at, const std::string& why) {
-        return insertSql + "\r\n第 " + std::to_string(at) + " 条记录没有导入：" + why;
+        return "第 " + std::to_string(at) + " 条记录没有导入：" + DbErrorMessage(why, insertSql, m_pFieldDefs);
     };
     long long lastFailed = 0; // the record m_strError names: the last in the file
+    std::string lastWhy;
     auto failed = [&](long long at, const std::string& why) {
         ++m_nFailed;
         if (at > lastFailed) {
             lastFailed = at;
-            m_strError = refusal(at, why);
+            lastWhy = why;
         }
     };
     // The engine's refusals so far. False when one came with the whole transaction rolled
@@ -333,8 +337,10 @@ int CCsvImporter::Import(std::string_view path, std::string_view table, const st
     if (!engineRefusals())
         return 0;
     if (!trans.Commit()) {
-        m_strError = "导入没有完成，没有导入任何记录：" + m_pConnection->m_strError;
+        m_strError = "导入没有完成，没有导入任何记录：" + DbErrorMessage(m_pConnection->m_strError, "commit");
         return 0;
     }
+    if (lastFailed > 0)
+        m_strError = refusal(lastFailed, lastWhy);
     return static_cast<int>(insert.Stored());
 }

@@ -1,5 +1,6 @@
 #include "shared/db/RowSnapshot.h"
 
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/SqlText.h"
 
@@ -44,7 +45,7 @@ CRowSnapshot::State CRowSnapshot::Compare(CDbConnection* pDb, const std::string&
     std::string sql = "select * from " + table + " where " + key.Condition();
     CDbRecordset rs(pDb);
     if (!pDb || !rs.Open(sql)) {
-        m_strError = sql + "\r\n" + rs.m_strError;
+        m_strError = DbErrorMessage(rs.m_strError, sql);
         return State::Failed;
     }
     if (rs.IsEOF())

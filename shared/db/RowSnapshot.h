@@ -38,7 +38,7 @@ public:
     void Clear() { m_values.clear(); }
 
     // Reads the row again by its key and compares it with what was taken. Failed leaves the
-    // statement and the error in m_strError.
+    // message for the user in m_strError (the statement goes to the trace).
     State Compare(CDbConnection* pDb, const std::string& table, const RowKey& key);
     State Compare(CDbConnection* pDb, const std::string& table, int nKeyId)
     {

@@ -1,6 +1,7 @@
 #include "shared/lists/ClassTreeCtrl.h"
 
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/ParentRow.h"
 #include "shared/db/RecordInsert.h"
@@ -45,7 +46,7 @@ int CClassTreeCtrl::LoadChildren(HTREEITEM hItem)
         + " order by keyid ";
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sql)) {
-        MessageBox(rs.m_strError);
+        MessageBox(DbErrorMessage(rs.m_strError, sql));
         return 0;
     }
     std::vector<HTREEITEM> children;
@@ -95,10 +96,9 @@ HTREEITEM CClassTreeCtrl::AddClass(HTREEITEM hParent, std::string_view name)
     if (key == 0) {
         if (parentGone)
             MessageBox(kParentGone);
-        else if (!insert.m_strError.empty())
-            MessageBox(insert.m_strError);
         else
-            MessageBox(sql.empty() ? m_pConnection->m_strError : sql + "\r\n" + m_pConnection->m_strError);
+            MessageBox(DbErrorMessage(!insert.m_strError.empty() ? insert.m_strError : m_pConnection->m_strError,
+                                      sql.empty() ? "insert into " + m_strTable : sql));
         return nullptr;
     }
     HTREEITEM item = InsertItem(name, 0, 0, hParent, TVI_LAST);
@@ -122,19 +122,19 @@ int CClassTreeCtrl::DeleteClass(HTREEITEM hItem)
     std::vector<std::string> statements;
     CollectDeletes(hItem, statements);
     if (!m_pConnection->BeginTrans()) {
-        MessageBox(m_pConnection->m_strError);
+        MessageBox(DbErrorMessage(m_pConnection->m_strError, "begin transaction"));
         return -1;
     }
     for (const std::string& sql : statements) {
         if (!m_pConnection->Execute(sql)) {
-            std::string error = m_pConnection->m_strError;
+            std::string error = DbErrorMessage(m_pConnection->m_strError, sql);
             m_pConnection->RollbackTrans();
             MessageBox(error);
             return -1;
         }
     }
     if (!m_pConnection->CommitTrans()) {
-        std::string error = m_pConnection->m_strError;
+        std::string error = DbErrorMessage(m_pConnection->m_strError, "commit");
         m_pConnection->RollbackTrans();
         MessageBox(error);
         return -1;

@@ -4,6 +4,7 @@
 #include "platform/text/Numbers.h"
 #include "platform/win/Styles.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/DbTransaction.h"
 #include "shared/db/SqlText.h"
@@ -92,7 +93,7 @@ bool CCustomizeDefineDlg::RefuseDefault(int nRow, int type, const std::string& v
 
 void CCustomizeDefineDlg::ShowFailure(const std::string& sql)
 {
-    MessageBox(sql + "\r\n\r\n" + (m_pConnection ? m_pConnection->m_strError : std::string()));
+    MessageBox(DbErrorMessage(m_pConnection ? m_pConnection->m_strError : std::string(), sql));
 }
 
 bool CCustomizeDefineDlg::UpdateDefinition(const std::string& sql)
@@ -121,7 +122,7 @@ BOOL CCustomizeDefineDlg::OnInitDialog()
     }
     BuildForm();
     if (m_Query.LoadPage(m_pConnection) != 1)
-        MessageBox(m_Query.m_strError);
+        MessageBox(DbErrorMessage(m_Query.m_strError, "select from CustomizeField"));
     m_Grid.SetColumnWidth(COL_KEYID, 0);
     m_Grid.SetColumnWidth(COL_FIELDNAME, 0);
     FormatRows();
@@ -210,7 +211,7 @@ void CCustomizeDefineDlg::AddUserField()
     // column left over from an older failure does not make every add fail.
     std::vector<std::string> columns;
     if (!userfields::ReadColumnNames(m_pConnection, m_strTable, columns)) {
-        MessageBox(m_pConnection->m_strError);
+        MessageBox(DbErrorMessage(m_pConnection->m_strError, "select * from " + m_strTable));
         return;
     }
     std::string name;
@@ -240,7 +241,7 @@ void CCustomizeDefineDlg::AddUserField()
         // A definition whose key does not come back is not kept: a guessed key could be
         // another definition's.
         if (!value || userfields::ParseKey(value) < 1) {
-            MessageBox(std::string(sql) + "\r\n\r\n" + (stored ? kNotFound : rs.m_strError));
+            MessageBox(stored ? std::string(kNotFound) : DbErrorMessage(rs.m_strError, sql));
             return;
         }
         key = value;
@@ -271,7 +272,7 @@ void CCustomizeDefineDlg::DeleteUserFields()
         return;
     std::vector<std::string> columns;
     if (!userfields::ReadColumnNames(m_pConnection, m_strTable, columns)) {
-        MessageBox(m_pConnection->m_strError);
+        MessageBox(DbErrorMessage(m_pConnection->m_strError, "select * from " + m_strTable));
         return;
     }
 
@@ -307,8 +308,8 @@ void CCustomizeDefineDlg::DeleteUserFields()
             continue;
         }
         // Asked once the failed transaction has rolled back.
-        std::string error = gone ? std::string(kNotFound) : m_pConnection->m_strError;
-        if (MessageBox(sql + "\r\n" + error + "\r\n\r\n是否继续?", nullptr, MB_YESNO) != IDYES)
+        std::string error = gone ? std::string(kNotFound) : DbErrorMessage(m_pConnection->m_strError, sql);
+        if (MessageBox(error + "\r\n\r\n是否继续?", nullptr, MB_YESNO) != IDYES)
             break;
     }
     for (int row : removed)

@@ -7,6 +7,7 @@
 #include "platform/win/Styles.h"
 #include "platform/win/SysMetrics.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbFunctions.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/views/BoxReaders.h"
@@ -347,7 +348,7 @@ int CCustomizeFieldPanel::SaveValues(std::string_view table)
     std::string sql = built;
     int affected = 0;
     if (!m_pConnection->Execute(sql, &affected)) {
-        MessageBox(sql + "\r\n" + m_pConnection->m_strError);
+        MessageBox(DbErrorMessage(m_pConnection->m_strError, sql));
         return 0;
     }
     if (affected < 1) {

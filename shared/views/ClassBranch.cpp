@@ -1,6 +1,7 @@
 #include "shared/views/ClassBranch.h"
 
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/DbTransaction.h"
 #include "shared/db/SqlText.h"
@@ -43,7 +44,7 @@ bool CClassBranch::Run(const std::string& sql)
 {
     if (m_pConnection->Execute(sql) == 1)
         return true;
-    m_strError = sql + "\r\n" + m_pConnection->m_strError;
+    m_strError = DbErrorMessage(m_pConnection->m_strError, sql);
     return false;
 }
 
@@ -56,7 +57,7 @@ int CClassBranch::Rename(int nKeyId, std::string_view strName, std::string_view 
     }
     CDbTransaction trans(m_pConnection);
     if (!trans.IsActive()) {
-        m_strError = m_pConnection->m_strError;
+        m_strError = DbErrorMessage(m_pConnection->m_strError, "begin transaction");
         return 0;
     }
     // The names and paths are checked against their columns as they are written.
@@ -81,7 +82,7 @@ int CClassBranch::Rename(int nKeyId, std::string_view strName, std::string_view 
         {
             CDbRecordset rs(m_pConnection);
             if (!rs.Open(sql)) {
-                m_strError = sql + "\r\n" + rs.m_strError;
+                m_strError = DbErrorMessage(rs.m_strError, sql);
                 return 0;
             }
             for (; !rs.IsEOF(); rs.MoveNext()) {
@@ -102,7 +103,7 @@ int CClassBranch::Rename(int nKeyId, std::string_view strName, std::string_view 
         }
     }
     if (trans.Commit() != 1) {
-        m_strError = m_pConnection->m_strError;
+        m_strError = DbErrorMessage(m_pConnection->m_strError, "commit");
         return 0;
     }
     return 1;

@@ -3,6 +3,7 @@
 #include "platform/text/Numbers.h"
 #include "platform/win/Styles.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbTransaction.h"
 #include "shared/db/SqlUpdate.h"
 #include "shared/settings/IniDocument.h"
@@ -51,7 +52,7 @@ int CEditedRecord::Save(
         // Held by its key before the compare: another desk's save of the row waits for this
         // one to end and then compares with what was written here.
         if (!transaction.IsActive() || !pDb->LockRow(m_strTable, m_key)) {
-            error = pDb->m_strError;
+            error = DbErrorMessage(pDb->m_strError, "lock " + m_strTable + " where " + m_key.Condition());
         } else {
             state = m_snapshot.Compare(pDb, m_strTable, m_key);
             if (state == CRowSnapshot::State::Same) {
@@ -60,7 +61,7 @@ int CEditedRecord::Save(
                 if (transaction.Commit() == 1) {
                     return 1;
                 } else {
-                    error = pDb->m_strError;
+                    error = DbErrorMessage(pDb->m_strError, "commit", m_pCaptions);
                     state = CRowSnapshot::State::Failed;
                 }
             } else if (state == CRowSnapshot::State::Failed) {
@@ -86,20 +87,19 @@ int CEditedRecord::Save(
     return 0;
 }
 
-int CEditedRecord::Update(CWnd* pOwner, CDbConnection* pDb, CSqlUpdate& update, bool bShowStatement)
+int CEditedRecord::Update(CWnd* pOwner, CDbConnection* pDb, CSqlUpdate& update)
 {
     update.SetTable(m_strTable);
     update.AddCondition(m_key.Condition());
     const char* built = update.Build(pDb);
     if (!built) {
-        pOwner->MessageBox(update.m_strError);
+        pOwner->MessageBox(DbErrorMessage(update.m_strError, "update " + m_strTable, m_pCaptions));
         return 0;
     }
     std::string sql = built;
     int affected = 0;
     if (!pDb || !pDb->Execute(sql, &affected)) {
-        std::string error = pDb ? pDb->m_strError : std::string();
-        pOwner->MessageBox(bShowStatement ? sql + "\r\n" + error : error);
+        pOwner->MessageBox(DbErrorMessage(pDb ? pDb->m_strError : std::string(), sql, m_pCaptions));
         return 0;
     }
     // The row was removed meanwhile: saying "saved" would be untrue.
@@ -115,7 +115,7 @@ int OpenRowByKey(CWnd* pOwner, CDbConnection* pDb, CDbRecordset& rs, const std::
     std::string sql = "select * from " + table + " where keyid=" + std::to_string(nKeyId);
     rs.m_pConnection = pDb ? pDb->m_pConnection : nullptr;
     if (!rs.Open(sql)) {
-        pOwner->MessageBox(sql + "\r\n" + rs.m_strError);
+        pOwner->MessageBox(DbErrorMessage(rs.m_strError, sql));
         return -1;
     }
     return rs.IsEOF() ? 0 : 1;
@@ -138,13 +138,13 @@ int SaveInTransaction(CWnd* pOwner, CDbConnection* pDb, const std::function<int(
     {
         CDbTransaction transaction(pDb);
         if (!transaction.IsActive()) {
-            error = pDb ? pDb->m_strError : std::string();
+            error = DbErrorMessage(pDb ? pDb->m_strError : std::string(), "begin transaction");
         } else {
             if (write() != 1)
                 return 0;
             if (transaction.Commit() == 1)
                 return 1;
-            error = pDb->m_strError;
+            error = DbErrorMessage(pDb->m_strError, "commit");
         }
     }
     pOwner->MessageBox(error);

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CDbConnection;
+class CFieldDefList;
 class CIniDocument;
 class CSqlUpdate;
 
@@ -28,7 +29,7 @@ public:
     void AddColumns(const std::vector<std::string>& columns);
 
     // Opens the row of the key (from EditedRecordKey) on rs and remembers it; 1 when it is
-    // there, else 0 after showing why (m_strMissing, or the statement and the error).
+    // there, else 0 after showing why (m_strMissing, or DbErrorMessage).
     int Open(CWnd* pOwner, CDbConnection* pDb, CDbRecordset& rs, int nKeyId);
     // Remembers the current row of rs as the row of the key, for a dialog that reads it with
     // its own statement (which must hold every column compared).
@@ -46,11 +47,12 @@ public:
         const std::function<void()>& reload);
 
     // Runs the update on the loaded row (its table and key condition are set here); 1 when it
-    // changed the row, else 0 after showing the statement and the error (the error alone
-    // when !bShowStatement) or m_strMissing.
-    int Update(CWnd* pOwner, CDbConnection* pDb, CSqlUpdate& update, bool bShowStatement = true);
+    // changed the row, else 0 after showing why (DbErrorMessage) or m_strMissing.
+    int Update(CWnd* pOwner, CDbConnection* pDb, CSqlUpdate& update);
 
     std::string m_strMissing = "指定的数据不存在!";
+    // The captions failures name the dialog's fields by (not owned; none: their names).
+    const CFieldDefList* m_pCaptions = nullptr;
 
 private:
     std::string m_strTable;
@@ -61,7 +63,7 @@ private:
 };
 
 // Opens the row of the table by key on rs: 1 when it is there, 0 when not, -1 when the
-// query failed (the statement and the error shown).
+// query failed (DbErrorMessage shown).
 int OpenRowByKey(CWnd* pOwner, CDbConnection* pDb, CDbRecordset& rs, const std::string& table, int nKeyId);
 
 // A box of a record dialog and the field it shows.

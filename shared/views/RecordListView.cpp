@@ -6,6 +6,7 @@
 #include "platform/win/Menu.h"
 #include "platform/win/MessageBox.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shared/db/RowSnapshot.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/DbTransaction.h"
@@ -355,7 +356,7 @@ void CRecordListView::TurnPage(bool next)
 void CRecordListView::ShowLoadError()
 {
     const char* sql = m_query.BuildSQL();
-    MessageBox(m_query.m_strError + (sql ? sql : ""));
+    MessageBox(DbErrorMessage(m_query.m_strError, sql ? sql : ""));
 }
 
 int CRecordListView::ReplaceRows(const std::function<int()>& load)
@@ -442,7 +443,7 @@ void CRecordListView::TotalOf(const std::string& sumStatement)
         return;
     CDbRecordset rs(m_pConnection);
     if (!rs.Open(sumStatement)) {
-        MessageBox(sumStatement + "\r\n" + rs.m_strError);
+        MessageBox(DbErrorMessage(rs.m_strError, sumStatement));
         return;
     }
     // Shown unformatted (no rows: nothing after the words), but without the binary
@@ -588,7 +589,7 @@ void CRecordListView::DeleteCategory()
         for (const Check& check : checks) {
             CDbRecordset rs(m_pConnection);
             if (!rs.Open(check.sql)) {
-                MessageBox(check.sql + "\r\n" + rs.m_strError);
+                MessageBox(DbErrorMessage(rs.m_strError, check.sql));
                 return false;
             }
             if (!rs.IsEOF()) {
@@ -604,11 +605,11 @@ void CRecordListView::DeleteCategory()
     // desk filed under it while the question was open keeps it.
     CDbTransaction trans(m_pConnection);
     if (!trans.IsActive() || m_pConnection->LockRow(m_desc.treeTable, RowKey::Number("KeyId", key)) != 1) {
-        MessageBox(m_pConnection->m_strError);
+        MessageBox(DbErrorMessage(m_pConnection->m_strError, "lock " + m_desc.treeTable));
         return;
     }
     if (empty() && m_wndTree.DeleteClass(hItem) == 1 && !trans.Commit())
-        MessageBox(m_pConnection->m_strError);
+        MessageBox(DbErrorMessage(m_pConnection->m_strError, "commit"));
 }
 
 void CRecordListView::WriteDocumentIntoRow(int nRow, CIniDocument& doc)

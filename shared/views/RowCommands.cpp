@@ -3,6 +3,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Styles.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 
 namespace rowcmd {
 
@@ -18,7 +19,7 @@ int ForEachKey(CWnd* pOwner, CDbConnection* pDb, const std::vector<int>& keys,
         }
         if (result < 0)
             break;
-        std::string error = pDb ? pDb->m_strError : std::string();
+        std::string error = DbErrorMessage(pDb ? pDb->m_strError : std::string(), "row " + std::to_string(key));
         if (win::ShowMessageBox(pOwner, error + "\r\n\r\n是否继续?", nullptr, MB_YESNO) != IDYES)
             break;
     }

@@ -122,7 +122,7 @@ TEST_F(ContactViewsTest, ADoubleClickEditsTheRowAndDeletingKeepsTheOthersWithout
         m_answers = { IDOK, answer };
         page.SendMessage(WM_COMMAND, CRecordListView::ID_LIST_DELETE, 0);
         ASSERT_EQ(m_messages.size(), 2u);
-        EXPECT_NE(m_messages[1].find("contact 1 is locked"), std::string::npos);
+        EXPECT_TRUE(OnlyInTrace(m_messages[1], "contact 1 is locked"));
     }
     EXPECT_EQ(Column0(grid), "3;1");
     EXPECT_EQ(Column("select KeyId from ContactData order by KeyId"), "1;3");
@@ -151,7 +151,7 @@ TEST_F(ContactViewsTest, ThePopupTotalReportsTheStatementAndAnSmsIsRecorded)
     QCoreApplication::processEvents();
     ASSERT_NE(shown, nullptr);
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].find("sum(fdtotal)"), std::string::npos) << m_messages[0];
+    EXPECT_TRUE(OnlyInTrace(m_messages[0], "sum(fdtotal)")) << m_messages[0];
 
     grid.SetSelectedRange(1, 1, 1, grid.GetColumnCount() - 1);
     page.SendMessage(WM_COMMAND, CContactListView::ID_SEND_SMS, 0);

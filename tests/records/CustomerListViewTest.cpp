@@ -209,7 +209,7 @@ TEST_F(CustomerListViewTest, DeleteRemovesCustomersWithTheirRecordsAndAsksOnFail
         Command(CRecordListView::ID_LIST_DELETE);
         ASSERT_EQ(m_messages.size(), 2u);
         EXPECT_EQ(m_messages[0], "确定要删除选择的信息吗?");
-        EXPECT_NE(m_messages[1].find("customer 4 is locked"), std::string::npos);
+        EXPECT_TRUE(OnlyInTrace(m_messages[1], "customer 4 is locked"));
         // Bottom-up: the bottom row goes first, 4 fails, the top row goes only on Yes; the
         // page is reloaded. No: 3 goes, 5 stays. Then Yes over 5;4;2: 2 and 5 go.
         EXPECT_EQ(Keys(), answer == IDYES ? "4;1" : "5;4;2;1");

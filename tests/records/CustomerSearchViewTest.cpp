@@ -190,7 +190,7 @@ TEST_F(CustomerSearchViewTest, DeleteRemovesTheCustomerWithItsRecordsOrNothing)
     EXPECT_EQ(Column("select count(*) from ContactData where CustomerId=2"), "1");
     EXPECT_EQ(Column("select count(*) from CustomerData"), "2");
     ASSERT_EQ(m_messages.size(), 2u);
-    EXPECT_NE(m_messages[1].find("trace kept"), std::string::npos) << m_messages[1];
+    EXPECT_TRUE(OnlyInTrace(m_messages[1], "trace kept")) << m_messages[1];
     AllowWrites("keep", "TraceData");
 
     // Several selected: only the top one goes. The only row: the grid is empty.
@@ -294,8 +294,16 @@ TEST_F(CustomerSearchViewTest, ImportFailuresAreReportedWithTheCount)
     size_t end = shown.find("条记录成功导入\r\n");
     ASSERT_NE(end, std::string::npos) << shown;
     EXPECT_EQ(shown.substr(0, end), Column("select count(*) from CustomerData"));
-    EXPECT_NE(shown.find("no B"), std::string::npos);
+    EXPECT_NE(shown.find("\r\n第 2 条记录没有导入："), std::string::npos) << shown;
+    EXPECT_TRUE(OnlyInTrace(shown, "no B"));
+    EXPECT_TRUE(OnlyInTrace(shown, "insert into CustomerData"));
     EXPECT_EQ(Column("select count(*) from CustomerData where CustomerName='B'"), "0");
+
+    // A value its column cannot hold is refused naming the field as the user knows it.
+    testsupport::WriteFileBytes(csv, "Nm,Tel\r\n" + std::string(101, 'x') + ",1\r\n");
+    m_messages.clear();
+    Command(CCustomerSearchView::ID_LIST_IMPORT);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "0条记录成功导入\r\n第 1 条记录没有导入：字段 客户名称 最多 100 个字符，现有 101 个。" });
 
     // Cancel in the mapping dialog imports nothing.
     m_messages.clear();
@@ -387,7 +395,7 @@ TEST_F(CustomerSearchViewTest, AddressListsHoldEveryRecordOfTheQuery)
     EXPECT_EQ(m_messages.back(), "没有符合条件的记录");
     m_view->GetQuery().m_arrConditions = { " NoSuchColumn = 1 " };
     Command(ID_EXPORT_MOBILE);
-    EXPECT_NE(m_messages.back().find("NoSuchColumn"), std::string::npos);
+    EXPECT_TRUE(OnlyInTrace(m_messages.back(), "NoSuchColumn"));
     EXPECT_FALSE(testsupport::FileExists(target));
 
     // A name the program cannot read (bytes another program stored that are no text) is

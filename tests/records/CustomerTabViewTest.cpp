@@ -174,7 +174,7 @@ TEST_F(CustomerTabViewTest, APageThatFailsSaysSoWhileTheOthersLoad)
     Exec("alter table ContactData rename to ContactGone");
     view.SetCustomer(18);
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].find("ContactData"), std::string::npos) << m_messages[0];
+    EXPECT_TRUE(OnlyInTrace(m_messages[0], "ContactData")) << m_messages[0];
     EXPECT_NE(Card(view.GetAbstractPage()).find("江南机电"), std::string::npos);
     // The failed page shows no rows of the customer before.
     EXPECT_EQ(view.GetContactPage().GetGrid().GetRowCount(), 1);

@@ -194,7 +194,7 @@ TEST_F(FollowUpViewsTest, CompletingAPlanWritesTheTraceAndRemovesThePlanOrNeithe
     SelectRow(grid, 2);
     view.SendMessage(WM_COMMAND, CTrackPlanSearchView::ID_COMPLETE_PLAN, 0);
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].find("plan 9 is locked"), std::string::npos);
+    EXPECT_TRUE(OnlyInTrace(m_messages[0], "plan 9 is locked"));
     EXPECT_EQ(Column("select count(*) from TraceData"), "0");
     EXPECT_EQ(GridKeys(grid), "8;9");
 

@@ -277,7 +277,7 @@ TEST_F(OrdersTest, AnOrderAndItsUserDefinedFieldsAreWrittenTogetherOrNotAtAll)
     EXPECT_EQ(end, IDOK);
     EXPECT_EQ(Column("select d1 from OrderData where CustomerId=13"), "good");
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].find("refused"), std::string::npos);
+    EXPECT_TRUE(OnlyInTrace(m_messages[0], "refused"));
     EXPECT_EQ(Column("select LastTime from CustomerData where KeyId=13"), timetext::Now());
 }
 

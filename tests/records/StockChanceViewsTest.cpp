@@ -132,7 +132,7 @@ TEST_F(StockChanceViewsTest, MoveAndDeleteWorkOnTheSelectedRowsAndReload)
     m_answers = { IDOK, IDYES };
     Command(CRecordListView::ID_LIST_DELETE);
     ASSERT_EQ(m_messages.size(), 2u);
-    EXPECT_NE(m_messages[1].find("chance 2 is locked"), std::string::npos);
+    EXPECT_TRUE(OnlyInTrace(m_messages[1], "chance 2 is locked"));
     EXPECT_EQ(Column("select KeyId from StockChance order by KeyId"), "2;5");
     EXPECT_EQ(GridKeys(grid), "2"); // reloaded
 }

@@ -251,7 +251,7 @@ TEST_F(RecordDialogMessagesTest, AFailedSaveHoldsNoOtherDeskWhileItsMessageIsRea
     };
     EXPECT_EQ(dlg.DoModal(), TwoDesks::kStillOpen);
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].find("refused"), std::string::npos) << m_messages[0];
+    EXPECT_TRUE(OnlyInTrace(m_messages[0], "refused")) << m_messages[0];
     EXPECT_EQ(otherDeskWrote, 1) << m_desks.m_other.m_strError;
     EXPECT_EQ(Column("select Address is null from CustomerData where KeyId=5"), "1");
 }

@@ -143,7 +143,7 @@ TEST_F(DataListViewTest, PayModeListsEveryColumnWithThreeButtonsAndWritesItsDefi
     broken.m_pConnection = &m_db;
     EXPECT_EQ(broken.CreateDefinition("NoSuchTable", "x"), 0);
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].find("select * from NoSuchTable"), std::string::npos);
+    EXPECT_TRUE(OnlyInTrace(m_messages[0], "select * from NoSuchTable"));
 }
 
 TEST_F(DataListViewTest, EditingChangesOnlyTheRecordItWasOpenedOn)
@@ -386,7 +386,7 @@ TEST_F(DataListViewTest, SearchBuildsSafeConditionsAndKeepsTheGridOnFailure)
         } else {
             EXPECT_EQ(GridColumn(0), before);
             ASSERT_EQ(m_messages.size(), 1u);
-            EXPECT_NE(m_messages[0].find("Price > "), std::string::npos) << m_messages[0];
+            EXPECT_TRUE(OnlyInTrace(m_messages[0], "Price > "));
         }
     }
     EXPECT_EQ(Column("select count(*) from PayMode"), "3");

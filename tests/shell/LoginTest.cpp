@@ -7,7 +7,9 @@
 #include "platform/sys/SecretProtect.h"
 #include "shared/db/DbConnection.h"
 #include "shared/settings/IniDocument.h"
+#include "shared/settings/TraceLog.h"
 #include "tests/platform/db/DbTestUtil.h"
+#include "tests/support/PgServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -89,12 +91,48 @@ TEST_F(LoginTest, CheckTable)
     }
 }
 
-TEST_F(LoginTest, QueryFailureShowsErrorAndSql)
+// A failed lookup says why in Chinese; the statement and the engine's words go to the trace.
+TEST_F(LoginTest, QueryFailureSaysWhyAndTracesTheStatement)
 {
-    ASSERT_EQ(m_db.Execute("drop table UserData"), 1);
-    LoginResult r = CheckLogin(&m_db, "roded", "roded");
-    EXPECT_EQ(r.code, LoginResult::QueryFailed);
-    EXPECT_NE(r.message.find("\r\nSelect * from UserData where UserName='roded'"), std::string::npos) << r.message;
+    const std::string oldTrace = theTraceLog.GetPath();
+    theTraceLog.Close();
+    theTraceLog.SetPath(m_dir.File("trace.log"));
+    struct Case
+    {
+        const char* name;
+        std::string connect; // empty: the fixture's database, its table dropped
+        const char* message;
+    };
+    testsupport::TempDir serverDir;
+    const bool onServer = std::getenv("BRINDO_TEST_ENGINE") && std::string(std::getenv("BRINDO_TEST_ENGINE")) == "postgresql";
+    std::vector<Case> cases = { { "no table", "", "数据库未能完成这项操作（详细情况已记入 trace.log）。" } };
+    // The server's run also logs in while the server is down.
+    if (onServer)
+        cases.push_back({ "server down", dbtest::MakeEngineDatabase(dbtest::Engine::Server, serverDir, dbtest::SchemaScript(), "login"),
+                          "无法连接数据库服务器，请检查网络，并确认数据库服务器已经启动。" });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDbConnection server;
+        CDbConnection* db = &m_db;
+        std::string error;
+        if (c.connect.empty()) {
+            ASSERT_EQ(m_db.Execute("drop table UserData"), 1);
+        } else {
+            ASSERT_EQ(server.Open(c.connect), 1) << server.m_strError;
+            ASSERT_TRUE(PgServer::Shared()->Stop(error)) << error;
+            db = &server;
+        }
+        LoginResult r = CheckLogin(db, "roded", "roded");
+        if (!c.connect.empty()) {
+            ASSERT_TRUE(PgServer::Shared()->StartAgain(error)) << error;
+        }
+        EXPECT_EQ(r.code, LoginResult::QueryFailed);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_NE(testsupport::ReadFileBytes(m_dir.File("trace.log")).find("Select * from UserData where UserName='roded'\r\n"),
+                  std::string::npos);
+    }
+    theTraceLog.Close();
+    theTraceLog.SetPath(oldTrace);
 }
 
 TEST_F(LoginTest, AccountFileAfterEachLogin)

@@ -13,6 +13,7 @@
 #include "shared/db/DbFunctions.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/TimeText.h"
+#include "shared/settings/TraceLog.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -34,6 +35,10 @@ public:
     void SetUp() override
     {
         sys::SetProgramDirForTesting(m_dir.Path());
+        // What failures leave for whoever looks into them (Trace()).
+        m_strOldTrace = theTraceLog.GetPath();
+        theTraceLog.Close();
+        theTraceLog.SetPath(m_dir.File("trace.log"));
         const char* source = std::getenv("BRINDO_SOURCE_DIR");
         std::string script = testsupport::ReadFileBytes(std::string(source ? source : ".") + "/resources/schema.sql");
         std::string error;
@@ -56,6 +61,8 @@ public:
     }
     void TearDown() override
     {
+        theTraceLog.Close();
+        theTraceLog.SetPath(m_strOldTrace);
         timetext::SetClockForTesting({});
         if (!m_strServerDb.empty()) {
             m_db.Close();
@@ -143,7 +150,21 @@ public:
         return out;
     }
 
+    // What the program wrote to trace.log during the test.
+    std::string Trace() const { return testsupport::ReadFileBytes(m_dir.File("trace.log")); }
+    // A failure told to the user without the words (a statement, the engine's own text),
+    // which went to trace.log instead.
+    ::testing::AssertionResult OnlyInTrace(const std::string& shown, const std::string& words) const
+    {
+        if (shown.find(words) != std::string::npos)
+            return ::testing::AssertionFailure() << "shown: " << shown;
+        if (Trace().find(words) == std::string::npos)
+            return ::testing::AssertionFailure() << "not traced: " << words << "\n" << Trace();
+        return ::testing::AssertionSuccess();
+    }
+
     testsupport::TempDir m_dir;
+    std::string m_strOldTrace;
     CDbConnection m_db;
     std::string m_strConnect; // what m_db was opened with
     std::string m_strServerDb; // the server database's name; empty on the file engine

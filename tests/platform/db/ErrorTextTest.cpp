@@ -104,4 +104,39 @@ TEST(EngineErrorText, ServerConditionsReadAsTheEmbeddedEnginesDo)
     EXPECT_EQ(db::DescribeServerError("", "plain"), "plain");
 }
 
+// A failure text taken apart again: the Chinese words apart from the engine's, and the
+// column it names, wherever the layer or the engine named it.
+TEST(EngineErrorText, FailuresAreReadBackIntoReasonAndColumn)
+{
+    struct Case
+    {
+        std::string error;
+        const char* reason;
+        const char* column;
+        size_t columnAt;
+    } cases[] = {
+        { db::DescribeEngineError(SQLITE_CONSTRAINT_NOTNULL, "NOT NULL constraint failed: T.Name"), "必填的字段不能为空。", "Name",
+          std::string::npos },
+        { db::DescribeServerError("23502", "null value in column \"name\" of relation \"t\" violates not-null constraint"),
+          "必填的字段不能为空。", "name", std::string::npos },
+        { db::DescribeEngineError(SQLITE_CONSTRAINT_UNIQUE, "UNIQUE constraint failed: T.A, T.B"), "记录重复：同样的键值已经存在。", "A",
+          std::string::npos },
+        { "字段 Name 最多 5 个字符，现有 6 个。", "字段 Name 最多 5 个字符，现有 6 个。", "Name", 5 },
+        { "类型不匹配：数值列 N 只能存入数字。", "类型不匹配：数值列 N 只能存入数字。", "N", 19 },
+        // Parentheses inside the Chinese words stay with them.
+        { "不接受加密连接 (TLS)，没有连接。 (server does not support SSL)", "不接受加密连接 (TLS)，没有连接。", "", std::string::npos },
+        { "no such column: Missing", "", "", std::string::npos },
+        { "", "", "", std::string::npos },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        db::EngineFailure f = db::ReadEngineFailure(c.error);
+        EXPECT_EQ(f.reason, c.reason);
+        EXPECT_EQ(f.column, c.column);
+        EXPECT_EQ(f.columnAt, c.columnAt);
+    }
+    EXPECT_TRUE(db::IsServerUnreachable(db::DescribeServerError("08006", "server closed the connection")));
+    EXPECT_FALSE(db::IsServerUnreachable(db::DescribeServerError("23505", "duplicate key")));
+}
+
 } // namespace

@@ -101,7 +101,11 @@ TEST_F(ApplianceEditDlgTest, ANewItemNeedsANameAndAFailedInsertKeepsNothing)
         EXPECT_EQ(Run(dlg), IDCANCEL) << c.name;
         EXPECT_TRUE(stillOpen) << c.name;
         ASSERT_EQ(m_messages.size(), 1u) << c.name;
-        EXPECT_NE(m_messages[0].find(c.message), std::string::npos) << m_messages[0];
+        // The engine's words stay in the trace.
+        if (c.message == "refused")
+            EXPECT_TRUE(OnlyInTrace(m_messages[0], c.message));
+        else
+            EXPECT_NE(m_messages[0].find(c.message), std::string::npos) << m_messages[0];
     }
     EXPECT_EQ(Column("select count(*) from Appliance"), "0");
 }

@@ -11,13 +11,6 @@ namespace {
 const char kTable[] = "create table Checked(KeyId INTEGER PRIMARY KEY, Name VARCHAR(50) CHECK (Name <> 'bad'), "
                       "N INTEGER, P DOUBLE)";
 
-// The message without the engine's own words, which end it in " (...)".
-std::string Described(const std::string& message)
-{
-    const size_t engineText = message.rfind(" (");
-    return message.ends_with(')') && engineText != std::string::npos ? message.substr(0, engineText) : message;
-}
-
 std::string QuotedCsv(const std::vector<std::string>& fields)
 {
     std::string line;
@@ -50,7 +43,7 @@ protected:
         Outcome o;
         o.stored = importer.Import(m_dir.File("in.csv"), table, &columns);
         o.failed = importer.m_nFailed;
-        o.message = Described(importer.m_strError);
+        o.message = importer.m_strError;
         EXPECT_FALSE(db.m_pConnection->InTransaction());
         return o;
     }
@@ -99,13 +92,11 @@ TEST_F(CsvImportEnginesTest, RefusedRecordsAreCountedAndReportedAsOnTheFile)
     const Outcome ours = Import(m_db, csv, columns), onFile = Import(file, csv, columns);
     EXPECT_EQ(ours.stored + ours.failed, 40);
     EXPECT_GE(ours.failed, 4);
-    EXPECT_EQ(ours.message, "insert into Checked(KeyId,N,Name,P) values (?,?,?,?)\r\n第 33 条记录没有导入：字段 N 的值 "
-                            "\"x33\" 不是数字。");
+    EXPECT_EQ(ours.message, "第 33 条记录没有导入：字段 N 的值 \"x33\" 不是数字。");
     const Outcome oursMore = Import(m_db, more, columns), onFileMore = Import(file, more, columns);
     EXPECT_EQ(oursMore.stored, 10);
     EXPECT_EQ(oursMore.failed, 2);
-    EXPECT_EQ(oursMore.message, "insert into Checked(KeyId,N,Name,P) values (?,?,?,?)\r\n第 12 条记录没有导入："
-                                "数据不符合表的约束，未能保存。");
+    EXPECT_EQ(oursMore.message, "第 12 条记录没有导入：数据不符合表的约束，未能保存。");
     for (const auto& [a, b] : {std::pair(ours, onFile), std::pair(oursMore, onFileMore)}) {
         EXPECT_EQ(a.stored, b.stored);
         EXPECT_EQ(a.failed, b.failed);

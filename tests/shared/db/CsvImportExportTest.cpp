@@ -60,8 +60,8 @@ TEST_F(CsvImportTest, NumbersNewKeysInFileOrderSkippingFailedRecords)
     EXPECT_EQ(m_importer.Import(m_dir.File("in.csv"), "Checked", &columns), 2);
     EXPECT_TRUE(m_importer.HasKeyColumn());
     EXPECT_EQ(m_importer.m_nFailed, 2);
-    EXPECT_NE(m_importer.m_strError.find("42abc"), std::string::npos) << m_importer.m_strError; // the last failure
-    EXPECT_EQ(m_importer.m_strError.find("insert into Checked("), 0u);
+    // The last failure, its field named as the user knows it.
+    EXPECT_EQ(m_importer.m_strError, "第 4 条记录没有导入：字段 数量 的值 \"  42abc\" 不是数字。");
     // Keys 7 and 9 belonged to the failed records; the empty line became a record of defaults.
     EXPECT_EQ(Column("select KeyId || ':' || Name || ':' || ifnull(N,'-') from Checked order by KeyId"),
               "5:old:-;6:甲:1;8:无名:0");
@@ -122,7 +122,7 @@ TEST_F(CsvImportTest, TableColumnsWhenNoListIsGiven)
     EXPECT_EQ(names, (std::vector<std::string>{"KeyId", "Name", "N", "P"}));
     m_importer.m_strTable = "Nowhere";
     EXPECT_EQ(m_importer.ReadTableColumns(names), 0);
-    EXPECT_EQ(m_importer.m_strError.find("select * from Nowhere\r\n"), 0u);
+    EXPECT_EQ(m_importer.m_strError.find("select"), std::string::npos) << m_importer.m_strError;
 
     testsupport::WriteFileBytes(m_dir.File("in.csv"), "KeyId,Name,N,P\r\n3,x,1,2\r\n");
     EXPECT_EQ(m_importer.Import(m_dir.File("in.csv"), "Checked"), 1);

@@ -2,6 +2,8 @@
 // hold whole fails its record, counted and reported, never stored as a part of itself.
 
 #include "shared/db/CsvImporter.h"
+#include "shared/db/FieldDefList.h"
+#include "shared/settings/TraceLog.h"
 #include "tests/support/DatabaseTest.h"
 
 class CsvImportRulesTest : public DatabaseTest
@@ -57,12 +59,22 @@ TEST_F(CsvImportRulesTest, TextLongerThanItsColumnFailsItsRecordCountingCharacte
         hundred += "丙";
     EXPECT_TRUE(ImportOne("SerialCode", "x")) << m_strError;
     testsupport::WriteFileBytes(m_dir.File("long.csv"), "name\r\n" + hundred + "\r\n" + hundred + "x\r\n");
+    const std::string oldTrace = theTraceLog.GetPath();
+    theTraceLog.Close();
+    theTraceLog.SetPath(m_dir.File("trace.log"));
     CCsvImporter importer;
     importer.SetConnection(&m_db);
+    CFieldDefList captions;
+    captions.Add("CustomerName", "客户名称", 200);
+    importer.m_pFieldDefs = &captions;
     std::vector<std::string> columns = {"CustomerName"};
     EXPECT_EQ(importer.Import(m_dir.File("long.csv"), "CustomerData", &columns), 1);
+    theTraceLog.Close();
+    theTraceLog.SetPath(oldTrace);
     EXPECT_EQ(importer.m_nFailed, 1);
-    EXPECT_NE(importer.m_strError.find("第 2 条记录"), std::string::npos) << importer.m_strError;
-    EXPECT_NE(importer.m_strError.find("CustomerName 最多 100 个字符"), std::string::npos) << importer.m_strError;
+    // Said as the user knows the field; the statement is for whoever reads the trace.
+    EXPECT_EQ(importer.m_strError, "第 2 条记录没有导入：字段 客户名称 最多 100 个字符，现有 101 个。");
+    EXPECT_NE(testsupport::ReadFileBytes(m_dir.File("trace.log")).find("insert into CustomerData(CustomerName)"),
+              std::string::npos);
     EXPECT_EQ(Values("count(*)", "CustomerData"), "1");
 }

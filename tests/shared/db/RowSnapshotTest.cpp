@@ -45,7 +45,9 @@ TEST(RowSnapshot, ComparesTheRememberedColumnsInTheirTextForm)
         }
         EXPECT_EQ(snapshot.Compare(&db, "StockChance", 5), c.expected) << c.change;
         if (c.expected == CRowSnapshot::State::Failed) {
-            EXPECT_NE(snapshot.m_strError.find("select * from StockChance where keyid=5"), std::string::npos);
+            // Said without the statement, which goes to the trace.
+            EXPECT_FALSE(snapshot.m_strError.empty());
+            EXPECT_EQ(snapshot.m_strError.find("StockChance"), std::string::npos) << snapshot.m_strError;
             db.Execute("alter table Gone rename to StockChance");
         }
     }

@@ -99,7 +99,7 @@ TEST_F(ClassTreeTest, DeleteTakesTheBranchInOneTransaction)
     EXPECT_EQ(Column("select KeyId from CustomerClass order by KeyId"), "4;5") << "the child delete is undone";
     EXPECT_EQ(m_tree.GetItemText(Child(m_tree.GetRootItem(), 0)), "B");
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].find("locked"), std::string::npos);
+    EXPECT_TRUE(OnlyInTrace(m_messages[0], "locked"));
 }
 
 TEST_F(ClassTreeTest, AFailedKeyQueryAddsNothing)

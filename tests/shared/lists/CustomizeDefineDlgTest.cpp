@@ -163,7 +163,7 @@ TEST_F(CustomizeDefineDlgTest, AFailedColumnAddKeepsNoDefinition)
     }, IDCANCEL, "OrderView");
     EXPECT_EQ(Column("select count(*) from CustomizeField"), "0");
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0].rfind("alter table OrderView add  d1  VARCHAR(100)\r\n\r\n", 0), 0u) << m_messages[0];
+    EXPECT_TRUE(OnlyInTrace(m_messages[0], "alter table OrderView add  d1  VARCHAR(100)"));
 
     // A table name that is not a plain name never reaches a statement.
     m_messages.clear();
@@ -232,7 +232,8 @@ TEST_F(CustomizeDefineDlgTest, TypeChangesAlterTheColumnOrChangeNothing)
     EXPECT_EQ(ColumnType("d2"), "VARCHAR(100)");
     EXPECT_EQ(Column("select d1 from OrderData") + "," + Column("select d2 from OrderData"), "42,abc");
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0].rfind("alter table OrderData alter column d2  Integer\r\n\r\n", 0), 0u) << m_messages[0];
+    EXPECT_TRUE(OnlyInTrace(m_messages[0], "alter table OrderData alter column d2  Integer"));
+    EXPECT_NE(m_messages[0].find("d2 的值 \"abc\""), std::string::npos) << m_messages[0];
 
     Exec("update OrderData set d1=NULL");
     Run([&](Dlg& dlg) {

@@ -31,10 +31,8 @@ TEST_F(ClassBranchTest, AFailureChangesNothing)
     RefuseWrites("refuse", "update of ClassPath", "CustomerData", "old.KeyId=30", "refused");
     CClassBranch branch(&m_db, "CustomerClass", "CustomerData", "CustomerClass");
     EXPECT_EQ(branch.Rename(1, "Z", "/Z/"), 0);
-    EXPECT_NE(branch.m_strError.find("update CustomerData set classpath='/Z/B/C/' where CustomerClass=3\r\n"),
-              std::string::npos)
-        << branch.m_strError;
-    EXPECT_NE(branch.m_strError.find("refused"), std::string::npos);
+    EXPECT_TRUE(OnlyInTrace(branch.m_strError, "update CustomerData set classpath='/Z/B/C/' where CustomerClass=3\r\n"));
+    EXPECT_TRUE(OnlyInTrace(branch.m_strError, "refused"));
     EXPECT_EQ(Column("select Name||'|'||ClassPath from CustomerClass order by KeyId"), "A|/A;B|/A/B;C|/A/B/C;D|/D");
     EXPECT_EQ(Column("select ClassPath from CustomerData order by KeyId"), "/A/;/A/B/;/A/B/C/;/D/;未分类/");
 }

@@ -117,7 +117,7 @@ TEST_F(RecordListPagingTest, APageThatCannotBeReadIsReportedAndShowsNoOtherPages
     Exec("drop table CustomerData");
     m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_PREVPAGE, 0);
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].find("CustomerData"), std::string::npos) << m_messages[0];
+    EXPECT_TRUE(OnlyInTrace(m_messages[0], "CustomerData")) << m_messages[0];
     EXPECT_EQ(m_view->GetGrid().GetItemText(1, 0), "201") << "still the second page, still called so";
     m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_NEXTPAGE, 0);
     EXPECT_EQ(m_messages.size(), 2u);
@@ -133,7 +133,7 @@ TEST_F(RecordListPagingTest, APageThatCannotBeReadIsReportedAndTheNextTryReadsIt
     Exec("alter table CustomerData drop column CustomerName");
     m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_NEXTPAGE, 0);
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].find("CustomerName"), std::string::npos) << m_messages[0];
+    EXPECT_TRUE(OnlyInTrace(m_messages[0], "CustomerName")) << m_messages[0];
     EXPECT_EQ(m_view->GetGrid().GetItemText(1, 0), "1");
 
     Exec("alter table CustomerData add column CustomerName varchar(100)");

@@ -166,7 +166,7 @@ TEST_F(RecordListViewTest, AFailedLoadIsShownAndLeavesNoRowsBehind)
         m_view->GetTree().GetChildItem(m_view->GetTree().GetRootItem()));
     m_view->GetTree().SelectItem(b);
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].find("ProductData"), std::string::npos) << m_messages[0];
+    EXPECT_TRUE(OnlyInTrace(m_messages[0], "ProductData")) << m_messages[0];
     EXPECT_EQ(m_view->GetGrid().GetRowCount(), 1);
 }
 
@@ -179,7 +179,7 @@ TEST_F(RecordListViewTest, TheReloadAfterADeleteShowsItsFailure)
     m_view->SendMessage(WM_COMMAND, CRecordListView::ID_LIST_DELETE, 0);
     ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_EQ(m_messages[0], "确定要删除选择的信息吗?");
-    EXPECT_NE(m_messages[1].find("NoSuchColumn"), std::string::npos) << m_messages[1];
+    EXPECT_TRUE(OnlyInTrace(m_messages[1], "NoSuchColumn")) << m_messages[1];
     EXPECT_EQ(m_view->GetGrid().GetRowCount(), 1);
     EXPECT_EQ(Column("select KeyId from ProductData order by KeyId"), "2;3");
 }

@@ -25,7 +25,7 @@ TEST_F(RowCommandsTest, AFailureInTheMiddleAsksWhetherToGoOn)
         int done = rowcmd::ForEachKey(nullptr, &m_db, { 3, 2, 1 },
                                       [&](int key) { return rowcmd::DeleteByKey(&m_db, "OrderData", key); });
         ASSERT_EQ(m_messages.size(), 1u);
-        EXPECT_NE(m_messages[0].find("order 2 is locked"), std::string::npos) << m_messages[0];
+        EXPECT_TRUE(OnlyInTrace(m_messages[0], "order 2 is locked")) << m_messages[0];
         EXPECT_EQ(m_messages[0].substr(m_messages[0].size() - 13), "\r\n\r\n是否继续?");
         if (answer == IDYES) {
             EXPECT_EQ(done, 2);
