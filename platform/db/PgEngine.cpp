@@ -581,12 +581,16 @@ bool PgEngine::Commit(std::string& error)
     return true;
 }
 
+bool PgEngine::Undo(const std::string& sql, std::string& error)
+{
+    // A transaction that went with its link, before or as the statement was sent, kept
+    // nothing either.
+    return m_bLostTransaction || Simple(sql, error) || m_bLostTransaction;
+}
+
 bool PgEngine::Rollback(std::string& error)
 {
-    // A transaction that went with its link, before or as the ROLLBACK was sent, kept
-    // nothing either.
-    bool ok = m_bLostTransaction || Simple("ROLLBACK", error);
-    ok = ok || m_bLostTransaction;
+    const bool ok = Undo("ROLLBACK", error);
     EndTransaction();
     return ok;
 }
@@ -619,9 +623,13 @@ bool PgEngine::Release(const std::string& name, std::string& error)
 
 bool PgEngine::RollbackTo(const std::string& name, std::string& error)
 {
-    if (!Simple("ROLLBACK TO " + name, error))
+    if (!Undo("ROLLBACK TO " + name, error))
         return false;
-    DropCursorsFrom(m_nLevel);
+    // A lost transaction is gone whole: undoing any part of it ends it.
+    if (m_bLostTransaction)
+        EndTransaction();
+    else
+        DropCursorsFrom(m_nLevel);
     return true;
 }
 

@@ -174,6 +174,8 @@ private:
     std::string LostLink(Kind kind, bool alone, bool delivered, const PGresult* result);
     // Ends the layer's transaction on this side, whatever became of it on the server.
     void EndTransaction();
+    // Sends a ROLLBACK (TO); true also when the transaction had gone with its link.
+    bool Undo(const std::string& sql, std::string& error);
 
     PGconn* m_pConn;
     int m_nLevel = 0; // 0 outside a transaction; +1 for it and for each savepoint

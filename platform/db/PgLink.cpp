@@ -20,8 +20,8 @@ namespace db {
 
 namespace {
 
-const std::string kUnknownOutcomeText = "与数据库服务器的连接中断，无法确定操作是否完成，请刷新后核对。";
-const std::string kCutText = "与数据库服务器的连接中断，本次操作没有保存，请重试。";
+const char kUnknownOutcomeText[] = "与数据库服务器的连接中断，无法确定操作是否完成，请刷新后核对。";
+const char kCutText[] = "与数据库服务器的连接中断，本次操作没有保存，请重试。";
 
 void RouteNotice(void*, const char* message)
 {
@@ -251,11 +251,11 @@ std::string PgEngine::LostLink(Kind kind, bool alone, bool delivered, const PGre
         detail.pop_back();
     detail = detail.empty() ? std::string() : " (" + text::FromUtf8Lenient(detail) + ")";
     if (delivered && (kind == Kind::Commit || (alone && kind == Kind::Write)))
-        return kUnknownOutcomeText + detail;
+        return std::string(kUnknownOutcomeText) + detail;
     if (m_nLevel > 0)
         m_bLostTransaction = true;
     if (m_nLevel > 0 || (!alone && kind != Kind::Read))
-        return kCutText + detail;
+        return std::string(kCutText) + detail;
     return Describe(result); // a read, or a write the server never had, that found no new link
 }
 

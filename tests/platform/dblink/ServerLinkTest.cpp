@@ -503,8 +503,9 @@ TEST(ServerLink, TheFirstSavesAfterARestartAreAllStored)
 TEST(ServerLink, ATransactionCutByARestartFailsOnceAndTheNextSavesAreStored)
 {
     PgServer* server = Server();
-    for (const bool waitingOnALock : {false, true}) {
-        SCOPED_TRACE(waitingOnALock ? "waiting on a row lock" : "between statements");
+    enum Cut { BetweenStatements, InANestedOne, WaitingOnALock };
+    for (const Cut cut : {BetweenStatements, InANestedOne, WaitingOnALock}) {
+        SCOPED_TRACE(cut);
         testsupport::TempDir dir;
         const std::string connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, "cut");
         ASSERT_FALSE(connect.empty());
@@ -518,7 +519,10 @@ TEST(ServerLink, ATransactionCutByARestartFailsOnceAndTheNextSavesAreStored)
         ASSERT_TRUE(c.Execute("insert into Note(Body) values ('cut')")) << c.LastError();
         std::string error;
         bool ok = true;
-        if (waitingOnALock) {
+        if (cut == InANestedOne) { // as an import's savepoint for each record
+            ASSERT_TRUE(c.BeginTrans()) << c.LastError();
+        }
+        if (cut == WaitingOnALock) {
             ASSERT_TRUE(other.BeginTrans()) << other.LastError();
             ASSERT_TRUE(other.LockRow("Note", "KeyId", 1)) << other.LastError();
             c.SetBusyTimeout(60000);
@@ -537,7 +541,7 @@ TEST(ServerLink, ATransactionCutByARestartFailsOnceAndTheNextSavesAreStored)
         EXPECT_NE(c.LastError().find("与数据库服务器的连接中断，本次操作没有保存，请重试。"), std::string::npos)
             << c.LastError();
         EXPECT_FALSE(c.Execute("insert into Note(Body) values ('still cut')")) << "the rest of the transaction";
-        EXPECT_TRUE(c.RollbackTrans()) << c.LastError();
+        EXPECT_TRUE(c.RollbackTrans()) << c.LastError(); // the whole transaction ends, nested or not
         EXPECT_FALSE(c.InTransaction());
         EXPECT_EQ(heard.restored, 0);
 
