@@ -286,6 +286,13 @@ private:
     std::vector<std::thread> m_links;
 };
 
+// The connection string of a test database, over TCP through the relay.
+std::string Through(const CuttingRelay& relay, const std::string& connect)
+{
+    return "Provider=PostgreSQL;Host=127.0.0.1;Port=" + std::to_string(relay.Port()) +
+           connect.substr(connect.find(";Database=")) + ";SSL Mode=disable";
+}
+
 // A save as the records make one: a statement or a new row of a record set, in a
 // transaction; rolled back when it fails. Empty, or why it failed.
 std::string Save(db::Connection& c, const std::string& body, bool throughRecordset)
@@ -419,12 +426,9 @@ TEST(ServerLink, AWriteWhoseAnswerWasLostIsReportedAndNeverSentAgain)
     const std::string connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, "once");
     ASSERT_FALSE(connect.empty());
     CuttingRelay relay(server->SocketDir() + "/.s.PGSQL." + std::to_string(server->Port()));
-    const std::string database = connect.substr(connect.find(";Database="));
-    const std::string through =
-        "Provider=PostgreSQL;Host=127.0.0.1;Port=" + std::to_string(relay.Port()) + database + ";SSL Mode=disable";
     Heard heard;
     db::Connection c;
-    ASSERT_TRUE(c.Open(through)) << c.LastError();
+    ASSERT_TRUE(c.Open(Through(relay, connect))) << c.LastError();
     struct Case
     {
         const char* body;
@@ -478,20 +482,20 @@ TEST(ServerLink, TheFirstSavesAfterARestartAreAllStored)
     const std::string connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, "first");
     ASSERT_FALSE(connect.empty());
     CuttingRelay relay(server->SocketDir() + "/.s.PGSQL." + std::to_string(server->Port()));
-    const std::string database = connect.substr(connect.find(";Database="));
-    const std::string through =
-        "Provider=PostgreSQL;Host=127.0.0.1;Port=" + std::to_string(relay.Port()) + database + ";SSL Mode=disable";
     Heard heard;
     db::Connection c;
-    ASSERT_TRUE(c.Open(through)) << c.LastError();
+    ASSERT_TRUE(c.Open(Through(relay, connect))) << c.LastError();
     ASSERT_EQ(Save(c, "before", false), "");
+    db::PageQuery page(std::shared_ptr<db::Connection>(&c, [](db::Connection*) {}));
+    page.SetStatement("Body", "Note", "", "order by KeyId");
+    ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 20)) << page.LastError();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         std::string error;
         ASSERT_TRUE(server->Restart(error)) << error;
-        if (round == 2) { // a list's page read first
-            db::Recordset page(std::shared_ptr<db::Connection>(&c, [](db::Connection*) {}));
-            EXPECT_TRUE(page.OpenPage("select Body from Note order by KeyId", 0, 20)) << page.LastError();
+        if (round == 2) { // a list's page read again first, its statement prepared before
+            EXPECT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 20)) << page.LastError();
+            EXPECT_EQ(page.RowCount(), 4);
         }
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(Save(c, "after" + std::to_string(round) + std::to_string(i), i == 1), "") << i;
