@@ -235,7 +235,7 @@ PgResult PgEngine::Exchange(Exec exec, Kind kind, std::string& error)
         }
         if (PgResultOk(r.get()))
             return r;
-        if (PQstatus(m_pConn) == CONNECTION_OK) {
+        if (!LinkEnded(m_pConn, r.get())) {
             error = Describe(r.get());
             return nullptr;
         }

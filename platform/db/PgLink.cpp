@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -187,6 +188,14 @@ bool LinkLost(PGconn* conn)
             PQconsumeInput(conn);
     }
     return PQstatus(conn) != CONNECTION_OK;
+}
+
+bool LinkEnded(PGconn* conn, const PGresult* result)
+{
+    if (PQstatus(conn) != CONNECTION_OK)
+        return true;
+    const char* severity = result ? PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED) : nullptr;
+    return severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0);
 }
 
 PGresult* AwaitAnswer(PGconn* conn, bool sent, bool& delivered)

@@ -48,6 +48,11 @@ bool ResetPg(PGconn* conn);
 // now, so the statement is known never to have reached that server.
 bool LinkLost(PGconn* conn);
 
+// Whether the link is gone after a statement failed with `result`: libpq found the stream
+// ended, or the server answered with an error that ends the session (a restart's
+// termination notice can be read before the end of the stream is).
+bool LinkEnded(PGconn* conn, const PGresult* result);
+
 // Reads the answer to a statement just handed to one of libpq's PQsend… calls (`sent`: what
 // it returned) as PQexec would: the first failure, else the last result. *delivered: false
 // when the link broke while the statement was going out, so the server cannot have run it.
