@@ -362,8 +362,10 @@ PgResult PgEngine::ReadPrepared(const std::string& name, const std::vector<PgPar
 
 bool PgEngine::Simple(const std::string& sql, std::string& error, Kind kind)
 {
-    return Exchange([&](bool& delivered) { return AwaitAnswer(m_pConn, PQsendQuery(m_pConn, sql.c_str()) == 1, delivered); },
-                    kind, error) != nullptr;
+    auto send = [&](bool& delivered) {
+        return AwaitAnswer(m_pConn, PQsendQuery(m_pConn, sql.c_str()) == 1, delivered);
+    };
+    return Exchange(send, kind, error) != nullptr;
 }
 
 bool PgEngine::RunUnit(const std::vector<std::string>& statements, std::string& error)
