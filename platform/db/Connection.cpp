@@ -144,7 +144,14 @@ bool Connection::RollbackTrans()
             return false;
     } else {
         std::string sp = SavepointName(m_nTransDepth - 1);
-        if (!m_pEngine->RollbackTo(sp, m_strError) || !m_pEngine->Release(sp, m_strError))
+        if (!m_pEngine->RollbackTo(sp, m_strError))
+            return false;
+        // A transaction a server link lost with it ends whole at its first rollback.
+        if (!m_pEngine->InTransaction()) {
+            m_nTransDepth = 0;
+            return true;
+        }
+        if (!m_pEngine->Release(sp, m_strError))
             return false;
     }
     --m_nTransDepth;

@@ -34,7 +34,8 @@ public:
     // the table. *affected gets the number of rows the statement changed.
     bool Execute(std::string_view sql, long long* affected = nullptr);
 
-    // Nested calls nest (savepoints inside the outer transaction).
+    // Nested calls nest (savepoints inside the outer transaction). A transaction that went
+    // with a lost server link is ended whole by the first RollbackTrans, at any depth.
     bool BeginTrans();
     bool CommitTrans();
     bool RollbackTrans();

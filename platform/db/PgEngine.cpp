@@ -208,7 +208,46 @@ std::string PgEngine::Describe(const PGresult* r) const
 }
 
 template <typename Exec>
-PgResult PgEngine::Guarded(Exec exec, std::string& error, bool guarded)
+PgResult PgEngine::Exchange(Exec exec, Kind kind, std::string& error)
+{
+    if (!m_pConn) {
+        error = kClosedText;
+        return nullptr;
+    }
+    if (m_bLostTransaction) {
+        error = LostLink(kind, false, false, nullptr);
+        return nullptr;
+    }
+    // Outside any transaction (the layer's, a unit's or a query's own) a statement may go
+    // on a new link; inside one, the transaction went with the old link.
+    const int status = PQtransactionStatus(m_pConn);
+    const bool alone = m_nLevel == 0 && (status == PQTRANS_IDLE || status == PQTRANS_UNKNOWN);
+    if (LinkLost(m_pConn) && !(alone && Relink())) {
+        error = LostLink(kind, alone, false, nullptr);
+        return nullptr;
+    }
+    for (bool again = false;; again = true) {
+        bool delivered = false;
+        PgResult r;
+        {
+            StatementWatch watch(m_pConn, m_nStatementTimeoutMs);
+            r.reset(exec(delivered));
+        }
+        if (PgResultOk(r.get()))
+            return r;
+        if (!LinkEnded(m_pConn, r.get())) {
+            error = Describe(r.get());
+            return nullptr;
+        }
+        if (!again && alone && (!delivered || kind == Kind::Read) && Relink())
+            continue;
+        error = LostLink(kind, alone, delivered, r.get());
+        return nullptr;
+    }
+}
+
+template <typename Exec>
+PgResult PgEngine::Guarded(Exec exec, Kind kind, std::string& error, bool guarded)
 {
     if (!m_pConn) {
         error = kClosedText;
@@ -217,51 +256,42 @@ PgResult PgEngine::Guarded(Exec exec, std::string& error, bool guarded)
     const bool guard = guarded && InTransaction();
     if (guard && !Simple("SAVEPOINT brindo_statement", error))
         return nullptr;
-    const int before = PQtransactionStatus(m_pConn);
-    PgResult r;
-    {
-        StatementWatch watch(m_pConn, m_nStatementTimeoutMs);
-        r.reset(exec());
-    }
-    if (!PgResultOk(r.get()) && Reconnected(before)) {
-        StatementWatch watch(m_pConn, m_nStatementTimeoutMs);
-        r.reset(exec());
-    }
-    if (PgResultOk(r.get())) {
-        std::string ignored;
-        if (guard)
-            Simple("RELEASE brindo_statement", ignored);
-        return r;
-    }
-    error = Describe(r.get());
+    PgResult r = Exchange(exec, kind, error);
     if (guard) {
         std::string ignored;
-        Simple("ROLLBACK TO brindo_statement", ignored);
+        if (!r)
+            Simple("ROLLBACK TO brindo_statement", ignored);
         Simple("RELEASE brindo_statement", ignored);
     }
-    return nullptr;
+    return r;
 }
 
-PgResult PgEngine::Run(const std::string& sql, const std::vector<PgParam>& params, std::string& error, bool guard)
+PgResult PgEngine::Run(const std::string& sql, const std::vector<PgParam>& params, std::string& error, bool guard,
+                       Kind kind)
 {
     ParamArrays a(params);
     return Guarded(
-        [&] {
-            return PQexecParams(m_pConn, sql.c_str(), static_cast<int>(params.size()), a.types.data(), a.values.data(),
-                                a.lengths.data(), a.formats.data(), 0);
+        [&](bool& delivered) {
+            return AwaitAnswer(m_pConn,
+                               PQsendQueryParams(m_pConn, sql.c_str(), static_cast<int>(params.size()), a.types.data(),
+                                                 a.values.data(), a.lengths.data(), a.formats.data(), 0) == 1,
+                               delivered);
         },
-        error, guard);
+        kind, error, guard);
 }
 
-PgResult PgEngine::RunPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error)
+PgResult PgEngine::RunPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error,
+                               Kind kind)
 {
     ParamArrays a(params);
     return Guarded(
-        [&] {
-            return PQexecPrepared(m_pConn, name.c_str(), static_cast<int>(params.size()), a.values.data(),
-                                  a.lengths.data(), a.formats.data(), 0);
+        [&](bool& delivered) {
+            return AwaitAnswer(m_pConn,
+                               PQsendQueryPrepared(m_pConn, name.c_str(), static_cast<int>(params.size()),
+                                                   a.values.data(), a.lengths.data(), a.formats.data(), 0) == 1,
+                               delivered);
         },
-        error);
+        kind, error);
 }
 
 PgResult PgEngine::ReadPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error,
@@ -271,77 +301,71 @@ PgResult PgEngine::ReadPrepared(const std::string& name, const std::vector<PgPar
         error = kClosedText;
         return nullptr;
     }
-    if (InTransaction() || PQenterPipelineMode(m_pConn) != 1)
-        return RunPrepared(name, params, error);
+    if (InTransaction())
+        return RunPrepared(name, params, error, Kind::Read);
     ParamArrays a(params);
-    // A page that starts after the rows shown would otherwise be planned at every run: the
-    // server judges its plan without the values dearer than one made for them, though both
-    // read the same index in order, and planning a seek near either end of the index costs
-    // more than reading the page. plan_cache_mode came with server version 12.
-    const bool generic = onePlan && PQserverVersion(m_pConn) >= 120000;
-    const int rowsAnswer = generic ? 2 : 1;
-    const bool sent = PQsendQueryParams(m_pConn, "BEGIN READ ONLY", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
-        && (!generic
-            || PQsendQueryParams(m_pConn, "SET LOCAL plan_cache_mode = force_generic_plan", 0, nullptr, nullptr,
-                                 nullptr, nullptr, 0) == 1)
-        && PQsendQueryPrepared(m_pConn, name.c_str(), static_cast<int>(params.size()), a.values.data(),
-                               a.lengths.data(), a.formats.data(), 0) == 1
-        && PQsendQueryParams(m_pConn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
-        && PQpipelineSync(m_pConn) == 1;
-    // Each statement's answer ends with a null; the sync's mark ends them all.
-    PgResult rows, failed;
-    int answer = 0, nulls = 0;
-    while (sent && nulls < 2) {
-        PgResult r(PQgetResult(m_pConn));
-        if (!r) {
-            ++answer;
-            ++nulls;
-            continue;
+    auto pipeline = [&](bool& delivered) -> PGresult* {
+        if (PQenterPipelineMode(m_pConn) != 1)
+            return AwaitAnswer(m_pConn,
+                               PQsendQueryPrepared(m_pConn, name.c_str(), static_cast<int>(params.size()),
+                                                   a.values.data(), a.lengths.data(), a.formats.data(), 0) == 1,
+                               delivered);
+        delivered = true; // a read: the same either way
+        // A page that starts after the rows shown would otherwise be planned at every run:
+        // the server judges its plan without the values dearer than one made for them,
+        // though both read the same index in order, and planning a seek near either end of
+        // the index costs more than reading the page. plan_cache_mode came with server
+        // version 12.
+        const bool generic = onePlan && PQserverVersion(m_pConn) >= 120000;
+        const int rowsAnswer = generic ? 2 : 1;
+        const bool sent = PQsendQueryParams(m_pConn, "BEGIN READ ONLY", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+            && (!generic
+                || PQsendQueryParams(m_pConn, "SET LOCAL plan_cache_mode = force_generic_plan", 0, nullptr, nullptr,
+                                     nullptr, nullptr, 0) == 1)
+            && PQsendQueryPrepared(m_pConn, name.c_str(), static_cast<int>(params.size()), a.values.data(),
+                                   a.lengths.data(), a.formats.data(), 0) == 1
+            && PQsendQueryParams(m_pConn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+            && PQpipelineSync(m_pConn) == 1;
+        // Each statement's answer ends with a null; the sync's mark ends them all.
+        PgResult rows, failed;
+        int answer = 0, nulls = 0;
+        while (sent && nulls < 2) {
+            PgResult r(PQgetResult(m_pConn));
+            if (!r) {
+                ++answer;
+                ++nulls;
+                continue;
+            }
+            nulls = 0;
+            const ExecStatusType status = PQresultStatus(r.get());
+            if (status == PGRES_PIPELINE_SYNC)
+                break;
+            if (status == PGRES_PIPELINE_ABORTED)
+                continue;
+            if (!PgResultOk(r.get())) {
+                if (!failed)
+                    failed = std::move(r);
+            } else if (answer == rowsAnswer) {
+                rows = std::move(r);
+            }
         }
-        nulls = 0;
-        const ExecStatusType status = PQresultStatus(r.get());
-        if (status == PGRES_PIPELINE_SYNC)
-            break;
-        if (status == PGRES_PIPELINE_ABORTED)
-            continue;
-        if (!PgResultOk(r.get())) {
-            if (!failed)
-                failed = std::move(r);
-        } else if (answer == rowsAnswer) {
-            rows = std::move(r);
-        }
-    }
-    for (int tries = 0; tries < 8 && PQexitPipelineMode(m_pConn) != 1; ++tries)
-        PgResult rest(PQgetResult(m_pConn)); // whatever a broken answer left
-    if (sent && !failed && rows)
-        return rows;
-    error = Describe(failed.get());
-    std::string ignored;
-    if (PQtransactionStatus(m_pConn) != PQTRANS_IDLE)
-        Simple("ROLLBACK", ignored);
-    return nullptr;
+        for (int tries = 0; tries < 8 && PQexitPipelineMode(m_pConn) != 1; ++tries)
+            PgResult rest(PQgetResult(m_pConn)); // whatever a broken answer left
+        if (sent && !failed && rows)
+            return rows.release();
+        if (PQstatus(m_pConn) == CONNECTION_OK && PQtransactionStatus(m_pConn) != PQTRANS_IDLE)
+            PQclear(PQexec(m_pConn, "ROLLBACK"));
+        return failed.release();
+    };
+    return Exchange(pipeline, Kind::Read, error);
 }
 
-bool PgEngine::Simple(const std::string& sql, std::string& error)
+bool PgEngine::Simple(const std::string& sql, std::string& error, Kind kind)
 {
-    if (!m_pConn) {
-        error = kClosedText;
-        return false;
-    }
-    const int before = PQtransactionStatus(m_pConn);
-    PgResult r;
-    {
-        StatementWatch watch(m_pConn, m_nStatementTimeoutMs);
-        r.reset(PQexec(m_pConn, sql.c_str()));
-    }
-    if (!PgResultOk(r.get()) && Reconnected(before)) {
-        StatementWatch watch(m_pConn, m_nStatementTimeoutMs);
-        r.reset(PQexec(m_pConn, sql.c_str()));
-    }
-    if (PgResultOk(r.get()))
-        return true;
-    error = Describe(r.get());
-    return false;
+    auto send = [&](bool& delivered) {
+        return AwaitAnswer(m_pConn, PQsendQuery(m_pConn, sql.c_str()) == 1, delivered);
+    };
+    return Exchange(send, kind, error) != nullptr;
 }
 
 bool PgEngine::RunUnit(const std::vector<std::string>& statements, std::string& error)
@@ -350,7 +374,7 @@ bool PgEngine::RunUnit(const std::vector<std::string>& statements, std::string& 
     if (!Simple(inner ? "SAVEPOINT brindo_unit" : "BEGIN", error))
         return false;
     for (const std::string& sql : statements) {
-        if (!Simple(sql, error)) {
+        if (!Simple(sql, error, Kind::Write)) {
             std::string ignored;
             if (inner) {
                 Simple("ROLLBACK TO brindo_unit", ignored);
@@ -363,7 +387,7 @@ bool PgEngine::RunUnit(const std::vector<std::string>& statements, std::string& 
         }
     }
     ForgetCatalog();
-    return Simple(inner ? "RELEASE brindo_unit" : "COMMIT", error);
+    return inner ? Simple("RELEASE brindo_unit", error) : Simple("COMMIT", error, Kind::Commit);
 }
 
 const PgTableInfo* PgEngine::Table(unsigned int oid, int attnum, unsigned int type)
@@ -544,14 +568,12 @@ bool PgEngine::Begin(std::string& error)
 
 bool PgEngine::Commit(std::string& error)
 {
-    if (EndLostTransaction(error))
-        return false;
-    if (!Simple("COMMIT", error)) {
-        // A failed commit ends the transaction all the same (rolled back).
-        if (!InTransaction()) {
-            DropCursorsFrom(1);
-            m_nLevel = 0;
-        }
+    if (!Simple("COMMIT", error, Kind::Commit)) {
+        // A failed commit ends the transaction all the same (rolled back, or gone with the
+        // link), unless the server still holds it open.
+        if (m_bLostTransaction || !m_pConn || PQstatus(m_pConn) != CONNECTION_OK
+            || PQtransactionStatus(m_pConn) == PQTRANS_IDLE)
+            EndTransaction();
         return false;
     }
     // Cursors WITH HOLD outlive the commit.
@@ -561,14 +583,25 @@ bool PgEngine::Commit(std::string& error)
     return true;
 }
 
+bool PgEngine::Undo(const std::string& sql, std::string& error)
+{
+    // A transaction that went with its link, before or as the statement was sent, kept
+    // nothing either.
+    return m_bLostTransaction || Simple(sql, error) || m_bLostTransaction;
+}
+
 bool PgEngine::Rollback(std::string& error)
 {
-    if (EndLostTransaction(error))
-        return true; // nothing of it was kept
-    bool ok = Simple("ROLLBACK", error);
+    const bool ok = Undo("ROLLBACK", error);
+    EndTransaction();
+    return ok;
+}
+
+void PgEngine::EndTransaction()
+{
+    m_bLostTransaction = false;
     DropCursorsFrom(1);
     m_nLevel = 0;
-    return ok;
 }
 
 bool PgEngine::Savepoint(const std::string& name, std::string& error)
@@ -592,9 +625,13 @@ bool PgEngine::Release(const std::string& name, std::string& error)
 
 bool PgEngine::RollbackTo(const std::string& name, std::string& error)
 {
-    if (!Simple("ROLLBACK TO " + name, error))
+    if (!Undo("ROLLBACK TO " + name, error))
         return false;
-    DropCursorsFrom(m_nLevel);
+    // A lost transaction is gone whole: undoing any part of it ends it.
+    if (m_bLostTransaction)
+        EndTransaction();
+    else
+        DropCursorsFrom(m_nLevel);
     return true;
 }
 
@@ -657,7 +694,13 @@ bool PgEngine::CopyRows(const std::string& table, const std::vector<std::string>
                         std::span<const std::vector<Value>> rows, std::string& error)
 {
     const std::string sql = CopySql(table, columns);
-    return Guarded([&] { return StreamCopy(m_pConn, sql, rows); }, error) != nullptr;
+    return Guarded(
+               [&](bool& delivered) {
+                   delivered = true; // the rows may have gone in before the answer was lost
+                   return StreamCopy(m_pConn, sql, rows);
+               },
+               Kind::Write, error)
+        != nullptr;
 }
 
 std::shared_ptr<Engine> OpenPgEngine(const ConnectionTarget& target, std::string& error)

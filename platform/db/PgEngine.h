@@ -120,18 +120,26 @@ public:
                "WHERE t.relkind IN ('r', 'p') AND t.relnamespace = current_schema()::regnamespace";
     }
 
+    // What a statement may have done when the link breaks after it was sent (see
+    // PgLink.cpp): a read, or a statement of the layer's own that changes nothing stored
+    // outside a transaction, is sent again on a new link; a write, or the COMMIT of a
+    // transaction, may have been carried out, so it is reported as of unknown outcome and
+    // never sent twice.
+    enum class Kind { Read, Write, Commit };
+
     // For the engine's statements and helpers.
     PGconn* Conn() const { return m_pConn; }
     // Runs one statement; inside a transaction under a savepoint of its own (see above).
-    PgResult Run(const std::string& sql, const std::vector<PgParam>& params, std::string& error, bool guard = true);
-    PgResult RunPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error);
+    PgResult Run(const std::string& sql, const std::vector<PgParam>& params, std::string& error, bool guard = true,
+                 Kind kind = Kind::Read);
+    PgResult RunPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error, Kind kind);
     // A prepared query's whole result in one round trip; outside a transaction in a
     // read-only one of its own, sent with it as one pipeline. `onePlan`: run on the plan
     // the server made without the values (see EngineStatement::SetOnePlan).
     PgResult ReadPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error,
                           bool onePlan = false);
     // Runs a statement of the layer's own, unguarded; false with the error described.
-    bool Simple(const std::string& sql, std::string& error);
+    bool Simple(const std::string& sql, std::string& error, Kind kind = Kind::Read);
     // Runs statements as one unit: all or none (a transaction, or a savepoint inside one).
     bool RunUnit(const std::vector<std::string>& statements, std::string& error);
     // The table's catalog entry when it has the column with that server type.
@@ -148,15 +156,26 @@ public:
     std::string Describe(const PGresult* result) const;
 
 private:
+    // Sends a statement and reads its answer: `exec(delivered)` returns the result (or
+    // null) and tells whether the statement can have reached the server. Every statement
+    // goes through here, so a lost link is handled in one place (PgLink.cpp). Null with
+    // the error described when it failed.
     template <typename Exec>
-    PgResult Guarded(Exec exec, std::string& error, bool guard = true);
+    PgResult Exchange(Exec exec, Kind kind, std::string& error);
+    // Exchange inside a transaction under a savepoint of its own (see above).
+    template <typename Exec>
+    PgResult Guarded(Exec exec, Kind kind, std::string& error, bool guard = true);
     void DropCursorsFrom(int level);
-    // After a statement failed (see PgLink.cpp): true when the link had been lost outside
-    // a transaction and is made again, so the statement is to run once more; a link lost
-    // inside a transaction leaves the transaction failed until the caller ends it.
-    bool Reconnected(int statusBefore);
-    // True (with the error) when the open transaction went with a lost link; ends it.
-    bool EndLostTransaction(std::string& error);
+    // Connects the lost link again as it was (its prepared statements too); false when the
+    // server still cannot be reached.
+    bool Relink();
+    // The failure of a statement whose link broke; `alone`: it was sent outside any
+    // transaction. Marks the layer's transaction lost.
+    std::string LostLink(Kind kind, bool alone, bool delivered, const PGresult* result);
+    // Ends the layer's transaction on this side, whatever became of it on the server.
+    void EndTransaction();
+    // Sends a ROLLBACK (TO); true also when the transaction had gone with its link.
+    bool Undo(const std::string& sql, std::string& error);
 
     PGconn* m_pConn;
     int m_nLevel = 0; // 0 outside a transaction; +1 for it and for each savepoint

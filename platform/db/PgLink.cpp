@@ -7,9 +7,11 @@
 #include "platform/text/Gbk.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -20,6 +22,9 @@
 namespace db {
 
 namespace {
+
+const char kUnknownOutcomeText[] = "与数据库服务器的连接中断，无法确定操作是否完成，请刷新后核对。";
+const char kCutText[] = "与数据库服务器的连接中断，本次操作没有保存，请重试。";
 
 void RouteNotice(void*, const char* message)
 {
@@ -216,21 +221,71 @@ bool ResetPg(PGconn* conn)
     return PQstatus(conn) == CONNECTION_OK && PinSession(conn);
 }
 
-// A server restart or a network cut ends the link; libpq only notices at the next
-// statement. Outside a transaction nothing is lost with it: the statement runs once more on
-// a new link. Inside one, the transaction's work is gone, so it stays failed (every
-// statement refused) until the caller ends it, and the next statement after that connects.
-bool PgEngine::Reconnected(int statusBefore)
+bool LinkLost(PGconn* conn)
 {
-    if (!m_pConn || PQstatus(m_pConn) == CONNECTION_OK || m_bLostTransaction)
-        return false;
-    if (m_nLevel > 0) {
-        m_bLostTransaction = true;
-        return false;
+    if (PQstatus(conn) == CONNECTION_OK) {
+        pollfd p{PQsocket(conn), POLLIN, 0};
+        // Between statements the server sends nothing unasked but notices; its termination
+        // notice goes to the notice processor, the closed stream marks the link bad.
+        if (::poll(&p, 1, 0) > 0)
+            PQconsumeInput(conn);
     }
-    // A statement's own read-only transaction (PgStatement) fails alone.
-    if (statusBefore != PQTRANS_IDLE && statusBefore != PQTRANS_UNKNOWN)
-        return false;
+    return PQstatus(conn) != CONNECTION_OK;
+}
+
+bool LinkEnded(PGconn* conn, const PGresult* result)
+{
+    if (PQstatus(conn) != CONNECTION_OK)
+        return true;
+    const char* severity = result ? PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED) : nullptr;
+    return severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0);
+}
+
+PGresult* AwaitAnswer(PGconn* conn, bool sent, bool& delivered)
+{
+    // When a write fails libpq goes on to read what the server last said, so a link that
+    // broke while the statement went out is bad already; a statement sent whole leaves the
+    // link as it was until its answer is read.
+    delivered = sent && PQstatus(conn) == CONNECTION_OK;
+    PGresult* kept = nullptr;
+    while (sent) {
+        PGresult* r = PQgetResult(conn);
+        if (!r)
+            break;
+        const ExecStatusType s = PQresultStatus(r);
+        if (kept && !PgResultOk(kept)) {
+            PQclear(r);
+        } else {
+            PQclear(kept);
+            kept = r;
+        }
+        if (s == PGRES_COPY_IN || s == PGRES_COPY_OUT || s == PGRES_COPY_BOTH) {
+            // Rows are streamed only by StreamCopy: a COPY sent otherwise is answered with
+            // its COPY state, as PQexec answers, and ended now so the link stays usable.
+            if (s != PGRES_COPY_OUT)
+                PQputCopyEnd(conn, "COPY is not run this way");
+            char* row = nullptr;
+            while (s != PGRES_COPY_IN && PQgetCopyData(conn, &row, 0) > 0)
+                PQfreemem(row);
+            while (PGresult* rest = PQgetResult(conn))
+                PQclear(rest);
+            break;
+        }
+        if (PQstatus(conn) == CONNECTION_BAD)
+            break;
+    }
+    return kept;
+}
+
+// A server restart or a network cut ends the link; libpq only notices when it next reads
+// the socket. A statement is sent again on a new link only when the server cannot have
+// run it (the link was found gone before it was sent, or while it was being sent) or when
+// it only reads. A write whose answer was lost may have been carried out: it is reported
+// so and never sent twice. Inside a transaction the transaction's work is gone with the
+// link: it stays failed (every statement refused unsent) until the caller ends it, and the
+// next statement after that connects.
+bool PgEngine::Relink()
+{
     if (!ResetPg(m_pConn))
         return false;
     m_cursors.clear(); // the server's cursors went with the old link
@@ -240,15 +295,20 @@ bool PgEngine::Reconnected(int statusBefore)
     return true;
 }
 
-bool PgEngine::EndLostTransaction(std::string& error)
+std::string PgEngine::LostLink(Kind kind, bool alone, bool delivered, const PGresult* result)
 {
-    if (!m_bLostTransaction)
-        return false;
-    m_bLostTransaction = false;
-    m_cursors.clear();
-    m_nLevel = 0;
-    error = DescribeServerError("08006", "");
-    return true;
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    std::string detail = primary ? primary : m_pConn ? PQerrorMessage(m_pConn) : "";
+    while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' '))
+        detail.pop_back();
+    detail = detail.empty() ? std::string() : " (" + text::FromUtf8Lenient(detail) + ")";
+    if (delivered && (kind == Kind::Commit || (alone && kind == Kind::Write)))
+        return std::string(kUnknownOutcomeText) + detail;
+    if (m_nLevel > 0)
+        m_bLostTransaction = true;
+    if (m_nLevel > 0 || (!alone && kind != Kind::Read))
+        return std::string(kCutText) + detail;
+    return Describe(result); // a read, or a write the server never had, that found no new link
 }
 
 } // namespace db

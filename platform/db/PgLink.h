@@ -12,6 +12,7 @@
 #include <string>
 
 typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
 
 namespace db {
 
@@ -41,5 +42,20 @@ private:
 // Connects the link again with the parameters it was made with and pins its session;
 // false when the server still cannot be reached.
 bool ResetPg(PGconn* conn);
+
+// Whether the link is found gone before a statement is sent on it: a server that ended it
+// (a restart) left its last words and the end of the stream on the socket, which are read
+// now, so the statement is known never to have reached that server.
+bool LinkLost(PGconn* conn);
+
+// Whether the link is gone after a statement failed with `result`: libpq found the stream
+// ended, or the server answered with an error that ends the session (a restart's
+// termination notice can be read before the end of the stream is).
+bool LinkEnded(PGconn* conn, const PGresult* result);
+
+// Reads the answer to a statement just handed to one of libpq's PQsend… calls (`sent`: what
+// it returned) as PQexec would: the first failure, else the last result. *delivered: false
+// when the link broke while the statement was going out, so the server cannot have run it.
+PGresult* AwaitAnswer(PGconn* conn, bool sent, bool& delivered);
 
 } // namespace db

@@ -247,8 +247,9 @@ private:
             m_bExhausted = false;
             return true;
         }
-        Hold(m_strName.empty() ? m_pEngine->Run(m_strSql, m_params, error)
-                                : m_pEngine->RunPrepared(m_strName, m_params, error));
+        // What the program wrote may change data: never sent twice (see PgEngine::Kind).
+        Hold(m_strName.empty() ? m_pEngine->Run(m_strSql, m_params, error, true, PgEngine::Kind::Write)
+                                : m_pEngine->RunPrepared(m_strName, m_params, error, PgEngine::Kind::Write));
         if (!m_result) {
             m_bStarted = false;
             return false;

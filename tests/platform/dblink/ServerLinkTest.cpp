@@ -1,8 +1,10 @@
 // A desk's link to the server, against this process's own test server (which these tests
 // restart and turn TLS on for): TLS as the connection string asks and never a password
 // sent without it or to a server that cannot prove itself, settings the server cannot
-// change, and a link made again after a restart outside a transaction only.
+// change, a link made again after a restart outside a transaction only, a write never
+// sent twice, and a transaction cut by a restart failing once.
 #include "platform/db/Connection.h"
+#include "platform/db/PageQuery.h"
 #include "platform/db/PgLink.h"
 #include "platform/db/Recordset.h"
 #include "shared/db/DbConnection.h"
@@ -18,10 +20,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/un.h>
+
+#include <atomic>
 #include <chrono>
 #include <clocale>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -163,6 +172,177 @@ private:
     bool m_ok = false;
 };
 
+// A relay on 127.0.0.1 to the test server's socket that, once told, forwards the next run
+// of a prepared statement (a Bind message first), or the next message holding a given
+// text, and the server's answer to it only in part, then closes both sides: a statement
+// the server carried out whose answer was lost.
+class CuttingRelay
+{
+public:
+    explicit CuttingRelay(std::string serverSocket) : m_strServer(std::move(serverSocket))
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_EQ(::listen(m_fd, 8), 0);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_accepting = std::thread([this] { Accept(); });
+    }
+    ~CuttingRelay()
+    {
+        m_stop = true;
+        m_accepting.join();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (std::thread& t : m_links)
+            t.join();
+        ::close(m_fd);
+    }
+    int Port() const { return m_port; }
+    // The desk gets all but the last `withheld` bytes of the next such answer (SIZE_MAX:
+    // none of it).
+    void CutNextAnswer(size_t withheld, std::string holding = {})
+    {
+        std::lock_guard<std::mutex> lock(m_cutMutex);
+        m_holding = std::move(holding);
+        m_withheld = withheld;
+    }
+
+private:
+    void Accept()
+    {
+        while (!m_stop) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_links.emplace_back([this, client] { Pump(client); });
+        }
+    }
+    static bool WriteAll(int fd, const char* data, size_t n)
+    {
+        for (size_t done = 0; done < n;) {
+            const ssize_t w = ::write(fd, data + done, n - done);
+            if (w <= 0)
+                return false;
+            done += size_t(w);
+        }
+        return true;
+    }
+    // Whether the server's messages so far end a statement's answer (ReadyForQuery).
+    static bool AnswerEnded(const std::string& messages)
+    {
+        for (size_t at = 0; at + 5 <= messages.size();) {
+            uint32_t len;
+            std::memcpy(&len, messages.data() + at + 1, 4);
+            len = ntohl(len);
+            if (at + 1 + len > messages.size())
+                return false;
+            if (messages[at] == 'Z')
+                return true;
+            at += 1 + len;
+        }
+        return false;
+    }
+    void Pump(int client)
+    {
+        const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, m_strServer.c_str(), sizeof addr.sun_path - 1);
+        bool cutting = false;
+        size_t withheld = 0;
+        std::string answer;
+        char buf[65536];
+        if (::connect(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            while (!m_stop) {
+                pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+                if (::poll(p, 2, 50) <= 0)
+                    continue;
+                if (p[0].revents) {
+                    const ssize_t n = ::read(client, buf, sizeof buf);
+                    if (n <= 0)
+                        break;
+                    if (!cutting && m_withheld != 0) {
+                        std::lock_guard<std::mutex> lock(m_cutMutex);
+                        const std::string_view sent(buf, size_t(n));
+                        if (m_holding.empty() ? sent[0] == 'B' : sent.find(m_holding) != std::string_view::npos) {
+                            cutting = true;
+                            withheld = m_withheld.exchange(0);
+                        }
+                    }
+                    if (!WriteAll(server, buf, size_t(n)))
+                        break;
+                }
+                if (p[1].revents) {
+                    const ssize_t n = ::read(server, buf, sizeof buf);
+                    if (n <= 0)
+                        break;
+                    if (!cutting) {
+                        if (!WriteAll(client, buf, size_t(n)))
+                            break;
+                        continue;
+                    }
+                    answer.append(buf, size_t(n));
+                    if (AnswerEnded(answer)) {
+                        WriteAll(client, answer.data(), answer.size() - std::min(withheld, answer.size()));
+                        break;
+                    }
+                }
+            }
+        }
+        ::close(server);
+        ::close(client);
+    }
+
+    std::string m_strServer;
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<size_t> m_withheld{0};
+    std::mutex m_cutMutex;
+    std::string m_holding; // under m_cutMutex
+    std::thread m_accepting;
+    std::mutex m_mutex;
+    std::vector<std::thread> m_links;
+};
+
+// The connection string of a test database, over TCP through the relay.
+std::string Through(const CuttingRelay& relay, const std::string& connect)
+{
+    return "Provider=PostgreSQL;Host=127.0.0.1;Port=" + std::to_string(relay.Port()) +
+           connect.substr(connect.find(";Database=")) + ";SSL Mode=disable";
+}
+
+// A save as the records make one: a statement or a new row of a record set, in a
+// transaction; rolled back when it fails. Empty, or why it failed.
+std::string Save(db::Connection& c, const std::string& body, bool throughRecordset)
+{
+    bool ok = c.BeginTrans();
+    if (ok && throughRecordset) {
+        db::Recordset rs(std::shared_ptr<db::Connection>(&c, [](db::Connection*) {}));
+        ok = rs.Open("select * from Note where 1 = 0") && rs.AddNew() && rs.SetText(rs.FindField("Body"), body) &&
+             rs.Update();
+        if (!ok)
+            c.SetLastError(rs.LastError());
+    } else if (ok) {
+        ok = c.Execute("insert into Note(Body) values ('" + body + "')");
+    }
+    ok = ok && c.CommitTrans();
+    if (ok)
+        return {};
+    const std::string why = c.LastError().empty() ? "failed" : c.LastError();
+    if (c.InTransaction())
+        c.RollbackTrans();
+    return why;
+}
+
 } // namespace
 
 TEST(ServerLink, NoLoginWithoutTlsUnlessDisableIsWritten)
@@ -261,7 +441,7 @@ TEST(ServerLink, ALinkLostOutsideATransactionIsMadeAgainOnce)
     ASSERT_TRUE(c.Execute("insert into Note(Body) values ('three')")) << c.LastError();
     ASSERT_TRUE(server->Restart(error)) << error;
     EXPECT_FALSE(c.Execute("insert into Note(Body) values ('four')"));
-    EXPECT_NE(c.LastError().find("连接已中断"), std::string::npos) << c.LastError();
+    EXPECT_NE(c.LastError().find("本次操作没有保存"), std::string::npos) << c.LastError();
     EXPECT_FALSE(c.Execute("insert into Note(Body) values ('five')"));
     EXPECT_FALSE(c.CommitTrans());
     EXPECT_EQ(heard.restored, 1);
@@ -326,6 +506,143 @@ TEST(ServerLink, NoPasswordToAServerThatCannotProveItKnowsIt)
             for (const char* fix : {"scram-sha-256", "SSL Mode=verify-full", "SSL Root Cert"})
                 EXPECT_NE(c.LastError().find(fix), std::string::npos) << c.LastError();
         }
+    }
+}
+
+TEST(ServerLink, AWriteWhoseAnswerWasLostIsReportedAndNeverSentAgain)
+{
+    PgServer* server = Server();
+    testsupport::TempDir dir;
+    const std::string connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, "once");
+    ASSERT_FALSE(connect.empty());
+    CuttingRelay relay(server->SocketDir() + "/.s.PGSQL." + std::to_string(server->Port()));
+    Heard heard;
+    db::Connection c;
+    ASSERT_TRUE(c.Open(Through(relay, connect))) << c.LastError();
+    struct Case
+    {
+        const char* body;
+        bool throughRecordset;
+        size_t withheld;
+    } cases[] = {
+        {"lost", false, SIZE_MAX}, // the whole answer lost
+        {"unconfirmed", false, 6}, // all but the server's ready-for-query
+        {"row", true, SIZE_MAX},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.body);
+        relay.CutNextAnswer(k.withheld);
+        bool ok = true;
+        if (k.throughRecordset) {
+            db::Recordset rs(std::shared_ptr<db::Connection>(&c, [](db::Connection*) {}));
+            ok = rs.Open("select * from Note where 1 = 0") && rs.AddNew() &&
+                 rs.SetText(rs.FindField("Body"), k.body) && rs.Update();
+            if (!ok)
+                c.SetLastError(rs.LastError());
+        } else {
+            ok = c.Execute(std::string("insert into Note(Body) values ('") + k.body + "')");
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_NE(c.LastError().find("与数据库服务器的连接中断，无法确定操作是否完成，请刷新后核对。"), std::string::npos)
+            << c.LastError();
+        EXPECT_EQ(First(c, std::string("select count(*) from Note where Body = '") + k.body + "'"), "1");
+    }
+    EXPECT_EQ(First(c, "select count(*) from Note"), "3");
+
+    // A read whose answer was lost is read again on a new link: a query (its read-only
+    // transaction's start cut) and a list's page (its one round trip cut).
+    const int restored = heard.restored;
+    relay.CutNextAnswer(SIZE_MAX, "BEGIN READ ONLY");
+    EXPECT_EQ(First(c, "select string_agg(Body, ';' order by KeyId) from Note"), "lost;unconfirmed;row");
+    EXPECT_EQ(heard.restored, restored + 1);
+    db::PageQuery page(std::shared_ptr<db::Connection>(&c, [](db::Connection*) {}));
+    page.SetStatement("Body", "Note", "", "order by KeyId");
+    ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 20)) << page.LastError(); // prepared here
+    relay.CutNextAnswer(SIZE_MAX, "BEGIN READ ONLY");
+    ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 20)) << page.LastError();
+    ASSERT_EQ(page.RowCount(), 3);
+    EXPECT_EQ(page.Text(2, 0), "row");
+    EXPECT_EQ(heard.restored, restored + 2);
+}
+
+TEST(ServerLink, TheFirstSavesAfterARestartAreAllStored)
+{
+    PgServer* server = Server();
+    testsupport::TempDir dir;
+    const std::string connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, "first");
+    ASSERT_FALSE(connect.empty());
+    CuttingRelay relay(server->SocketDir() + "/.s.PGSQL." + std::to_string(server->Port()));
+    Heard heard;
+    db::Connection c;
+    ASSERT_TRUE(c.Open(Through(relay, connect))) << c.LastError();
+    ASSERT_EQ(Save(c, "before", false), "");
+    db::PageQuery page(std::shared_ptr<db::Connection>(&c, [](db::Connection*) {}));
+    page.SetStatement("Body", "Note", "", "order by KeyId");
+    ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 20)) << page.LastError();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        std::string error;
+        ASSERT_TRUE(server->Restart(error)) << error;
+        if (round == 2) { // a list's page read again first, its statement prepared before
+            EXPECT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 20)) << page.LastError();
+            EXPECT_EQ(page.RowCount(), 4);
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Save(c, "after" + std::to_string(round) + std::to_string(i), i == 1), "") << i;
+        EXPECT_EQ(heard.restored, round);
+    }
+    EXPECT_EQ(First(c, "select count(*) from Note"), "7");
+}
+
+TEST(ServerLink, ATransactionCutByARestartFailsOnceAndTheNextSavesAreStored)
+{
+    PgServer* server = Server();
+    enum Cut { BetweenStatements, InANestedOne, WaitingOnALock };
+    for (const Cut cut : {BetweenStatements, InANestedOne, WaitingOnALock}) {
+        SCOPED_TRACE(cut);
+        testsupport::TempDir dir;
+        const std::string connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, "cut");
+        ASSERT_FALSE(connect.empty());
+        Heard heard;
+        db::Connection c, other;
+        ASSERT_TRUE(c.Open(connect)) << c.LastError();
+        ASSERT_TRUE(other.Open(connect)) << other.LastError();
+        ASSERT_EQ(Save(c, "kept", false), "");
+
+        ASSERT_TRUE(c.BeginTrans()) << c.LastError();
+        ASSERT_TRUE(c.Execute("insert into Note(Body) values ('cut')")) << c.LastError();
+        std::string error;
+        bool ok = true;
+        if (cut == InANestedOne) { // as an import's savepoint for each record
+            ASSERT_TRUE(c.BeginTrans()) << c.LastError();
+        }
+        if (cut == WaitingOnALock) {
+            ASSERT_TRUE(other.BeginTrans()) << other.LastError();
+            ASSERT_TRUE(other.LockRow("Note", "KeyId", 1)) << other.LastError();
+            c.SetBusyTimeout(60000);
+            std::thread save([&] { ok = c.LockRow("Note", "KeyId", 1); });
+            const std::string waiting = "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_stat_activity WHERE "
+                                        "wait_event_type = 'Lock') THEN RAISE EXCEPTION 'not yet'; END IF; END $$";
+            for (int tries = 0; tries < 200 && !server->Exec(waiting, error); ++tries)
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            EXPECT_TRUE(server->Restart(error)) << error;
+            save.join();
+        } else {
+            ASSERT_TRUE(server->Restart(error)) << error;
+            ok = c.Execute("insert into Note(Body) values ('cut too')");
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_NE(c.LastError().find("与数据库服务器的连接中断，本次操作没有保存，请重试。"), std::string::npos)
+            << c.LastError();
+        EXPECT_FALSE(c.Execute("insert into Note(Body) values ('still cut')")) << "the rest of the transaction";
+        EXPECT_TRUE(c.RollbackTrans()) << c.LastError(); // the whole transaction ends, nested or not
+        EXPECT_FALSE(c.InTransaction());
+        EXPECT_EQ(heard.restored, 0);
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Save(c, "next" + std::to_string(i), i == 1), "") << i;
+        EXPECT_EQ(heard.restored, 1);
+        EXPECT_EQ(First(c, "select string_agg(Body, ';' order by KeyId) from Note"), "kept;next0;next1;next2");
     }
 }
 
