@@ -259,7 +259,16 @@ std::string ServerConstraints(const std::string& constraints, bool* noCase)
         }
         return checks.EndOf(t);
     });
-    return TrimBlanks(out);
+    // From the first word to the last: a "--" comment at the end would take in the comma
+    // that follows the item.
+    const std::vector<Token> tokens = Tokenize(out);
+    const size_t first = NextSignificant(tokens, 0);
+    if (first == tokens.size())
+        return {};
+    size_t last = tokens.size() - 1;
+    while (IsSpace(tokens[last]))
+        --last;
+    return out.substr(tokens[first].begin, tokens[last].end - tokens[first].begin);
 }
 
 std::string ColumnComment(const std::string& name, const std::string& declared)
@@ -349,9 +358,10 @@ bool TranslateCreateTable(const std::string& sql, std::vector<std::string>& out,
     comments.push_back("COMMENT ON TABLE " + QuoteIdentifier(table) + " IS " + Literal("brindo:" + Unquote(written)));
     for (const Span& item : create.items) {
         if (IsTableConstraint(sql, item)) {
-            // A table constraint that was only a number check leaves nothing.
+            // A table constraint that was only a number check leaves nothing (comments
+            // around it aside).
             bool ignored = false;
-            const std::string constraint = ServerConstraints(TrimBlanks(text(item)), &ignored);
+            const std::string constraint = ServerConstraints(text(item), &ignored);
             if (!constraint.empty())
                 body += (body.empty() ? "" : ",\n  ") + constraint;
             continue;

@@ -68,20 +68,26 @@ std::string DropClauses(const std::string& s, ClauseEnd clauseEnd)
     std::string out;
     size_t blanksFrom = std::string::npos; // where the blanks before the current token began
     bool dropped = false; // a clause was dropped right before the current token
+    bool lineComment = false; // the last token kept before blanks is a "--" comment
     for (size_t i = 0; i < s.size();) {
         const Token t = NextToken(s, i);
         const size_t end = t.kind == Tok::Word ? clauseEnd(t) : std::string::npos;
         if (end != std::string::npos) {
             if (blanksFrom != std::string::npos)
                 out.resize(out.size() - (t.begin - blanksFrom));
+            if (lineComment)
+                out += '\n'; // the line end that closes the comment stays
             blanksFrom = std::string::npos;
             dropped = true;
+            lineComment = false;
             i = end;
             continue;
         }
         if (dropped && t.kind != Tok::Blank && !out.empty() && !IsBlank(out.back()))
             out += ' ';
         dropped = false;
+        if (t.kind != Tok::Blank)
+            lineComment = t.kind == Tok::Comment && s[t.begin] == '-';
         blanksFrom = t.kind == Tok::Blank ? t.begin : std::string::npos;
         out.append(s, t.begin, t.end - t.begin);
         i = t.end;

@@ -28,6 +28,19 @@ bool Word(const std::string& sql, size_t& i, const char* lowerWord)
     return true;
 }
 
+// Whether a word in a column definition begins its constraints. GENERATED is also a name
+// the engine takes in a type ("a GENERATED b"): only GENERATED ALWAYS AS or GENERATED AS
+// begin a constraint.
+bool StartsConstraint(const std::string& sql, const Token& t, size_t end)
+{
+    if (!IsConstraintWord(sql, t))
+        return false;
+    if (!IsWord(sql, t, "generated"))
+        return true;
+    const Token next = Significant(sql, t.end, end);
+    return next.begin < end && (IsWord(sql, next, "always") || IsWord(sql, next, "as"));
+}
+
 } // namespace
 
 bool StartsCreateTable(const std::string& sql)
@@ -114,7 +127,7 @@ bool ReadColumnDefinition(const std::string& sql, const Span& item, ColumnDefini
             ++depth;
         else if (IsChar(sql, t, ')'))
             --depth;
-        else if (!inConstraints && depth == 0 && IsConstraintWord(sql, t)) {
+        else if (!inConstraints && depth == 0 && StartsConstraint(sql, t, item.end)) {
             inConstraints = true;
             column.constraints.begin = t.begin;
         }

@@ -70,6 +70,10 @@ TEST(TableBody, ColumnsAreReadAsTheEngineReadsThem)
         {"CREATE TABLE t (a INTEGER NOT NULL CHECK (typeof(a) IN ('integer'))DEFAULT 1, b TEXT, "
          "CHECK (typeof(a) IN ('integer')))",
          "\"a\" bigint NOT NULL DEFAULT 1,\n  \"b\" text", "a"},
+        // A "--" comment keeps the line end that closes it when what stood after it goes.
+        {"CREATE TABLE t (a TEXT NOT NULL -- c\n COLLATE NOCASE, n INTEGER NOT NULL -- d\n CHECK (typeof(n) IN "
+         "('integer')) DEFAULT 1, g GENERATED b, CHECK (typeof(n) IN ('integer')) -- e\n)",
+         "\"a\" citext NOT NULL,\n  \"n\" bigint NOT NULL -- d\n DEFAULT 1,\n  \"g\" double precision", "g"},
         // A type with a comma inside, a constraint naming several columns.
         {"CREATE TABLE t (a DECIMAL(10, 2) NOT NULL, b TEXT CHECK (b <> ')'), CONSTRAINT pk PRIMARY KEY (a, b))",
          "\"a\" double precision NOT NULL,\n  \"b\" text CHECK (b <> ')'),\n  CONSTRAINT pk PRIMARY KEY (a, b)", "b"},
