@@ -48,7 +48,8 @@ struct ColumnDef
     size_t typeBegin = 0;
     size_t typeEnd = 0;
     size_t end = 0; // the end of the definition
-    std::string rest; // constraints after the type, upper-cased
+    bool primaryKey = false; // its constraints hold the word PRIMARY (outside quotes and comments)
+    bool collate = false;    // and COLLATE
 };
 
 // Finds the definition of the named column in the table's CREATE TABLE text, read as the
@@ -68,10 +69,12 @@ bool FindColumnDef(const std::string& create, const std::string& column, ColumnD
         def.typeBegin = c.name.end;
         def.typeEnd = c.constraints.begin;
         def.end = item.end;
-        def.rest = create.substr(def.typeEnd, def.end - def.typeEnd);
-        for (char& ch : def.rest)
-            if (ch >= 'a' && ch <= 'z')
-                ch = static_cast<char>(ch - 'a' + 'A');
+        for (size_t i = def.typeEnd; i < def.end;) {
+            const sql::Token t = sql::NextToken(create, i);
+            def.primaryKey = def.primaryKey || sql::IsWord(create, t, "primary");
+            def.collate = def.collate || sql::IsWord(create, t, "collate");
+            i = t.end;
+        }
         return true;
     }
     return false;
@@ -485,13 +488,13 @@ bool SqliteEngine::AlterColumn(const std::string& table, const std::string& colu
         error = "表 " + text::FromUtf8Lenient(table) + " 中没有列 " + text::FromUtf8Lenient(column) + "。";
         return false;
     }
-    if (def.rest.find("PRIMARY") != std::string::npos) {
+    if (def.primaryKey) {
         error = "不能更改键列 " + text::FromUtf8Lenient(column) + " 的类型。";
         return false;
     }
     int code = TypeCodeFromDeclared(type);
     std::string newType = " " + type;
-    if (IsTextCode(code) && def.rest.find("COLLATE") == std::string::npos)
+    if (IsTextCode(code) && !def.collate)
         newType += " COLLATE NOCASE";
     newType += NumberCheck(column, code) + " ";
     // The old type's number check goes with the old type.

@@ -74,6 +74,9 @@ TEST(TableBody, ColumnsAreReadAsTheEngineReadsThem)
         {"CREATE TABLE t (a TEXT NOT NULL -- c\n COLLATE NOCASE, n INTEGER NOT NULL -- d\n CHECK (typeof(n) IN "
          "('integer')) DEFAULT 1, g GENERATED b, CHECK (typeof(n) IN ('integer')) -- e\n)",
          "\"a\" citext NOT NULL,\n  \"n\" bigint NOT NULL -- d\n DEFAULT 1,\n  \"g\" double precision", "g"},
+        // Words in quotes and comments are no constraint: the column is no key.
+        {"CREATE TABLE t (k INTEGER PRIMARY KEY, d1 TEXT DEFAULT 'primary' /* collate */)",
+         "\"k\" bigint PRIMARY KEY,\n  \"d1\" text DEFAULT 'primary'", "d1"},
         // A type with a comma inside, a constraint naming several columns.
         {"CREATE TABLE t (a DECIMAL(10, 2) NOT NULL, b TEXT CHECK (b <> ')'), CONSTRAINT pk PRIMARY KEY (a, b))",
          "\"a\" double precision NOT NULL,\n  \"b\" text CHECK (b <> ')'),\n  CONSTRAINT pk PRIMARY KEY (a, b)", "b"},
