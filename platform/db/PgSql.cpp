@@ -352,6 +352,10 @@ bool TranslateCreateTable(const std::string& sql, std::vector<std::string>& out,
     auto text = [&](const Span& span) { return sql.substr(span.begin, span.end - span.begin); };
     const std::string written = text(create.name);
     const std::string table = ServerName(written);
+    if (table.empty()) {
+        error = "无法识别的 CREATE TABLE 语句。";
+        return false;
+    }
     std::string body;
     std::vector<std::string> comments;
     std::string keyColumn;
@@ -378,6 +382,11 @@ bool TranslateCreateTable(const std::string& sql, std::vector<std::string>& out,
         bool noCase = false;
         std::string constraints = ServerConstraints(rest, &noCase);
         const std::string column = ServerName(name);
+        if (column.empty()) {
+            // The embedded engine takes '' for a column's name; the server has no empty name.
+            error = "无法识别的 CREATE TABLE 语句。";
+            return false;
+        }
         body += QuoteIdentifier(column) + " " + ServerType(type, noCase);
         if (!constraints.empty())
             body += " " + constraints;

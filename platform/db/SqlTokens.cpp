@@ -56,7 +56,8 @@ Token NextToken(const std::string& sql, size_t i)
         return {Tok::Blank, i, j};
     }
     if (IsWordChar(c)) {
-        while (j < n && IsWordChar(sql[j]))
+        // "$" goes on a word as the engine reads names ("Key$1"); it starts none (a "$1").
+        while (j < n && (IsWordChar(sql[j]) || sql[j] == '$'))
             ++j;
         return {Tok::Word, i, j};
     }

@@ -9,7 +9,8 @@
 namespace db::sql {
 
 bool IsBlank(char c);
-// Letters, digits, "_" and every byte of a multi-byte UTF-8 character.
+// Letters, digits, "_" and every byte of a multi-byte UTF-8 character. A word token also
+// takes "$" after its first character, as the engine's names do.
 bool IsWordChar(char c);
 
 // Literal: '...'; Name: "...", `...` or [...]; Comment: -- to the end of the line or

@@ -77,6 +77,8 @@ TEST(TableBody, ColumnsAreReadAsTheEngineReadsThem)
         // Words in quotes and comments are no constraint: the column is no key.
         {"CREATE TABLE t (k INTEGER PRIMARY KEY, d1 TEXT DEFAULT 'primary' /* collate */)",
          "\"k\" bigint PRIMARY KEY,\n  \"d1\" text DEFAULT 'primary'", "d1"},
+        // "$" inside a name is part of it.
+        {"CREATE TABLE t (a$b INTEGER, c TEXT)", "\"a$b\" bigint,\n  \"c\" text", "c"},
         // A type with a comma inside, a constraint naming several columns.
         {"CREATE TABLE t (a DECIMAL(10, 2) NOT NULL, b TEXT CHECK (b <> ')'), CONSTRAINT pk PRIMARY KEY (a, b))",
          "\"a\" double precision NOT NULL,\n  \"b\" text CHECK (b <> ')'),\n  CONSTRAINT pk PRIMARY KEY (a, b)", "b"},
@@ -121,4 +123,9 @@ TEST(TableBody, ColumnsAreReadAsTheEngineReadsThem)
                 column.type = "VARCHAR(20)";
         EXPECT_EQ(EngineColumns(file, "t"), expected);
     }
+    // The server has no empty name, which the embedded engine takes.
+    std::vector<std::string> out;
+    std::string error;
+    EXPECT_FALSE(db::pg::TranslateCreateTable("CREATE TABLE t (a TEXT, '' TEXT)", out, error));
+    EXPECT_FALSE(db::pg::TranslateCreateTable("CREATE TABLE \"\" (a TEXT)", out, error));
 }
