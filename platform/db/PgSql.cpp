@@ -3,6 +3,7 @@
 #include "platform/db/Engine.h"
 #include "platform/db/SqlTokens.h"
 #include "platform/db/SqlWords.h"
+#include "platform/db/TableBody.h"
 #include "platform/db/TypeCodes.h"
 
 #include <algorithm>
@@ -70,90 +71,6 @@ struct Cursor
     }
     bool AtEnd() const { return i >= s.size(); }
 };
-
-// Splits the body of a CREATE TABLE into its top-level items (offsets into sql).
-bool SplitItems(const std::string& sql, size_t open, std::vector<std::string>& items, size_t& close)
-{
-    int depth = 0;
-    std::string cur;
-    char quote = 0;
-    for (size_t i = open + 1; i < sql.size(); ++i) {
-        char c = sql[i];
-        if (quote) {
-            cur += c;
-            if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '\'' || c == '"' || c == '`') {
-            quote = c;
-        } else if (c == '[') {
-            quote = ']';
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            if (depth == 0) {
-                items.push_back(cur);
-                close = i;
-                return true;
-            }
-            --depth;
-        } else if (c == ',' && depth == 0) {
-            items.push_back(cur);
-            cur.clear();
-            continue;
-        }
-        cur += c;
-    }
-    return false;
-}
-
-// Splits "Name TYPE(…) constraints" into its name, declared type and constraints.
-void SplitColumn(const std::string& item, std::string& name, std::string& type, std::string& rest)
-{
-    std::string t = TrimBlanks(item);
-    size_t nameEnd;
-    char f = t.empty() ? 0 : t[0];
-    char close = f == '[' ? ']' : (f == '"' || f == '`') ? f : 0;
-    if (close) {
-        nameEnd = t.find(close, 1);
-        nameEnd = nameEnd == std::string::npos ? t.size() : nameEnd + 1;
-    } else {
-        nameEnd = t.find_first_of(" \t\r\n");
-        if (nameEnd == std::string::npos)
-            nameEnd = t.size();
-    }
-    name = t.substr(0, nameEnd);
-    const std::string after = t.substr(nameEnd);
-    // A constraint word outside parentheses ends the type ("DECIMAL(10,2) NOT NULL").
-    size_t typeEnd = after.size();
-    int depth = 0;
-    for (size_t i = 0; i < after.size();) {
-        if (after[i] == '(' || after[i] == ')') {
-            depth += after[i] == '(' ? 1 : -1;
-            ++i;
-        } else if (IsWordChar(after[i])) {
-            size_t e = i;
-            while (e < after.size() && IsWordChar(after[e]))
-                ++e;
-            if (depth == 0 && IsConstraintWord(after, Token{Tok::Word, i, e})) {
-                typeEnd = i;
-                break;
-            }
-            i = e;
-        } else {
-            ++i;
-        }
-    }
-    type = TrimBlanks(after.substr(0, typeEnd));
-    rest = TrimBlanks(after.substr(typeEnd));
-}
-
-bool IsTableConstraint(const std::string& item)
-{
-    std::string w = LowerAscii(FirstWord(item));
-    return w == "primary" || w == "unique" || w == "check" || w == "foreign" || w == "constraint";
-}
 
 } // namespace
 
@@ -342,7 +259,16 @@ std::string ServerConstraints(const std::string& constraints, bool* noCase)
         }
         return checks.EndOf(t);
     });
-    return TrimBlanks(out);
+    // From the first word to the last: a "--" comment at the end would take in the comma
+    // that follows the item.
+    const std::vector<Token> tokens = Tokenize(out);
+    const size_t first = NextSignificant(tokens, 0);
+    if (first == tokens.size())
+        return {};
+    size_t last = tokens.size() - 1;
+    while (IsSpace(tokens[last]))
+        --last;
+    return out.substr(tokens[first].begin, tokens[last].end - tokens[first].begin);
 }
 
 std::string ColumnComment(const std::string& name, const std::string& declared)
@@ -396,44 +322,15 @@ std::vector<std::string> KeyNumbering(const std::string& table, const std::strin
 
 namespace {
 
-// "CREATE TABLE [IF NOT EXISTS] name (": the name as written and the offset of the "(".
-bool ReadCreateTableHead(const std::string& sql, bool* ifNotExists, std::string* name, size_t* open)
-{
-    Cursor c{sql};
-    c.Blanks();
-    if (!c.Word("create") || !c.Blanks() || !c.Word("table") || !c.Blanks())
-        return false;
-    if (!name)
-        return true;
-    const size_t beforeIf = c.i;
-    *ifNotExists = c.Word("if") && c.Blanks() && c.Word("not") && c.Blanks() && c.Word("exists") && c.Blanks();
-    if (!*ifNotExists)
-        c.i = beforeIf;
-    // The name runs to a blank or "(" outside quotes ("[客户 资料]" is one name).
-    const size_t from = c.i;
-    while (!c.AtEnd() && !IsBlank(sql[c.i]) && sql[c.i] != '(') {
-        const Token t = NextToken(sql, c.i);
-        c.i = t.kind == Tok::Name ? t.end : c.i + 1;
-    }
-    if (c.i == from)
-        return false;
-    *name = sql.substr(from, c.i - from);
-    c.Blanks();
-    *open = c.i;
-    return c.Char('(');
-}
-
-// Whether the text has the words one after the other (blanks between), outside quotes.
+// Whether the text has the words one after the other (blanks and comments between),
+// outside quotes.
 bool HasWords(const std::string& text, const char* first, const char* second)
 {
-    for (size_t i = 0; i < text.size();) {
-        const Token t = NextToken(text, i);
-        if (IsWord(text, t, first)) {
-            Cursor c{text, t.end};
-            if (c.Blanks() && c.Word(second))
-                return true;
-        }
-        i = t.end;
+    const std::vector<Token> tokens = Tokenize(text);
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        const size_t next = NextSignificant(tokens, k + 1);
+        if (IsWord(text, tokens[k], first) && next > k + 1 && next < tokens.size() && IsWord(text, tokens[next], second))
+            return true;
     }
     return false;
 }
@@ -442,22 +339,20 @@ bool HasWords(const std::string& text, const char* first, const char* second)
 
 bool IsCreateTable(const std::string& sql)
 {
-    return ReadCreateTableHead(sql, nullptr, nullptr, nullptr);
+    return StartsCreateTable(sql);
 }
 
 bool TranslateCreateTable(const std::string& sql, std::vector<std::string>& out, std::string& error)
 {
-    bool ifNotExists = false;
-    std::string written;
-    size_t open = 0;
-    if (!ReadCreateTableHead(sql, &ifNotExists, &written, &open)) {
+    CreateTable create;
+    if (!ReadCreateTable(sql, create)) {
         error = "无法识别的 CREATE TABLE 语句。";
         return false;
     }
+    auto text = [&](const Span& span) { return sql.substr(span.begin, span.end - span.begin); };
+    const std::string written = text(create.name);
     const std::string table = ServerName(written);
-    std::vector<std::string> items;
-    size_t close = 0;
-    if (!SplitItems(sql, open, items, close)) {
+    if (table.empty()) {
         error = "无法识别的 CREATE TABLE 语句。";
         return false;
     }
@@ -465,19 +360,33 @@ bool TranslateCreateTable(const std::string& sql, std::vector<std::string>& out,
     std::vector<std::string> comments;
     std::string keyColumn;
     comments.push_back("COMMENT ON TABLE " + QuoteIdentifier(table) + " IS " + Literal("brindo:" + Unquote(written)));
-    for (const std::string& item : items) {
-        if (!body.empty())
-            body += ",\n  ";
-        if (IsTableConstraint(item)) {
+    for (const Span& item : create.items) {
+        if (IsTableConstraint(sql, item)) {
+            // A table constraint that was only a number check leaves nothing (comments
+            // around it aside).
             bool ignored = false;
-            body += ServerConstraints(TrimBlanks(item), &ignored);
+            const std::string constraint = ServerConstraints(text(item), &ignored);
+            if (!constraint.empty())
+                body += (body.empty() ? "" : ",\n  ") + constraint;
             continue;
         }
-        std::string name, type, rest;
-        SplitColumn(item, name, type, rest);
+        if (!body.empty())
+            body += ",\n  ";
+        ColumnDefinition definition;
+        if (!ReadColumnDefinition(sql, item, definition)) {
+            error = "无法识别的 CREATE TABLE 语句。";
+            return false;
+        }
+        const std::string name = text(definition.name), type = text(definition.type),
+                          rest = text(definition.constraints);
         bool noCase = false;
         std::string constraints = ServerConstraints(rest, &noCase);
         const std::string column = ServerName(name);
+        if (column.empty()) {
+            // The embedded engine takes '' for a column's name; the server has no empty name.
+            error = "无法识别的 CREATE TABLE 语句。";
+            return false;
+        }
         body += QuoteIdentifier(column) + " " + ServerType(type, noCase);
         if (!constraints.empty())
             body += " " + constraints;
@@ -488,7 +397,7 @@ bool TranslateCreateTable(const std::string& sql, std::vector<std::string>& out,
                            Literal(ColumnComment(Unquote(name), type)));
     }
     out.clear();
-    out.push_back("CREATE TABLE " + std::string(ifNotExists ? "IF NOT EXISTS " : "") + QuoteIdentifier(table) + " (\n  " +
+    out.push_back("CREATE TABLE " + std::string(create.ifNotExists ? "IF NOT EXISTS " : "") + QuoteIdentifier(table) + " (\n  " +
                   body + "\n)");
     out.insert(out.end(), comments.begin(), comments.end());
     if (!keyColumn.empty()) {

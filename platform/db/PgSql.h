@@ -50,8 +50,8 @@ std::string Literal(const std::string& text);
 std::string ServerType(const std::string& declared, bool noCase);
 
 // The remainder of a column definition after its type, without what only the embedded
-// engine needs (COLLATE NOCASE, the number columns' typeof CHECK). *noCase tells whether
-// COLLATE NOCASE was there.
+// engine needs (COLLATE NOCASE, the number columns' typeof CHECK), from its first word to
+// its last (no blanks or comments around it). *noCase tells whether COLLATE NOCASE was there.
 std::string ServerConstraints(const std::string& constraints, bool* noCase);
 
 // The comment a column of the system's DDL carries on the server: its name and declared

@@ -56,7 +56,8 @@ Token NextToken(const std::string& sql, size_t i)
         return {Tok::Blank, i, j};
     }
     if (IsWordChar(c)) {
-        while (j < n && IsWordChar(sql[j]))
+        // "$" goes on a word as the engine reads names ("Key$1"); it starts none (a "$1").
+        while (j < n && (IsWordChar(sql[j]) || sql[j] == '$'))
             ++j;
         return {Tok::Word, i, j};
     }
@@ -96,58 +97,49 @@ size_t NextSignificant(const std::vector<Token>& tokens, size_t k)
 
 bool IsConstraintWord(const std::string& sql, const Token& t)
 {
-    static const char* const kWords[] = {"constraint", "primary", "not",        "null",     "unique",
-                                         "check",      "default", "references", "collate", "generated"};
+    // "AS" begins a generated column's expression, as "GENERATED ALWAYS AS" does.
+    static const char* const kWords[] = {"constraint", "primary",    "not",     "null",      "unique", "check",
+                                         "default",    "references", "collate", "generated", "as"};
     return std::any_of(std::begin(kWords), std::end(kWords), [&](const char* w) { return IsWord(sql, t, w); });
 }
 
-size_t NumberCheckFinder::CloseFrom(size_t at)
+NumberCheckFinder::NumberCheckFinder(const std::string& text) : m_s(text), m_tokens(Tokenize(text))
 {
-    if (!m_closeKnown || (m_close != std::string::npos && m_close < at)) {
-        m_close = m_s.find(')', at);
-        m_closeKnown = true;
+    m_match.assign(m_tokens.size(), std::string::npos);
+    std::vector<size_t> open;
+    for (size_t k = 0; k < m_tokens.size(); ++k) {
+        if (IsChar(m_s, m_tokens[k], '(')) {
+            open.push_back(k);
+        } else if (IsChar(m_s, m_tokens[k], ')') && !open.empty()) {
+            m_match[open.back()] = k;
+            open.pop_back();
+        }
     }
-    return m_close;
 }
 
 size_t NumberCheckFinder::EndOf(const Token& t)
 {
-    // CHECK ( typeof ( ... ) IN ( ... ) ), blanks anywhere between.
+    // CHECK ( typeof ( ... ) IN ( ... ) ), blanks and comments anywhere between.
     if (!IsWord(m_s, t, "check"))
         return std::string::npos;
-    size_t i = t.end;
-    auto blanks = [&] {
-        while (i < m_s.size() && IsBlank(m_s[i]))
-            ++i;
-    };
-    auto character = [&](char c) {
-        blanks();
-        if (i >= m_s.size() || m_s[i] != c)
-            return false;
-        ++i;
-        return true;
-    };
-    auto word = [&](const char* lowerWord) {
-        blanks();
-        if (i >= m_s.size())
-            return false;
-        const Token w = NextToken(m_s, i);
-        if (!IsWord(m_s, w, lowerWord))
-            return false;
-        i = w.end;
-        return true;
-    };
-    auto pastClose = [&] {
-        const size_t close = CloseFrom(i);
-        if (close == std::string::npos)
-            return false;
-        i = close + 1;
-        return true;
-    };
-    if (character('(') && word("typeof") && character('(') && pastClose() && word("in") && character('(') &&
-        pastClose() && character(')'))
-        return i;
-    return std::string::npos;
+    while (m_at < m_tokens.size() && m_tokens[m_at].begin < t.begin)
+        ++m_at;
+    if (m_at == m_tokens.size() || m_tokens[m_at].begin != t.begin)
+        return std::string::npos;
+    const size_t n = m_tokens.size();
+    auto next = [&](size_t k) { return k < n ? NextSignificant(m_tokens, k + 1) : n; };
+    auto isChar = [&](size_t k, char c) { return k < n && IsChar(m_s, m_tokens[k], c); };
+    auto isWord = [&](size_t k, const char* w) { return k < n && IsWord(m_s, m_tokens[k], w); };
+    const size_t open = next(m_at);
+    if (!isChar(open, '(') || m_match[open] == std::string::npos || !isWord(next(open), "typeof"))
+        return std::string::npos;
+    const size_t argument = next(next(open));
+    if (!isChar(argument, '(') || m_match[argument] == std::string::npos || !isWord(next(m_match[argument]), "in"))
+        return std::string::npos;
+    const size_t list = next(next(m_match[argument]));
+    if (!isChar(list, '(') || m_match[list] == std::string::npos || next(m_match[list]) != m_match[open])
+        return std::string::npos;
+    return m_tokens[m_match[open]].end;
 }
 
 std::string DropNumberChecks(const std::string& text)

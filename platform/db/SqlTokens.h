@@ -9,7 +9,8 @@
 namespace db::sql {
 
 bool IsBlank(char c);
-// Letters, digits, "_" and every byte of a multi-byte UTF-8 character.
+// Letters, digits, "_" and every byte of a multi-byte UTF-8 character. A word token also
+// takes "$" after its first character, as the engine's names do.
 bool IsWordChar(char c);
 
 // Literal: '...'; Name: "...", `...` or [...]; Comment: -- to the end of the line or
@@ -41,39 +42,53 @@ size_t NextSignificant(const std::vector<Token>& tokens, size_t k);
 bool IsConstraintWord(const std::string& sql, const Token& t);
 
 // Finds the number checks the system's DDL gives a number column, "CHECK (typeof(c) IN
-// (...))", in one text. Asked at rising offsets, it reads the text once in all.
+// (...))", in one text, its parentheses paired as the engine pairs them (never inside
+// quotes or comments). Asked at rising offsets, it reads the text once in all.
 class NumberCheckFinder
 {
 public:
-    explicit NumberCheckFinder(const std::string& text) : m_s(text) {}
+    explicit NumberCheckFinder(const std::string& text);
     // Where a number check that starts with the token t ends, or npos.
     size_t EndOf(const Token& t);
 
 private:
-    size_t CloseFrom(size_t at);
     const std::string& m_s;
-    size_t m_close = 0; // the first ")" at or after the last offset asked for
-    bool m_closeKnown = false;
+    std::vector<Token> m_tokens;
+    std::vector<size_t> m_match; // for a "(" token the index of its ")"; npos otherwise
+    size_t m_at = 0; // the token last asked about
 };
 
 // The text without the clauses clauseEnd(token) finds: asked at every token outside quotes
 // and comments, it returns where a clause starting there ends, or npos. Each clause goes
-// with the blanks before it; everything else (quoted text and comments too) stays as written.
+// with the blanks before it, and one blank stands where it stood when what follows it
+// would otherwise touch what came before ("NOT NULL CHECK (...)DEFAULT 1"); everything
+// else (quoted text and comments too) stays as written.
 template <typename ClauseEnd>
 std::string DropClauses(const std::string& s, ClauseEnd clauseEnd)
 {
     std::string out;
     size_t blanksFrom = std::string::npos; // where the blanks before the current token began
+    bool dropped = false; // a clause was dropped right before the current token
+    bool lineComment = false; // the last token kept before blanks is a "--" comment
     for (size_t i = 0; i < s.size();) {
         const Token t = NextToken(s, i);
         const size_t end = t.kind == Tok::Word ? clauseEnd(t) : std::string::npos;
         if (end != std::string::npos) {
             if (blanksFrom != std::string::npos)
                 out.resize(out.size() - (t.begin - blanksFrom));
+            if (lineComment)
+                out += '\n'; // the line end that closes the comment stays
             blanksFrom = std::string::npos;
+            dropped = true;
+            lineComment = false;
             i = end;
             continue;
         }
+        if (dropped && t.kind != Tok::Blank && !out.empty() && !IsBlank(out.back()))
+            out += ' ';
+        dropped = false;
+        if (t.kind != Tok::Blank)
+            lineComment = t.kind == Tok::Comment && s[t.begin] == '-';
         blanksFrom = t.kind == Tok::Blank ? t.begin : std::string::npos;
         out.append(s, t.begin, t.end - t.begin);
         i = t.end;

@@ -24,15 +24,24 @@ inline std::string TrimBlanks(std::string_view s)
     return std::string(s.substr(b, e - b + 1));
 }
 
-// "[Name]", "`Name`" and "\"Name\"" all name Name.
+// "[Name]", "`Name`", "\"Name\"" and, where the engine expects a name, "'Name'" all name
+// Name; inside the last three a doubled quote is one ("\"c\"\"d\"" names c"d).
 inline std::string Unquote(const std::string& ident)
 {
-    if (ident.size() >= 2) {
-        char f = ident.front(), l = ident.back();
-        if ((f == '[' && l == ']') || (f == '"' && l == '"') || (f == '`' && l == '`'))
-            return ident.substr(1, ident.size() - 2);
+    if (ident.size() < 2)
+        return ident;
+    const char f = ident.front(), l = ident.back();
+    if (f == '[' && l == ']')
+        return ident.substr(1, ident.size() - 2);
+    if (f != l || (f != '"' && f != '`' && f != '\''))
+        return ident;
+    std::string out;
+    for (size_t i = 1; i + 1 < ident.size(); ++i) {
+        out += ident[i];
+        if (ident[i] == f && i + 2 < ident.size() && ident[i + 1] == f)
+            ++i;
     }
-    return ident;
+    return out;
 }
 
 } // namespace db

@@ -6,6 +6,7 @@
 #include "platform/db/SqlTokens.h"
 #include "platform/db/SqlWords.h"
 #include "platform/db/SqliteStatement.h"
+#include "platform/db/TableBody.h"
 #include "platform/text/Gbk.h"
 
 #include <sqlite3.h>
@@ -42,116 +43,38 @@ bool ExecUtf8(sqlite3* db, const char* sql, std::string& error)
 // One column definition inside a CREATE TABLE body, split at its type.
 struct ColumnDef
 {
+    size_t open = 0; // the body's "("
     size_t begin = 0; // offsets in the CREATE text
     size_t typeBegin = 0;
     size_t typeEnd = 0;
     size_t end = 0; // the end of the definition
-    std::string rest; // constraints after the type, upper-cased
+    bool primaryKey = false; // its constraints hold the word PRIMARY (outside quotes and comments)
+    bool collate = false;    // and COLLATE
 };
 
-// Splits the CREATE TABLE text into its top-level items and finds the definition of the
-// named column. Quotes and parentheses are respected so a default value or a CHECK with
-// commas does not split an item.
+// Finds the definition of the named column in the table's CREATE TABLE text, read as the
+// engine reads it (TableBody).
 bool FindColumnDef(const std::string& create, const std::string& column, ColumnDef& def)
 {
-    size_t open = create.find('(');
-    if (open == std::string::npos)
+    sql::CreateTable table;
+    if (!sql::ReadCreateTable(create, table))
         return false;
-    std::vector<std::pair<size_t, size_t>> items;
-    int depth = 0;
-    char quote = 0;
-    size_t start = open + 1;
-    for (size_t i = open + 1; i < create.size(); ++i) {
-        char c = create[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
+    for (const sql::Span& item : table.items) {
+        sql::ColumnDefinition c;
+        if (sql::IsTableConstraint(create, item) || !sql::ReadColumnDefinition(create, item, c) ||
+            LowerAscii(Unquote(create.substr(c.name.begin, c.name.end - c.name.begin))) != LowerAscii(column))
             continue;
+        def.open = table.open;
+        def.begin = c.name.begin;
+        def.typeBegin = c.name.end;
+        def.typeEnd = c.constraints.begin;
+        def.end = item.end;
+        for (size_t i = def.typeEnd; i < def.end;) {
+            const sql::Token t = sql::NextToken(create, i);
+            def.primaryKey = def.primaryKey || sql::IsWord(create, t, "primary");
+            def.collate = def.collate || sql::IsWord(create, t, "collate");
+            i = t.end;
         }
-        if (c == '\'' || c == '"' || c == '`')
-            quote = c;
-        else if (c == '[')
-            quote = ']';
-        else if (c == '(')
-            ++depth;
-        else if (c == ')') {
-            if (depth == 0) {
-                items.emplace_back(start, i);
-                break;
-            }
-            --depth;
-        } else if (c == ',' && depth == 0) {
-            items.emplace_back(start, i);
-            start = i + 1;
-        }
-    }
-    static const char* const kConstraintWords[] = {"CONSTRAINT", "PRIMARY", "NOT",     "NULL",      "UNIQUE",
-                                                   "CHECK",      "DEFAULT", "COLLATE", "REFERENCES", "GENERATED",
-                                                   "AS"};
-    for (auto [b, e] : items) {
-        size_t p = create.find_first_not_of(" \t\r\n", b);
-        if (p == std::string::npos || p >= e)
-            continue;
-        // The column's name: a quoted identifier or a bare word.
-        size_t nameEnd;
-        char f = create[p];
-        char close = f == '[' ? ']' : (f == '"' || f == '`') ? f : 0;
-        if (close) {
-            nameEnd = create.find(close, p + 1);
-            if (nameEnd == std::string::npos || nameEnd >= e)
-                continue;
-            ++nameEnd;
-        } else {
-            nameEnd = create.find_first_of(" \t\r\n", p);
-            if (nameEnd == std::string::npos || nameEnd > e)
-                nameEnd = e;
-        }
-        if (LowerAscii(Unquote(create.substr(p, nameEnd - p))) != LowerAscii(column))
-            continue;
-        def.begin = p;
-        def.typeBegin = nameEnd;
-        // The type runs until the first constraint word outside parentheses.
-        size_t i = nameEnd;
-        size_t typeEnd = e;
-        int d = 0;
-        while (i < e) {
-            char c = create[i];
-            if (c == '(') {
-                ++d;
-                ++i;
-                continue;
-            }
-            if (c == ')') {
-                --d;
-                ++i;
-                continue;
-            }
-            if (d == 0 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
-                size_t w = i;
-                while (w < e && ((create[w] >= 'A' && create[w] <= 'Z') || (create[w] >= 'a' && create[w] <= 'z')))
-                    ++w;
-                std::string word = create.substr(i, w - i);
-                for (char& ch : word)
-                    if (ch >= 'a' && ch <= 'z')
-                        ch = static_cast<char>(ch - 'a' + 'A');
-                bool isConstraint = false;
-                for (const char* k : kConstraintWords)
-                    isConstraint = isConstraint || word == k;
-                if (isConstraint) {
-                    typeEnd = i;
-                    break;
-                }
-                i = w;
-                continue;
-            }
-            ++i;
-        }
-        def.typeEnd = typeEnd;
-        def.end = e;
-        def.rest = create.substr(typeEnd, e - typeEnd);
-        for (char& ch : def.rest)
-            if (ch >= 'a' && ch <= 'z')
-                ch = static_cast<char>(ch - 'a' + 'A');
         return true;
     }
     return false;
@@ -565,19 +488,19 @@ bool SqliteEngine::AlterColumn(const std::string& table, const std::string& colu
         error = "表 " + text::FromUtf8Lenient(table) + " 中没有列 " + text::FromUtf8Lenient(column) + "。";
         return false;
     }
-    if (def.rest.find("PRIMARY") != std::string::npos) {
+    if (def.primaryKey) {
         error = "不能更改键列 " + text::FromUtf8Lenient(column) + " 的类型。";
         return false;
     }
     int code = TypeCodeFromDeclared(type);
     std::string newType = " " + type;
-    if (IsTextCode(code) && def.rest.find("COLLATE") == std::string::npos)
+    if (IsTextCode(code) && !def.collate)
         newType += " COLLATE NOCASE";
     newType += NumberCheck(column, code) + " ";
     // The old type's number check goes with the old type.
     std::string constraints = sql::DropNumberChecks(create.substr(def.typeEnd, def.end - def.typeEnd));
     const std::string tmpName = table + "__rebuild";
-    size_t open = create.find('(');
+    const size_t open = def.open;
     std::string newCreate = "CREATE TABLE " + QuoteIdentifier(tmpName) + " " +
                             create.substr(open, def.typeBegin - open) + newType + constraints +
                             create.substr(def.end);

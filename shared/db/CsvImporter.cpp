@@ -13,6 +13,7 @@
 #include "shared/db/DbTransaction.h"
 #include "shared/db/FieldDefList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -89,6 +90,62 @@ bool ReadColumns(CDbConnection* pDb, const std::string& table, std::vector<Table
 
 } // namespace
 
+namespace {
+
+// The whole number a decimal text (as ParseDouble takes it) stands for, read from its
+// digits: the nearest double cannot tell "1.0000000000000001" from 1. Null when read,
+// else why not.
+const char* ReadWholeDigits(std::string_view s, long long& value)
+{
+    size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (!s.empty() && (s[0] == '+' || s[0] == '-'))
+        ++i;
+    // The value is 0.<significant> times ten to the power point.
+    std::string significant;
+    long long point = 0; // digits of significant before the decimal point
+    bool afterPoint = false;
+    for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
+        if (s[i] == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (!significant.empty() || s[i] != '0')
+            significant += s[i];
+        if (!afterPoint && !significant.empty())
+            ++point;
+        else if (afterPoint && significant.empty())
+            --point;
+    }
+    if (i < s.size()) {
+        ++i;
+        const bool down = i < s.size() && s[i] == '-';
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        long long exponent = 0;
+        for (; i < s.size(); ++i)
+            exponent = std::min(exponent * 10 + (s[i] - '0'), 1000000000LL); // far past any int
+        point += down ? -exponent : exponent;
+    }
+    while (!significant.empty() && significant.back() == '0')
+        significant.pop_back();
+    if (significant.empty()) {
+        value = 0;
+        return nullptr;
+    }
+    if (point < static_cast<long long>(significant.size()))
+        return "不是整数";
+    if (point > 10)
+        return "超出范围";
+    long long v = 0;
+    for (long long k = 0; k < point; ++k)
+        v = v * 10 + (k < static_cast<long long>(significant.size()) ? significant[size_t(k)] - '0' : 0);
+    value = negative ? -v : v;
+    return nullptr;
+}
+
+} // namespace
+
 const char* ReadCsvNumber(std::string_view field, bool integer, CsvNumber& number)
 {
     while (!field.empty() && (field.front() == ' ' || field.front() == '\t'))
@@ -103,13 +160,8 @@ const char* ReadCsvNumber(std::string_view field, bool integer, CsvNumber& numbe
         return nullptr;
     }
     long long l = 0;
-    if (!text::ParseLong(field, l)) {
-        if (std::nearbyint(d) != d)
-            return "不是整数";
-        if (std::fabs(d) > 4e9)
-            return "超出范围";
-        l = static_cast<long long>(d);
-    }
+    if (const char* why = ReadWholeDigits(field, l))
+        return why;
     if (l < INT32_MIN || l > INT32_MAX)
         return "超出范围";
     number.integer = l;

@@ -14,8 +14,9 @@ class CFieldDefList;
 
 // A CSV field read for a number column: its whole text, blanks around it aside, must be one
 // finite decimal number, and for an integer column a whole one within 32 bits ("1e3" is
-// 1000; "2.9", "1,234" and "1abc" are refused, never read as a prefix). Null when read,
-// else why not, for the message that fails the record.
+// 1000; "2.9", "1,234" and "1abc" are refused, never read as a prefix). Whole is decided on
+// the digits written, not on the nearest double ("1.0000000000000001" is not whole). Null
+// when read, else why not, for the message that fails the record.
 struct CsvNumber
 {
     long long integer = 0;

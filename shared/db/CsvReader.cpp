@@ -65,6 +65,10 @@ int CCsvReader::ReadRecord(std::vector<std::string>& fields)
     // encodings; only the finished fields are converted.
     int count = ReadRawRecord(fields);
     m_bUnreadable = false;
+    m_nNulField = 0;
+    for (size_t i = 0; i < fields.size() && !m_nNulField; ++i)
+        if (fields[i].find('\0') != std::string::npos)
+            m_nNulField = i + 1;
     if (m_bUtf8)
         for (std::string& field : fields) {
             std::string gbk;
@@ -86,6 +90,8 @@ std::string CCsvReader::Refusal() const
         return "字段多于 " + std::to_string(kMaxFields) + " 个。";
     if (m_bUnreadable)
         return "含有不是 UTF-8 的文字 (文件以 UTF-8 标记开头)。";
+    if (m_nNulField)
+        return "第 " + std::to_string(m_nNulField) + " 个字段含有空字符 (NUL)。";
     return {};
 }
 

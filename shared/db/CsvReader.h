@@ -29,7 +29,8 @@ public:
     // Why importers refuse the record just read (and go on with the next); empty when they
     // need not. Too wide: more than kMaxFields fields, only the first ones kept. Unreadable:
     // in a file marked as UTF-8, a field with bytes that are not UTF-8, whose text then
-    // carries stand-ins.
+    // carries stand-ins. A NUL byte in a field: no text holds one, and the engines would
+    // keep the value cut there or whole, each its own way.
     std::string Refusal() const;
 
     long long GetPosition() const { return m_nPosition; } // bytes consumed so far
@@ -48,4 +49,5 @@ private:
     long long m_nLength = 0;
     bool m_bTooWide = false;
     bool m_bUnreadable = false;
+    size_t m_nNulField = 0; // the first field holding a NUL byte, from 1; 0 for none
 };

@@ -1,7 +1,9 @@
-// The CSV reader on any file: every record reads, and the position only moves forward.
+// The CSV reader on any file: every record reads, the position only moves forward, and a
+// record with a NUL byte in a field is one the importers refuse.
 #include "shared/db/CsvReader.h"
 #include "tests/fuzz/FuzzTarget.h"
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -17,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t records = 0; reader.ReadRecord(fields); ++records) {
         fuzz::Require(reader.GetPosition() > last, "every record consumes bytes");
         fuzz::Require(records <= size, "no more records than bytes");
+        const bool nul = std::any_of(fields.begin(), fields.end(),
+                                     [](const std::string& f) { return f.find('\0') != std::string::npos; });
+        fuzz::Require(!nul || !reader.Refusal().empty(), "a field with a NUL byte fails its record");
         last = reader.GetPosition();
     }
     fuzz::Require(reader.GetPosition() <= reader.GetLength(), "the position stays inside the file");

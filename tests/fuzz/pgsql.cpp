@@ -1,12 +1,19 @@
 // The server's statement translation and the scanners that share its tokenizer: any text is
 // read in bounded time and stack; quoted text, quoted names and comments come back
 // unchanged; ESCAPE '' is added only right after a LIKE pattern, never inside quotes or
-// before a "||"; a WITH writes only by its words outside them.
+// before a "||"; a WITH writes only by its words outside them. A CREATE TABLE the embedded
+// engine takes is translated keeping every column under its name (the engine itself is the
+// reference) and no literal but the input's own, whole.
 #include "platform/db/ColumnChange.h"
+#include "platform/db/Engine.h"
 #include "platform/db/PgSql.h"
 #include "platform/db/SqlTokens.h"
+#include "platform/db/SqlWords.h"
 #include "tests/fuzz/FuzzTarget.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -86,7 +93,97 @@ std::string WithoutEscapes(const std::string& s, const Reading& r)
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
+// The column names the embedded engine gives the table one CREATE TABLE makes, in order;
+// false when it refuses the statement (*error its reason) or makes the table elsewhere
+// than in main.
+bool EngineColumns(const std::string& create, std::vector<std::string>& names, std::string* error = nullptr)
+{
+    names.clear();
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(":memory:", &db) == SQLITE_OK;
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, create.c_str(), static_cast<int>(create.size()), &st, nullptr) == SQLITE_OK &&
+         st && sqlite3_stmt_readonly(st) == 0 && sqlite3_step(st) == SQLITE_DONE;
+    if (!ok && error && db)
+        *error = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db,
+                                  "SELECT x.name FROM sqlite_schema s, pragma_table_xinfo(s.name) x "
+                                  "WHERE s.type = 'table' ORDER BY x.cid",
+                                  -1, &st, nullptr) == SQLITE_OK;
+    while (ok && sqlite3_step(st) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ok && !names.empty();
+}
+
+// The quoted literals of a text, in order, by the reference reading.
+std::vector<std::string> Literals(const Reading& r)
+{
+    std::vector<std::string> out;
+    for (const std::string& piece : r.pieces)
+        if (piece[0] == '\'')
+            out.push_back(piece);
+    return out;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A translated CREATE TABLE (and the comments after it) against the engine's reading of
+// the input: the same columns, each under its own name; every literal of the server's
+// statement one of the input's, in the input's order.
+void CheckCreateTable(const std::string& in, const Reading& before, const std::vector<std::string>& out)
+{
+    namespace pg = db::pg;
+    std::vector<std::string> columns, translated;
+    if (in.find('\0') != std::string::npos || !EngineColumns(in, columns))
+        return;
+    // AUTOINCREMENT, which the server spells otherwise, wants the embedded engine's own
+    // INTEGER, not the server's bigint.
+    std::string refused;
+    if (!out.empty() && !EngineColumns(out[0], translated, &refused) && refused.find("AUTOINCREMENT") != std::string::npos)
+        return;
+    fuzz::Require(!translated.empty(), "the engine takes the translated table");
+    std::vector<std::string> commented;
+    const std::string prefix = "COMMENT ON COLUMN ";
+    for (const std::string& statement : out) {
+        if (statement.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const size_t is = statement.rfind(" IS '");
+        std::string name, declared;
+        fuzz::Require(is != std::string::npos &&
+                          pg::ParseColumnComment(db::Unquote(statement.substr(is + 4)), name, declared),
+                      "a column's comment reads back");
+        commented.push_back(name);
+    }
+    fuzz::Require(commented == columns, "every column keeps its name as written");
+    fuzz::Require(translated.size() == columns.size(), "the server's table has every column");
+    for (size_t i = 0; i < columns.size(); ++i)
+        fuzz::Require(Lower(translated[i]) == Lower(columns[i]), "the server's column has the column's name");
+    const std::vector<std::string> had = Literals(before), kept = Literals(Read(out[0]));
+    size_t at = 0;
+    for (const std::string& literal : kept) {
+        while (at < had.size() && had[at] != literal)
+            ++at;
+        fuzz::Require(at < had.size(), "the server's table holds only the input's literals, whole and in order");
+        ++at;
+    }
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    sqlite3_initialize(); // once, before the inputs
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -151,8 +248,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)pg::FirstWord(in);
     std::vector<std::string> statements;
     std::string error;
-    if (pg::IsCreateTable(in))
-        (void)pg::TranslateCreateTable(in, statements, error);
+    if (pg::IsCreateTable(in) && pg::TranslateCreateTable(in, statements, error))
+        CheckCreateTable(in, before, statements);
     std::string query;
     (void)pg::TranslateTableInfo(in, query);
     bool noCase = false;

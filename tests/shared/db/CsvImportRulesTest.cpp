@@ -38,6 +38,13 @@ TEST_F(CsvImportRulesTest, ANumberFieldIsStoredWholeOrFailsItsRecord)
         {"Quantity", "1abc", nullptr},  {"Quantity", "abc", nullptr},  {"Quantity", "99999999999", nullptr},
         {"Price", "2.5", "2.5"},        {"Price", "1e3", "1000"},      {"Price", "1,5", nullptr},
         {"Price", "3e1x", nullptr},     {"Price", "1e999", nullptr},   {"Price", "0x10", nullptr},
+        // Whole by the digits written, however near a whole number the text's double lies.
+        {"Quantity", "1.0000000000000001", nullptr}, {"Quantity", "0.99999999999999999", nullptr},
+        {"Quantity", "2147483647.0000001", nullptr}, {"Quantity", "1e-400", nullptr},
+        {"Quantity", "2147483648", nullptr},         {"Quantity", "-2147483649.0", nullptr},
+        {"Quantity", "12.500e1", "125"},             {"Quantity", "1000e-3", "1"},
+        {"Quantity", "-2147483648.000", "-2147483648"}, {"Quantity", "0.0e99999", "0"},
+        {"Quantity", "+00021474836.47e2", "2147483647"},
     };
     for (const Case& c : cases) {
         const bool stored = ImportOne(c.column, c.field);
@@ -77,4 +84,25 @@ TEST_F(CsvImportRulesTest, TextLongerThanItsColumnFailsItsRecordCountingCharacte
     EXPECT_NE(testsupport::ReadFileBytes(m_dir.File("trace.log")).find("insert into CustomerData(CustomerName)"),
               std::string::npos);
     EXPECT_EQ(Values("count(*)", "CustomerData"), "1");
+}
+
+TEST_F(CsvImportRulesTest, AFieldHoldingANulByteFailsItsRecord)
+{
+    // In a text column, a number column and a column the import skips alike.
+    using namespace std::string_literals;
+    testsupport::WriteFileBytes(m_dir.File("nul.csv"), "name,quantity,memo\r\n"
+                                                        "one,1,x\r\n"
+                                                        "t\0wo,2,x\r\n"s
+                                                        "three,\"3\0\",x\r\n"s
+                                                        "four,4,x\0\r\n"s
+                                                        "five,5,x\r\n");
+    m_db.Execute("delete from OrderData");
+    CCsvImporter importer;
+    importer.SetConnection(&m_db);
+    std::vector<std::string> columns = {"CustomerName", "Quantity"};
+    EXPECT_EQ(importer.Import(m_dir.File("nul.csv"), "OrderData", &columns), 2) << importer.m_strError;
+    EXPECT_EQ(importer.m_nFailed, 3);
+    EXPECT_NE(importer.m_strError.find("第 4 条记录没有导入：第 3 个字段含有空字符 (NUL)。"), std::string::npos)
+        << importer.m_strError;
+    EXPECT_EQ(Column("select CustomerName from OrderData order by KeyId"), "one;five");
 }
