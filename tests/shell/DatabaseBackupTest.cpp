@@ -304,3 +304,61 @@ TEST_F(DatabaseBackupTest, ABackupKilledMidwayLeavesNothingBehind)
         });
     EXPECT_TRUE(finished);
 }
+
+TEST_F(DatabaseBackupTest, ARestoreNeverWorksOutTheFilesExpressions)
+{
+    // Each expression below takes a good part of a second for one row; computed for each of
+    // the 24 customers, once in a check and once more in a restore, it took minutes.
+    for (int i = 4; i <= 24; ++i)
+        Exec("insert into CustomerData (KeyId, CustomerName) values (" + std::to_string(i) + ", 'C" + std::to_string(i) + "')");
+    const std::string costly =
+        "length(replace(replace(replace(hex(zeroblob(2000000)), ''0'', ''00''), ''0'', ''00''), ''0'', ''00''))";
+    m_chosen = m_dir.File("plain.bak");
+    backup::Backup(&m_owner, m_db, "roded");
+    ASSERT_EQ(m_messages, std::vector<std::string> { "备份成功\r\n" + m_chosen });
+    auto restore = [&](const std::string& name) {
+        m_chosen = m_dir.File(name);
+        m_messages.clear();
+        const auto start = std::chrono::steady_clock::now();
+        backup::Restore(&m_owner, m_db, "roded");
+        return std::chrono::steady_clock::now() - start;
+    };
+    const auto plain = restore("plain.bak");
+    ASSERT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + m_chosen });
+    const auto limit = testsupport::TimeLimit(std::chrono::milliseconds(1500)) + 3 * plain;
+
+    // The schema's text rewritten past the engine, so nothing is computed while crafting.
+    const std::string endOfTable = "substr(sql, 1, length(sql) - 1) || ";
+    const struct
+    {
+        const char* name;
+        std::string rewrite; // of sqlite_master
+        const char* message;
+    } cases[] = {
+        { "index", "update sqlite_master set sql = 'CREATE INDEX costly ON CustomerData((" + costly +
+                       " + length(CustomerName)))' where name = 'costly'",
+          "数据恢复成功\r\n" },
+        { "partial", "update sqlite_master set sql = 'CREATE INDEX costly ON CustomerData(CustomerName) WHERE " +
+                         costly + " > 0' where name = 'costly'",
+          "数据恢复成功\r\n" },
+        { "check", "update sqlite_master set sql = " + endOfTable + "', CHECK (" + costly +
+                       " > 0))' where name = 'CustomerData'",
+          "数据恢复成功\r\n" },
+        // The quick check would work out a computed column of every row: such a file is refused.
+        { "computed", "update sqlite_master set sql = " + endOfTable + "', Hidden AS (" + costly +
+                          ") NOT NULL)' where name = 'CustomerData'",
+          "打开备份文件失败" },
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.name) + ".bak";
+        testsupport::WriteFileBytes(m_dir.File(name), testsupport::ReadFileBytes(m_dir.File("plain.bak")));
+        Craft(m_dir.File(name), { "create index costly on CustomerData(CustomerName)", "pragma writable_schema = on",
+                                  c.rewrite, "pragma writable_schema = off" });
+        Exec("delete from CustomerData where KeyId > 20");
+        const auto took = restore(name);
+        const std::string message = c.message + (std::string(c.message).back() == '\n' ? m_chosen : std::string());
+        EXPECT_EQ(m_messages, std::vector<std::string> { message }) << c.name;
+        EXPECT_LT(took, limit) << c.name;
+        EXPECT_EQ(Count(m_db, "CustomerData"), message == "打开备份文件失败" ? "20" : "24") << c.name;
+    }
+}
