@@ -3,9 +3,14 @@
 // a database of this system, and the data follows the restored file; roded alone.
 #include "shell/DatabaseBackup.h"
 
+#include "platform/text/Gbk.h"
 #include "platform/win/Wnd.h"
+#include "shell/PopupProgress.h"
 #include "shared/db/DbRecordset.h"
 #include "tests/support/DatabaseTest.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <chrono>
 #include <dirent.h>
@@ -361,4 +366,52 @@ TEST_F(DatabaseBackupTest, ARestoreNeverWorksOutTheFilesExpressions)
         EXPECT_LT(took, limit) << c.name;
         EXPECT_EQ(Count(m_db, "CustomerData"), message == "打开备份文件失败" ? "20" : "24") << c.name;
     }
+}
+
+TEST_F(DatabaseBackupTest, ALargeRestoreShowsHowFarItIsAndItsCancelChangesNothing)
+{
+    const std::string fill = OnServer()
+        ? "insert into tracedata (keyid, fdtext) select g, repeat(md5(g::text), 60) from generate_series(10, 3000) g"
+        : "with recursive n(i) as (select 10 union all select i + 1 from n where i < 3000) "
+          "insert into TraceData (KeyId, FDText) select i, hex(randomblob(960)) from n";
+    std::string error;
+    if (OnServer())
+        ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb, fill, error)) << error;
+    else
+        Exec(fill);
+    m_chosen = m_dir.File("large.bak");
+    backup::Backup(&m_owner, m_db, "roded");
+    ASSERT_EQ(m_messages, std::vector<std::string> { "备份成功\r\n" + m_chosen });
+    ASSERT_GE(testsupport::ReadFileBytes(m_chosen).size(), 4u << 20);
+    Exec("delete from TraceData");
+
+    // What the windows show while the restore lets messages through; the first time its
+    // Cancel is pressed.
+    std::vector<QString> captions;
+    bool cancel = true;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !w->windowTitle().contains(text::ToQString("正在恢复数据")))
+                continue;
+            captions.push_back(w->windowTitle());
+            if (cancel)
+                CWnd::FromHandle(w)->SendMessage(WM_COMMAND, CPopupProgress::kCancelId, 0); // its Cancel button
+        }
+    });
+    look.start();
+    m_messages.clear();
+    EXPECT_FALSE(backup::Restore(&m_owner, m_db, "roded"));
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_FALSE(captions.empty());
+    EXPECT_EQ(Count(m_db, "TraceData"), "0");
+
+    cancel = false;
+    captions.clear();
+    m_messages.clear();
+    EXPECT_TRUE(backup::Restore(&m_owner, m_db, "roded"));
+    EXPECT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + m_chosen });
+    EXPECT_FALSE(captions.empty());
+    EXPECT_EQ(Count(m_db, "TraceData"), "2991");
 }
