@@ -59,14 +59,26 @@ int CreateLockedFile(std::string& pattern)
         ::fchmod(fd, 0600);
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         // A sweep may have taken the name between its creation and the lock: then the
-        // file is gone, and another name is tried.
+        // file is gone, and another name is tried. Where the file system has no locks the
+        // file goes without one, and no sweep can remove it either.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            continue;
+        }
         struct stat own {}, named {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &own) == 0 && ::stat(name.c_str(), &named) == 0
-            && own.st_ino == named.st_ino && own.st_dev == named.st_dev) {
+        errno = 0;
+        const bool same = ::fstat(fd, &own) == 0 && ::stat(name.c_str(), &named) == 0 && own.st_ino == named.st_ino
+            && own.st_dev == named.st_dev;
+        const int why = errno;
+        if (same) {
             pattern = name;
             return fd;
         }
         ::close(fd);
+        if (why != ENOENT && why != 0) {
+            errno = why;
+            return -1;
+        }
     }
 }
 

@@ -485,6 +485,8 @@ TEST_F(BackupRoundTripTest, ABackupKilledOnAUsbStickLeavesNoDatabaseThere)
         ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb, fill, error)) << error;
     else
         Exec(fill);
+    // A work folder of this test's own, which no other test's backup uses meanwhile.
+    testsupport::ScopedEnv cache("XDG_CACHE_HOME", m_dir.File("cache").c_str());
     auto onStick = [&] {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(stick.Path()))
