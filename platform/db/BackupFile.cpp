@@ -85,7 +85,9 @@ std::string FirstText(sqlite3* db, const std::string& sql, const std::string& bo
 // handle, and none of its expressions is computed: the quick check walks each table's
 // pages and rows without the index expressions a full integrity check works out for every
 // row, and a table with a computed column, which the check would work out, is refused.
-SqliteHandle OpenBackup(const std::string& nativePath, std::vector<std::string>& tables, std::string& error)
+// keepGoing, when given, is asked now and then during the long steps; false stops them.
+SqliteHandle OpenBackup(const std::string& nativePath, std::vector<std::string>& tables, std::string& error,
+                        std::function<bool()>* keepGoing = nullptr)
 {
     if (!CheckDatabaseFile(nativePath, error))
         return nullptr;
@@ -101,6 +103,10 @@ SqliteHandle OpenBackup(const std::string& nativePath, std::vector<std::string>&
     }
     sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (keepGoing) {
+        auto ask = [](void* keepGoing) { return (*static_cast<std::function<bool()>*>(keepGoing))() ? 0 : 1; };
+        sqlite3_progress_handler(raw, 100000, ask, keepGoing);
+    }
     const std::string damaged = "备份文件已损坏: " + text::FromNativePath(nativePath);
     // A file cut short inside its last page reads as if the missing bytes were zeros, which
     // the check does not see when they held only row content: every page the header counts
@@ -266,16 +272,13 @@ bool ReadBackupFile(const std::string& nativePath, sqlite3* into, const CopyProg
     why = CopyFailure::NotABackup;
     long long done = 0, total = 0;
     bool cancelled = false;
-    auto goOn = [&] {
+    // The checks of a large file take a while too: the window keeps answering meanwhile.
+    std::function<bool()> goOn = [&] {
         cancelled = cancelled || (progress && !progress(done, total));
         return !cancelled;
     };
-    // The checks of a large file take a while: the window keeps answering meanwhile.
-    auto onProgress = [](void* keepGoing) { return (*static_cast<decltype(goOn)*>(keepGoing))() ? 0 : 1; };
     std::vector<std::string> tables;
-    SqliteHandle file = OpenBackup(nativePath, tables, error);
-    if (file)
-        sqlite3_progress_handler(file.get(), 100000, onProgress, &goOn);
+    SqliteHandle file = OpenBackup(nativePath, tables, error, &goOn);
     for (size_t i = 0; file && i < tables.size(); ++i) {
         const std::string count =
             FirstText(file.get(), "SELECT count(*) FROM " + QuoteIdentifier(tables[i]) + " NOT INDEXED", {}, error);
@@ -333,7 +336,8 @@ bool ReadBackupFile(const std::string& nativePath, sqlite3* into, const CopyProg
         }
         --done; // the step that found the end was no row
     }
-    progress && progress(total, total);
+    if (progress)
+        progress(total, total);
     if (sqlite3_exec(into, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         error = EngineMessage(into);
         why = FailureOfEngine(into);
