@@ -32,7 +32,7 @@ function(brindo_add_test name folder)
   brindo_precompile_headers(${name} REUSE_FROM brindo_test_support)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;BRINDO_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;BRINDO_APP_DIR=${BRINDO_APP_DIR};BRINDO_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+    "QT_QPA_PLATFORM=offscreen;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache;BRINDO_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;BRINDO_APP_DIR=${BRINDO_APP_DIR};BRINDO_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
 endfunction()
 
 # Adds settings to the environment of a test executable's ctest entries (its _pg run too):

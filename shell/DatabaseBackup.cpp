@@ -8,11 +8,34 @@
 #include "platform/win/Wnd.h"
 #include "shared/db/DbConnection.h"
 #include "shell/CommandTable.h"
+#include "shell/PopupProgress.h"
+
+#include <memory>
+#include <sys/stat.h>
 
 namespace backup {
 namespace {
 
 constexpr const char* kRodedOnly = "只有用户roded具有此权力";
+// From this size on a restore shows how far it is; a smaller one is over at once.
+constexpr long long kProgressFromBytes = 4 << 20;
+
+// What the user is told when a backup fails, by why.
+std::string BackupFailureText(const CDbConnection& connection)
+{
+    switch (connection.m_pConnection ? connection.m_pConnection->LastCopyFailure() : db::CopyFailure::Other) {
+    case db::CopyFailure::TargetExists:
+        return "备份失败,目标文件可能已经存在!";
+    case db::CopyFailure::FolderMissing:
+        return "备份失败,目标文件夹不存在!";
+    case db::CopyFailure::FolderReadOnly:
+        return "备份失败,不能写入目标文件夹!";
+    case db::CopyFailure::DiskFull:
+        return "备份失败,磁盘空间不足!";
+    default:
+        return connection.m_strError;
+    }
+}
 
 // Shared first steps: the right and a database the data layer can copy. False when the command stops here.
 bool MayCopy(CWnd* pOwner, const CDbConnection& connection, const std::string& userName, const char* noFileText)
@@ -57,7 +80,7 @@ void Backup(CWnd* pOwner, CDbConnection& connection, const std::string& userName
         CWaitCursor wait;
         ok = connection.BackupTo(path);
     }
-    pOwner->MessageBox(ok ? "备份成功\r\n" + path : std::string("备份失败,目标文件可能已经存在!"));
+    pOwner->MessageBox(ok ? "备份成功\r\n" + path : BackupFailureText(connection));
 }
 
 bool Restore(CWnd* pOwner, CDbConnection& connection, const std::string& userName)
@@ -74,17 +97,35 @@ bool Restore(CWnd* pOwner, CDbConnection& connection, const std::string& userNam
         pOwner->MessageBox("不能从正在使用的数据库恢复");
         return false;
     }
-    // Any database file would pass a mere open; only a whole backup of this system may
-    // replace the business data.
-    std::string error;
-    if (!IsSystemDatabase(path, error)) {
-        pOwner->MessageBox("打开备份文件失败");
-        return false;
+    // The engine checks the file once as it reads it (only a whole backup of this system
+    // may replace the business data), then replaces the open database in one step; a
+    // failure or a cancel leaves it untouched.
+    struct stat st {};
+    const bool large = ::stat(text::NativePath(path).c_str(), &st) == 0 && st.st_size >= kProgressFromBytes;
+    int restored = 0;
+    {
+        CWaitCursor wait;
+        std::unique_ptr<CPopupProgress> popup;
+        if (large) {
+            popup = std::make_unique<CPopupProgress>(pOwner, "正在恢复数据", TRUE);
+            popup->SetRange(0, 1000, 1);
+            popup->BeginModal("正在恢复数据", TRUE);
+        }
+        restored = connection.RestoreFrom(path, [&](long long done, long long total) {
+            if (!popup)
+                return true;
+            popup->SetPos(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
+            popup->PumpMessages(TRUE);
+            return !popup->m_bCancelled;
+        });
     }
-    CWaitCursor wait;
-    // The engine replaces the open database in one step; a failure leaves it untouched.
-    if (!connection.RestoreFrom(path)) {
-        pOwner->MessageBox("复制文件失败!");
+    if (!restored) {
+        const db::CopyFailure why =
+            connection.m_pConnection ? connection.m_pConnection->LastCopyFailure() : db::CopyFailure::Other;
+        if (why == db::CopyFailure::NotABackup)
+            pOwner->MessageBox("打开备份文件失败");
+        else if (why != db::CopyFailure::Cancelled)
+            pOwner->MessageBox("复制文件失败!");
         return false;
     }
     // Reopen so nothing cached from the old data outlives it.

@@ -19,8 +19,9 @@ void Backup(CWnd* pOwner, CDbConnection& connection, const std::string& userName
 // data were replaced (reopened or not).
 bool Restore(CWnd* pOwner, CDbConnection& connection, const std::string& userName);
 
-// Whether the file (GBK path) is a whole backup of this system: an intact database file of
-// the engine's format holding every table of the program's schema.
+// Whether the file (GBK path) is a whole backup of this system: a database file of the
+// engine's format holding every table of the program's schema, those tables intact. The
+// restore itself checks the same once as it reads, and needs no call of this first.
 bool IsSystemDatabase(const std::string& path, std::string& error);
 
 } // namespace backup

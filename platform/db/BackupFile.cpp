@@ -5,12 +5,14 @@
 #include "platform/db/SqliteEngine.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/TypeCodes.h"
+#include "platform/db/WorkFile.h"
 #include "platform/text/Gbk.h"
 
 #include <QFile>
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -64,9 +66,28 @@ bool HoldsEveryPage(sqlite3* db, const std::string& nativePath)
     return ::stat(nativePath.c_str(), &st) == 0 && pages > 0 && pageSize > 0 && pages * pageSize <= st.st_size;
 }
 
-// The file opened read-only and checked whole; its schema is not trusted, so functions
-// with side effects are refused in it and nothing can write through the handle.
-SqliteHandle OpenBackup(const std::string& nativePath, std::vector<std::string>& tables, std::string& error)
+// The first column of a one-row statement as text; empty when it gives none.
+std::string FirstText(sqlite3* db, const std::string& sql, const std::string& bound, std::string& error)
+{
+    SqliteStatement st;
+    if (!st.Prepare(db, sql, error))
+        return {};
+    if (!bound.empty())
+        sqlite3_bind_text(st.Get(), 1, bound.c_str(), -1, SQLITE_TRANSIENT);
+    const unsigned char* text = sqlite3_step(st.Get()) == SQLITE_ROW ? sqlite3_column_text(st.Get(), 0) : nullptr;
+    if (!text)
+        error = EngineMessage(db);
+    return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+
+// The file opened read-only and the tables the restore reads checked. Its schema is not
+// trusted: functions with side effects are refused in it, nothing can write through the
+// handle, and none of its expressions is computed: the quick check walks each table's
+// pages and rows without the index expressions a full integrity check works out for every
+// row, and a table with a computed column, which the check would work out, is refused.
+// keepGoing, when given, is asked now and then during the long steps; false stops them.
+SqliteHandle OpenBackup(const std::string& nativePath, std::vector<std::string>& tables, std::string& error,
+                        std::function<bool()>* keepGoing = nullptr)
 {
     if (!CheckDatabaseFile(nativePath, error))
         return nullptr;
@@ -82,35 +103,33 @@ SqliteHandle OpenBackup(const std::string& nativePath, std::vector<std::string>&
     }
     sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (keepGoing) {
+        auto ask = [](void* keepGoing) { return (*static_cast<std::function<bool()>*>(keepGoing))() ? 0 : 1; };
+        sqlite3_progress_handler(raw, 100000, ask, keepGoing);
+    }
     const std::string damaged = "备份文件已损坏: " + text::FromNativePath(nativePath);
-    SqliteStatement check;
-    if (!check.Prepare(raw, "PRAGMA integrity_check", error)) {
-        error = damaged + " (" + error + ")";
-        return nullptr;
-    }
-    const int first = sqlite3_step(check.Get());
-    const unsigned char* verdict = first == SQLITE_ROW ? sqlite3_column_text(check.Get(), 0) : nullptr;
-    if (!verdict || std::strcmp(reinterpret_cast<const char*>(verdict), "ok") != 0) {
-        error = damaged;
-        return nullptr;
-    }
-    check.Finalize();
     // A file cut short inside its last page reads as if the missing bytes were zeros, which
-    // the integrity check does not see when they held only row content: every page the
-    // header counts must be there in full.
+    // the check does not see when they held only row content: every page the header counts
+    // must be there in full.
     if (!HoldsEveryPage(raw, nativePath)) {
         error = damaged;
         return nullptr;
     }
     for (const std::string& table : tables) {
-        SqliteStatement st;
-        if (!st.Prepare(raw, "SELECT sql FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE", error))
-            return nullptr;
-        sqlite3_bind_text(st.Get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
-        const unsigned char* sql = sqlite3_step(st.Get()) == SQLITE_ROW ? sqlite3_column_text(st.Get(), 0) : nullptr;
+        std::string why;
+        const std::string sql =
+            FirstText(raw, "SELECT sql FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE", table, why);
         // A virtual table would read through a module, not the file's own rows.
-        if (!sql || !text::EqualsNoCase(std::string_view(reinterpret_cast<const char*>(sql)).substr(0, 12), "CREATE TABLE")) {
-            error = "缺少数据表: " + text::FromUtf8Lenient(table);
+        if (sql.empty() || !text::EqualsNoCase(std::string_view(sql).substr(0, 12), "CREATE TABLE")) {
+            error = why.empty() || sql.empty() ? "缺少数据表: " + text::FromUtf8Lenient(table) : damaged + " (" + why + ")";
+            return nullptr;
+        }
+        if (FirstText(raw, "SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden <> 0", table, why) != "0") {
+            error = damaged + " (" + text::FromUtf8Lenient(table) + (why.empty() ? ")" : ": " + why + ")");
+            return nullptr;
+        }
+        if (FirstText(raw, "PRAGMA quick_check(" + QuoteIdentifier(table) + ")", {}, why) != "ok") {
+            error = damaged;
             return nullptr;
         }
     }
@@ -247,94 +266,267 @@ bool CheckBackupFile(const std::string& nativePath, std::string& error)
     return OpenBackup(nativePath, tables, error) != nullptr;
 }
 
-SqliteHandle ReadBackupFile(const std::string& nativePath, std::string& error)
+bool ReadBackupFile(const std::string& nativePath, sqlite3* into, const CopyProgress& progress, std::string& error,
+                    CopyFailure& why)
 {
+    why = CopyFailure::NotABackup;
+    long long done = 0, total = 0;
+    bool cancelled = false;
+    // The checks of a large file take a while too: the window keeps answering meanwhile.
+    std::function<bool()> goOn = [&] {
+        cancelled = cancelled || (progress && !progress(done, total));
+        return !cancelled;
+    };
     std::vector<std::string> tables;
-    SqliteHandle file = OpenBackup(nativePath, tables, error);
-    if (!file)
-        return nullptr;
-    SqliteHandle db = OpenSchemaDatabase(error);
-    if (!db || sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return nullptr;
+    SqliteHandle file = OpenBackup(nativePath, tables, error, &goOn);
+    for (size_t i = 0; file && i < tables.size(); ++i) {
+        const std::string count =
+            FirstText(file.get(), "SELECT count(*) FROM " + QuoteIdentifier(tables[i]) + " NOT INDEXED", {}, error);
+        if (count.empty())
+            file.reset();
+        else
+            total += std::stoll(count);
+    }
+    if (!file) {
+        if (cancelled)
+            why = CopyFailure::Cancelled;
+        return false;
+    }
+    if (sqlite3_exec(into, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = EngineMessage(into);
+        why = FailureOfEngine(into);
+        return false;
+    }
     for (const std::string& table : tables) {
         std::vector<SourceColumn> source;
         std::vector<std::string> copied;
-        if (!ReadColumns(file.get(), table, source, error) || !PlanColumns(db.get(), table, source, copied, error))
-            return nullptr;
+        if (!ReadColumns(file.get(), table, source, error))
+            return false;
+        if (!PlanColumns(into, table, source, copied, error)) {
+            why = FailureOfEngine(into);
+            return false;
+        }
         std::string names;
         for (const std::string& c : copied)
             names += (names.empty() ? "" : ",") + QuoteIdentifier(c);
+        // The table's own rows, never an index's copy of them.
         SqliteStatement rows;
-        if (!copied.empty() && !rows.Prepare(file.get(), "SELECT " + names + " FROM " + QuoteIdentifier(table), error))
-            return nullptr;
+        if (!copied.empty()
+            && !rows.Prepare(file.get(), "SELECT " + names + " FROM " + QuoteIdentifier(table) + " NOT INDEXED", error))
+            return false;
+        bool fromFile = false; // whether a failure lies in the file rather than in the copy
         auto next = [&](std::vector<Value>& row) {
+            if (++done % 1000 == 0 && !goOn())
+                return StepResult::Error;
             const int rc = sqlite3_step(rows.Get());
             if (rc != SQLITE_ROW) {
-                if (rc != SQLITE_DONE)
+                fromFile = rc != SQLITE_DONE;
+                if (fromFile)
                     error = EngineMessage(file.get());
                 return rc == SQLITE_DONE ? StepResult::Done : StepResult::Error;
             }
             row.resize(copied.size());
             for (size_t i = 0; i < copied.size(); ++i)
-                row[i] = ReadSqliteValue(rows.Get(), static_cast<int>(i));
+                ReadSqliteValue(rows.Get(), static_cast<int>(i), row[i]);
             return StepResult::Row;
         };
-        if (!InsertRows(db.get(), table, copied, next, error))
-            return nullptr;
+        if (!InsertRows(into, table, copied, next, error)) {
+            why = cancelled ? CopyFailure::Cancelled : fromFile ? CopyFailure::NotABackup : FailureOfEngine(into);
+            return false;
+        }
+        --done; // the step that found the end was no row
     }
-    if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = EngineMessage(db.get());
+    if (progress)
+        progress(total, total);
+    if (sqlite3_exec(into, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = EngineMessage(into);
+        why = FailureOfEngine(into);
+        return false;
+    }
+    why = CopyFailure::None;
+    return true;
+}
+
+SqliteHandle OpenWorkDatabase(const WorkFile& file, bool withSchema, std::string& error)
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file.Path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    SqliteHandle db(raw);
+    if (rc != SQLITE_OK || sqlite3_exec(raw, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr,
+                                        nullptr) != SQLITE_OK) {
+        error = EngineMessage(raw);
+        return nullptr;
+    }
+    if (withSchema
+        && (SchemaScript().empty() || sqlite3_exec(raw, SchemaScript().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)) {
+        error = "程序的数据库结构无法建立: " + EngineMessage(raw);
         return nullptr;
     }
     return db;
 }
 
-bool WriteDatabaseFile(sqlite3* db, const std::string& nativePath, std::string& error)
+CopyFailure FailureOfEngine(sqlite3* db)
 {
-    sqlite3_int64 size = 0;
-    std::unique_ptr<unsigned char, decltype(&sqlite3_free)> bytes(sqlite3_serialize(db, "main", &size, 0), sqlite3_free);
-    if (!bytes) {
-        error = "内存不足";
-        return false;
+    switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_FULL:
+        return CopyFailure::DiskFull;
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+        return CopyFailure::NotABackup; // a row of the file the schema refuses
+    default:
+        return CopyFailure::Other;
     }
+}
+
+namespace {
+
+CopyFailure FailureOfErrno(int err)
+{
+    switch (err) {
+    case EEXIST:
+        return CopyFailure::TargetExists;
+    case ENOENT:
+    case ENOTDIR:
+        return CopyFailure::FolderMissing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return CopyFailure::FolderReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return CopyFailure::DiskFull;
+    default:
+        return CopyFailure::Other;
+    }
+}
+
+bool FailWithErrno(const char* what, const std::string& nativePath, std::string& error, CopyFailure& why)
+{
+    why = FailureOfErrno(errno);
+    error = what + SystemError(nativePath);
+    return false;
+}
+
+std::string FolderOf(const std::string& nativePath)
+{
     const size_t slash = nativePath.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
-    // An unnamed file in the target's folder, named only once it is whole: a kill at any
-    // point leaves nothing behind. Backup files hold password hashes: private to their owner.
-    std::string tmp;
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
+}
+
+// On a file system without unnamed files the copy is written under the backup's name
+// with this ending until it is whole.
+constexpr std::string_view kIncomplete = ".incomplete-";
+
+bool IsIncompleteCopy(std::string_view name)
+{
+    const size_t at = name.rfind(kIncomplete);
+    if (at == std::string_view::npos || at == 0 || name.size() != at + kIncomplete.size() + 6)
+        return false;
+    for (char c : name.substr(at + kIncomplete.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// The work file's bytes to fd. The header's first bytes, which make the file a database,
+// go last: a copy broken off is no database file any program opens.
+bool CopyBytes(int from, int to)
+{
+    constexpr size_t kMagic = 16;
+    std::vector<char> buffer(1 << 20);
+    char magic[kMagic] = {};
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(from, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return at < static_cast<off_t>(kMagic) || ::pwrite(to, magic, kMagic, 0) == static_cast<ssize_t>(kMagic);
+        if (at == 0 && static_cast<size_t>(n) >= kMagic) {
+            std::memcpy(magic, buffer.data(), kMagic);
+            std::memset(buffer.data(), 0, kMagic);
+        }
+        for (ssize_t put = 0; put < n;) {
+            const ssize_t w = ::write(to, buffer.data() + put, static_cast<size_t>(n - put));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                if (w == 0)
+                    errno = ENOSPC;
+                return false;
+            }
+            put += w;
+        }
+        at += n;
+    }
+}
+
+} // namespace
+
+bool CheckBackupTarget(const std::string& nativePath, std::string& error, CopyFailure& why)
+{
+    struct stat st {};
+    if (::lstat(nativePath.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return FailWithErrno("文件已存在: ", nativePath, error, why);
+    }
+    const std::string dir = FolderOf(nativePath);
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        errno = ENOENT;
+        return FailWithErrno("找不到文件夹: ", dir, error, why);
+    }
+    if (::access(dir.c_str(), W_OK) != 0)
+        return FailWithErrno("无法写入文件夹: ", dir, error, why);
+    return true;
+}
+
+bool PlaceBackupFile(const WorkFile& work, const std::string& nativePath, std::string& error, CopyFailure& why)
+{
+    // Whole on disk before any name shows it.
+    if (::fsync(work.Descriptor()) != 0)
+        return FailWithErrno("无法写入文件: ", work.Path(), error, why);
+    // On the work file's own file system a second name is all it takes; link refuses an
+    // existing name, so a file that appeared meanwhile is never replaced.
+    if (::link(work.Path().c_str(), nativePath.c_str()) == 0)
+        return true;
+    if (errno != EXDEV && errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK)
+        return FailWithErrno("无法创建文件: ", nativePath, error, why);
+    // Elsewhere a copy, in an unnamed file named only once it is whole: a kill at any point
+    // leaves nothing behind. Where the file system has no unnamed files (a FAT or exFAT
+    // stick), under a name that says the copy is incomplete, whatever a kill left under
+    // such names before going first.
+    const std::string dir = FolderOf(nativePath);
+    std::string named;
     int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // A file system without unnamed files: a named one, removed again on every failure.
-        tmp = MakeTempBeside(nativePath, error);
-        if (tmp.empty())
-            return false;
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CLOEXEC);
+        RemoveLeftovers(dir, IsIncompleteCopy);
+        named = nativePath + std::string(kIncomplete) + "XXXXXX";
+        fd = CreateLockedFile(named);
     }
-    if (fd < 0) {
-        error = "无法创建文件: " + SystemError(nativePath);
-        return false;
-    }
-    bool ok = true;
-    for (sqlite3_int64 done = 0; ok && done < size;) {
-        const ssize_t n = ::write(fd, bytes.get() + done, static_cast<size_t>(size - done));
-        ok = n > 0 || (n < 0 && errno == EINTR);
-        done += n > 0 ? n : 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
+    if (fd < 0)
+        return FailWithErrno("无法创建文件: ", nativePath, error, why);
+    bool ok = CopyBytes(work.Descriptor(), fd) && ::fsync(fd) == 0;
     if (!ok)
-        error = "无法写入文件: " + SystemError(nativePath);
-    if (tmp.empty()) {
-        // link refuses an existing target, so a file that appeared meanwhile is never replaced.
+        FailWithErrno("无法写入文件: ", nativePath, error, why);
+    if (named.empty()) {
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        if (ok && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, nativePath.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-            ok = false;
-            error = "无法创建文件: " + SystemError(nativePath);
-        }
+        if (ok && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, nativePath.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            ok = FailWithErrno("无法创建文件: ", nativePath, error, why);
         ::close(fd);
         return ok;
     }
+    // The lock is held until the copy has its name or is gone.
+    if (ok && !LinkIntoPlace(named, nativePath, ok, "无法创建文件: ", error)) {
+        why = FailureOfErrno(errno);
+        ok = false;
+    } else if (!ok) {
+        ::unlink(named.c_str());
+    }
     ::close(fd);
-    return LinkIntoPlace(tmp, nativePath, ok, "无法创建文件: ", error);
+    return ok;
 }
 
 bool IsSameFile(const std::string& nativeA, const std::string& nativeB)

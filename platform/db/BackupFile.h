@@ -1,8 +1,9 @@
 #pragma once
 // Backup files of either engine. A backup read back in brings rows and never code: the
 // data goes into a fresh database built from the program's own schema, so no trigger,
-// view, index or statement text of the file is carried over or run. A backup is written
-// where a kill leaves nothing behind: the file appears whole or not at all.
+// view, index or statement text of the file is carried over or run. Both directions go
+// through a private work file on disk (WorkFile), never the whole database in memory. A
+// backup appears under its name whole or not at all.
 
 #include "platform/db/Engine.h"
 
@@ -16,6 +17,8 @@ struct sqlite3;
 
 namespace db {
 
+class WorkFile;
+
 struct SqliteCloser
 {
     void operator()(sqlite3* db) const;
@@ -28,6 +31,9 @@ const std::string& SchemaScript();
 // A private in-memory database: empty, or built from the schema. Null with error set.
 SqliteHandle OpenMemoryDatabase(std::string& error);
 SqliteHandle OpenSchemaDatabase(std::string& error);
+// The work file as a database to build a copy in: empty, or built from the schema. No
+// journal: a copy that fails is thrown away whole.
+SqliteHandle OpenWorkDatabase(const WorkFile& file, bool withSchema, std::string& error);
 
 // The tables of a database of the schema, in the schema's order and spelling.
 bool ListTables(sqlite3* db, std::vector<std::string>& tables, std::string& error);
@@ -52,17 +58,26 @@ bool PlanColumns(sqlite3* db, const std::string& table, const std::vector<Source
 bool InsertRows(sqlite3* db, const std::string& table, const std::vector<std::string>& columns,
                 const std::function<StepResult(std::vector<Value>&)>& next, std::string& error);
 
-// Whether the file is a whole backup: a database of this format that passes the engine's
-// integrity check and holds every table of the schema. False with a clear text when not.
+// Whether the file is a whole backup: a database of this format whose tables of the schema
+// pass the engine's quick check (no expression of the file is computed) and are plain
+// tables. False with a clear text when not.
 bool CheckBackupFile(const std::string& nativePath, std::string& error);
-// The backup's rows in a new in-memory database of the schema: the schema's tables and
-// columns, and the user-defined columns the file's tables hold. Null with error set when
-// the file is not a whole backup or a row does not fit.
-SqliteHandle ReadBackupFile(const std::string& nativePath, std::string& error);
+// The backup's rows into `into`, an empty database of the schema: the schema's tables and
+// columns, and the user-defined columns the file's tables hold; the file is checked on the
+// way (as CheckBackupFile), once. Progress counts the rows read of the rows there are.
+// False with error and why set (NotABackup when the file is not a whole backup).
+bool ReadBackupFile(const std::string& nativePath, sqlite3* into, const CopyProgress& progress, std::string& error,
+                    CopyFailure& why);
 
-// Writes the database as a new file at the path (private to its owner), never over an
-// existing file.
-bool WriteDatabaseFile(sqlite3* db, const std::string& nativePath, std::string& error);
+// Before a backup is built: false with error and why set when its name is taken or its
+// folder is missing or may not be written.
+bool CheckBackupTarget(const std::string& nativePath, std::string& error, CopyFailure& why);
+// Gives the finished work file the backup's name, private to its owner and never over an
+// existing file: by a link where both lie on one file system, else by a copy that appears
+// whole or not at all (see the README on FAT and exFAT sticks).
+bool PlaceBackupFile(const WorkFile& work, const std::string& nativePath, std::string& error, CopyFailure& why);
+// The failure an engine error of a copy's own database stands for (a full disk, or Other).
+CopyFailure FailureOfEngine(sqlite3* db);
 
 // Whether two paths name the same file (both must exist).
 bool IsSameFile(const std::string& nativeA, const std::string& nativeB);

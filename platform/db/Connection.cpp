@@ -184,20 +184,24 @@ bool Connection::LockRowByText(const std::string& utf8Table, const std::string& 
 
 bool Connection::BackupTo(const std::string& path)
 {
+    m_eCopyFailure = CopyFailure::Other;
     if (!m_pEngine) {
         m_strError = kClosedText;
         return false;
     }
-    return m_pEngine->BackupTo(text::NativePath(path), m_strError);
+    m_eCopyFailure = CopyFailure::None;
+    return m_pEngine->BackupTo(text::NativePath(path), m_strError, m_eCopyFailure);
 }
 
-bool Connection::RestoreFrom(const std::string& path)
+bool Connection::RestoreFrom(const std::string& path, const CopyProgress& progress)
 {
+    m_eCopyFailure = CopyFailure::Other;
     if (!m_pEngine) {
         m_strError = kClosedText;
         return false;
     }
-    return m_pEngine->RestoreFrom(text::NativePath(path), m_strError);
+    m_eCopyFailure = CopyFailure::None;
+    return m_pEngine->RestoreFrom(text::NativePath(path), progress, m_strError, m_eCopyFailure);
 }
 
 bool ParseConnectionString(std::string_view connectionString, ConnectionTarget& target, std::string* error)

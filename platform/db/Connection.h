@@ -8,6 +8,8 @@
 // Shared through std::shared_ptr: the system's connection object and every record set on
 // it hold a counted reference, as they did on the original engine.
 
+#include "platform/db/CopyFailure.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,11 +57,12 @@ public:
 
     // Whole-database copies, consistent while other desks write. Paths in the system's form
     // (GBK, "\" or "/"). The backup is a database file of the embedded format whatever the
-    // engine, written beside its target and linked into place, never over an existing file;
-    // a restore source must be a database file of this system, and replaces the open
-    // database whole.
+    // engine, built in a private work file and put in place whole, never over an existing
+    // file; a restore source must be a database file of this system, and replaces the open
+    // database whole. LastCopyFailure says why the last of them failed.
     bool BackupTo(const std::string& path);
-    bool RestoreFrom(const std::string& path);
+    bool RestoreFrom(const std::string& path, const CopyProgress& progress = {});
+    CopyFailure LastCopyFailure() const { return m_eCopyFailure; }
 
     const std::string& LastError() const { return m_strError; }
     void SetLastError(std::string error) { m_strError = std::move(error); }
@@ -78,6 +81,7 @@ private:
     unsigned long long m_nOpenSerial = 0;
     int m_nTransDepth = 0;
     std::string m_strError;
+    CopyFailure m_eCopyFailure = CopyFailure::None;
 };
 
 // The result of reading a connection string: the engine and the database it names.

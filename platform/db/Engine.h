@@ -3,6 +3,7 @@
 // engine. Inside platform/db only. Texts here are UTF-8; the model converts to and from
 // GBK at its own boundary.
 
+#include "platform/db/CopyFailure.h"
 #include "platform/db/TypeCodes.h"
 
 #include <memory>
@@ -138,8 +139,9 @@ public:
         return false;
     }
 
-    virtual bool BackupTo(const std::string& nativePath, std::string& error) = 0;
-    virtual bool RestoreFrom(const std::string& nativePath, std::string& error) = 0;
+    virtual bool BackupTo(const std::string& nativePath, std::string& error, CopyFailure& why) = 0;
+    virtual bool RestoreFrom(const std::string& nativePath, const CopyProgress& progress, std::string& error,
+                             CopyFailure& why) = 0;
 
     // A query of the engine's catalogue: a row for every table of the database and index on
     // it (table, index or NULL, the index's columns joined by ","), names in lower case.

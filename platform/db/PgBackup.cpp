@@ -9,11 +9,13 @@
 #include "platform/db/SqliteEngine.h"
 #include "platform/db/SqliteStatement.h"
 #include "platform/db/TypeCodes.h"
+#include "platform/db/WorkFile.h"
 #include "platform/text/Gbk.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -116,7 +118,9 @@ bool ReadSource(sqlite3* src, std::vector<std::pair<std::string, std::string>>& 
     return true;
 }
 
-bool CopyFromFile(PgEngine& pg, sqlite3* src, std::string& error)
+// The source's rows replace the database's; progress(rows sent) after each batch, false
+// stopping the copy.
+bool CopyFromFile(PgEngine& pg, sqlite3* src, const std::function<bool(long long)>& sent, std::string& error)
 {
     std::vector<std::pair<std::string, std::string>> tables;
     std::vector<std::string> indexes;
@@ -146,6 +150,7 @@ bool CopyFromFile(PgEngine& pg, sqlite3* src, std::string& error)
     // INSERT took three (its savepoint, itself, the release) for each row.
     constexpr size_t kBatchRows = 2000;
     std::vector<std::vector<Value>> batch;
+    long long sentRows = 0;
     for (const auto& [name, create] : tables) {
         SqliteStatement rows;
         if (!rows.Prepare(src, "SELECT * FROM " + QuoteIdentifier(name), error))
@@ -156,10 +161,11 @@ bool CopyFromFile(PgEngine& pg, sqlite3* src, std::string& error)
             columns.push_back(sqlite3_column_name(rows.Get(), i));
         size_t used = 0; // rows of the batch filled; the others keep their buffers for reuse
         auto send = [&] {
-            const bool sent = used == 0
+            const bool ok = used == 0
                 || pg.CopyRows(name, columns, std::span<const std::vector<Value>>(batch.data(), used), error);
+            sentRows += static_cast<long long>(used);
             used = 0;
-            return sent;
+            return ok && sent(sentRows);
         };
         int rc;
         while ((rc = sqlite3_step(rows.Get())) == SQLITE_ROW) {
@@ -188,29 +194,41 @@ bool CopyFromFile(PgEngine& pg, sqlite3* src, std::string& error)
 
 } // namespace
 
-bool PgEngine::BackupTo(const std::string& native, std::string& error)
+bool PgEngine::BackupTo(const std::string& native, std::string& error, CopyFailure& why)
 {
+    why = CopyFailure::Other;
     if (!m_pConn) {
         error = "对象关闭时，不允许操作。";
+        return false;
+    }
+    WorkFile work;
+    if (!CheckBackupTarget(native, error, why) || !work.Create(error)) {
+        error = "备份失败: " + error;
         return false;
     }
     // One snapshot for every table: the copy is consistent while other desks write.
     const bool own = !InTransaction();
     if (own && !Simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error))
         return false;
-    SqliteHandle file = OpenSchemaDatabase(error);
-    bool ok = file && CopyToFile(*this, file.get(), error) && WriteDatabaseFile(file.get(), native, error);
-    if (!ok)
-        error = "备份失败: " + error;
+    SqliteHandle file = OpenWorkDatabase(work, true, error);
+    bool ok = file && CopyToFile(*this, file.get(), error);
+    if (file && !ok)
+        why = FailureOfEngine(file.get()) == CopyFailure::DiskFull ? CopyFailure::DiskFull : CopyFailure::Other;
+    file.reset();
     if (own) {
         std::string ignored;
         Simple(ok ? "COMMIT" : "ROLLBACK", ignored);
     }
+    ok = ok && PlaceBackupFile(work, native, error, why);
+    if (!ok)
+        error = "备份失败: " + error;
     return ok;
 }
 
-bool PgEngine::RestoreFrom(const std::string& native, std::string& error)
+bool PgEngine::RestoreFrom(const std::string& native, const CopyProgress& progress, std::string& error,
+                           CopyFailure& why)
 {
+    why = CopyFailure::Other;
     if (!m_pConn) {
         error = "对象关闭时，不允许操作。";
         return false;
@@ -219,17 +237,31 @@ bool PgEngine::RestoreFrom(const std::string& native, std::string& error)
         error = "事务进行中，不能恢复数据库。";
         return false;
     }
-    // The file's rows in a database of the program's own schema: only that schema's tables
-    // and indexes reach the server, never statement text from the file.
-    SqliteHandle restored = ReadBackupFile(native, error);
-    if (!restored) {
+    // The file's rows in a work database of the program's own schema: only that schema's
+    // tables and indexes reach the server, never statement text from the file. Reading is
+    // the first half of the progress, sending the second.
+    WorkFile work;
+    SqliteHandle restored;
+    long long rows = 0;
+    auto reading = [&](long long done, long long total) {
+        rows = total;
+        return !progress || progress(done, 2 * total);
+    };
+    if (!work.Create(error) || !(restored = OpenWorkDatabase(work, true, error))
+        || !ReadBackupFile(native, restored.get(), reading, error, why)) {
         error = "恢复失败: " + error;
         return false;
     }
-    sqlite3* src = restored.get();
+    auto sent = [&](long long done) {
+        if (!progress || progress(rows + done, 2 * rows))
+            return true;
+        why = CopyFailure::Cancelled;
+        error = "已取消";
+        return false;
+    };
     // All or nothing: one transaction, the tables replaced inside it.
     bool ok = Begin(error);
-    if (ok && !CopyFromFile(*this, src, error)) {
+    if (ok && !CopyFromFile(*this, restored.get(), sent, error)) {
         ok = false;
         std::string ignored;
         Rollback(ignored);
@@ -238,6 +270,8 @@ bool PgEngine::RestoreFrom(const std::string& native, std::string& error)
     ForgetCatalog();
     if (!ok)
         error = "恢复失败: " + error;
+    else
+        why = CopyFailure::None;
     return ok;
 }
 

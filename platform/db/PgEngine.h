@@ -109,8 +109,9 @@ public:
     bool CopyRows(const std::string& table, const std::vector<std::string>& columns,
                   std::span<const std::vector<Value>> rows, std::string& error) override;
 
-    bool BackupTo(const std::string& nativePath, std::string& error) override;
-    bool RestoreFrom(const std::string& nativePath, std::string& error) override;
+    bool BackupTo(const std::string& nativePath, std::string& error, CopyFailure& why) override;
+    bool RestoreFrom(const std::string& nativePath, const CopyProgress& progress, std::string& error,
+                     CopyFailure& why) override;
     std::string IndexCatalogQuery() const override
     {
         return "SELECT lower(t.relname), lower(i.relname), (SELECT string_agg(lower(a.attname), ',' ORDER BY k.o) "

@@ -1,6 +1,7 @@
 #include "platform/db/SqliteEngine.h"
 
 #include "platform/db/BackupFile.h"
+#include "platform/db/WorkFile.h"
 #include "platform/db/ColumnValues.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlTokens.h"
@@ -289,8 +290,9 @@ public:
     const char* RowKeyColumn() const override { return "rowid"; }
     std::string InsertSuffix() const override { return {}; }
 
-    bool BackupTo(const std::string& nativePath, std::string& error) override;
-    bool RestoreFrom(const std::string& nativePath, std::string& error) override;
+    bool BackupTo(const std::string& nativePath, std::string& error, CopyFailure& why) override;
+    bool RestoreFrom(const std::string& nativePath, const CopyProgress& progress, std::string& error,
+                     CopyFailure& why) override;
     std::string IndexCatalogQuery() const override
     {
         return "SELECT lower(t.name), lower(i.name), (SELECT group_concat(lower(c.name), ',') FROM "
@@ -420,11 +422,14 @@ bool PlaceWithoutReplacing(const std::string& tmp, const std::string& target)
 bool LinkIntoPlace(const std::string& tmp, const std::string& nativePath, bool ok, const char* failure,
                    std::string& error)
 {
+    int why = 0;
     if (ok && !PlaceWithoutReplacing(tmp, nativePath)) {
         ok = false;
-        error = failure + PathForMessage(nativePath) + " (" + text::FromUtf8Lenient(std::strerror(errno)) + ")";
+        why = errno;
+        error = failure + PathForMessage(nativePath) + " (" + text::FromUtf8Lenient(std::strerror(why)) + ")";
     }
     ::unlink(tmp.c_str());
+    errno = why; // the caller may tell a taken name from a full disk
     return ok;
 }
 
@@ -604,24 +609,41 @@ bool SqliteEngine::AlterColumn(const std::string& table, const std::string& colu
     return true;
 }
 
-bool SqliteEngine::BackupTo(const std::string& native, std::string& error)
+bool SqliteEngine::BackupTo(const std::string& native, std::string& error, CopyFailure& why)
 {
-    // A consistent copy taken in memory, then written as a file that appears whole or not at all.
-    SqliteHandle copy = OpenMemoryDatabase(error);
-    if (!copy)
+    // A consistent copy taken into a private work file, then put in place whole.
+    why = CopyFailure::Other;
+    WorkFile work;
+    if (!CheckBackupTarget(native, error, why) || !work.Create(error)) {
+        error = "备份失败: " + error;
         return false;
-    sqlite3_backup* b = sqlite3_backup_init(copy.get(), "main", m_pDb, "main");
-    const bool ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
-    sqlite3_backup_finish(b);
-    if (!ok || !WriteDatabaseFile(copy.get(), native, error)) {
-        error = "备份失败: " + (ok ? error : EngineMessage(copy.get()));
+    }
+    SqliteHandle copy = OpenWorkDatabase(work, false, error);
+    bool ok = copy != nullptr;
+    if (ok) {
+        // The online backup holds the source's read lock from first to last page, so other
+        // desks' writes wait and the copy is one moment's database; the work file's page
+        // cache keeps memory small whatever the size.
+        sqlite3_backup* b = sqlite3_backup_init(copy.get(), "main", m_pDb, "main");
+        ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+        sqlite3_backup_finish(b);
+        if (!ok) {
+            error = EngineMessage(copy.get());
+            why = FailureOfEngine(copy.get());
+        }
+    }
+    copy.reset();
+    if (!ok || !PlaceBackupFile(work, native, error, why)) {
+        error = "备份失败: " + error;
         return false;
     }
     return true;
 }
 
-bool SqliteEngine::RestoreFrom(const std::string& native, std::string& error)
+bool SqliteEngine::RestoreFrom(const std::string& native, const CopyProgress& progress, std::string& error,
+                               CopyFailure& why)
 {
+    why = CopyFailure::Other;
     const char* live = sqlite3_db_filename(m_pDb, "main");
     if (live && IsSameFile(native, live)) {
         error = "不能从正在使用的数据库恢复。";
@@ -631,20 +653,43 @@ bool SqliteEngine::RestoreFrom(const std::string& native, std::string& error)
         error = "事务进行中，不能恢复数据库。";
         return false;
     }
-    // The new database is built in memory from the program's schema; the live file changes
-    // only in the last step, one transaction of the engine, so a kill or a failure leaves
-    // it whole, and the other desks, which keep the same file open, see the restored data.
-    SqliteHandle restored = ReadBackupFile(native, error);
-    if (!restored) {
+    // The new database is built in a private work file from the program's schema; the live
+    // file changes only in the last step, one transaction of the engine, so a kill or a
+    // failure leaves it whole, and the other desks, which keep the same file open, see the
+    // restored data. Reading is the first half of the progress, moving in the second.
+    WorkFile work;
+    SqliteHandle restored;
+    long long rows = 0;
+    auto reading = [&](long long done, long long total) {
+        rows = total;
+        return !progress || progress(done, 2 * total);
+    };
+    if (!work.Create(error) || !(restored = OpenWorkDatabase(work, true, error))
+        || !ReadBackupFile(native, restored.get(), reading, error, why)) {
         error = "恢复失败: " + error;
         return false;
     }
     sqlite3_backup* b = sqlite3_backup_init(m_pDb, "main", restored.get(), "main");
-    const bool ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+    int rc = b ? SQLITE_OK : SQLITE_ERROR;
+    while (rc == SQLITE_OK) {
+        rc = sqlite3_backup_step(b, 1024);
+        const long long pages = sqlite3_backup_pagecount(b);
+        const long long moved = pages - sqlite3_backup_remaining(b);
+        if (rc == SQLITE_OK && progress && !progress(rows + (pages > 0 ? rows * moved / pages : 0), 2 * rows)) {
+            why = CopyFailure::Cancelled;
+            rc = SQLITE_ABORT;
+        }
+    }
+    // Before the last step the engine takes back whatever it wrote.
     sqlite3_backup_finish(b);
-    if (!ok)
-        error = "恢复失败: " + EngineMessage(m_pDb);
-    return ok;
+    if (rc != SQLITE_DONE) {
+        if (why != CopyFailure::Cancelled)
+            why = FailureOfEngine(m_pDb) == CopyFailure::DiskFull ? CopyFailure::DiskFull : CopyFailure::Other;
+        error = "恢复失败: " + (why == CopyFailure::Cancelled ? std::string("已取消") : EngineMessage(m_pDb));
+        return false;
+    }
+    why = CopyFailure::None;
+    return true;
 }
 
 bool CheckDatabaseFile(const std::string& nativePath, std::string& error)

@@ -18,7 +18,7 @@ std::shared_ptr<Engine> OpenSqliteEngine(const std::string& nativePath, std::str
 std::string MakeTempBeside(const std::string& nativePath, std::string& error);
 // When ok, gives the finished file tmp its target's name, never over an existing file (also
 // on file systems without hard links, such as a USB stick's); removes tmp either way. False
-// with error set (failure + the path) when that fails or !ok.
+// with error set (failure + the path) when that fails or !ok, errno then telling why.
 bool LinkIntoPlace(const std::string& tmp, const std::string& nativePath, bool ok, const char* failure,
                    std::string& error);
 

@@ -20,7 +20,10 @@ std::string HomeFolder()
     return std::string();
 }
 
-std::string UserConfigFolder()
+namespace {
+
+// <$variable or home + fallback>/Quorvel/Brindo.
+std::string ProgramFolderIn(const char* variable, const char* fallback)
 {
     auto withoutSlash = [](std::string path) {
         while (!path.empty() && path.back() == '/')
@@ -28,13 +31,19 @@ std::string UserConfigFolder()
         return path;
     };
     std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+    if (const char* xdg = std::getenv(variable); xdg && *xdg == '/')
         base = withoutSlash(xdg);
     else if (std::string home = HomeFolder(); !home.empty())
-        base = withoutSlash(home) + "/.config";
+        base = withoutSlash(home) + fallback;
     else
         return std::string();
     return base + "/Quorvel/Brindo";
 }
+
+} // namespace
+
+std::string UserConfigFolder() { return ProgramFolderIn("XDG_CONFIG_HOME", "/.config"); }
+
+std::string UserWorkFolder() { return ProgramFolderIn("XDG_CACHE_HOME", "/.cache"); }
 
 } // namespace sys

@@ -13,5 +13,9 @@ std::string HomeFolder();
 // $XDG_CONFIG_HOME/Quorvel/Brindo when XDG_CONFIG_HOME is an absolute path, else
 // <home>/.config/Quorvel/Brindo; no '/' at the end. Empty without a home.
 std::string UserConfigFolder();
+// $XDG_CACHE_HOME/Quorvel/Brindo when XDG_CACHE_HOME is an absolute path, else
+// <home>/.cache/Quorvel/Brindo; no '/' at the end. Empty without a home. Work files that
+// may grow large (a database copy) go there: on the account's own disk, not in memory.
+std::string UserWorkFolder();
 
 } // namespace sys

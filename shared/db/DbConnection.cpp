@@ -122,13 +122,13 @@ int CDbConnection::BackupTo(const std::string& path)
     return 1;
 }
 
-int CDbConnection::RestoreFrom(const std::string& path)
+int CDbConnection::RestoreFrom(const std::string& path, const std::function<bool(long long, long long)>& progress)
 {
     if (!m_pConnection) {
         m_strError = "Connection Not open!\r\n";
         return 0;
     }
-    if (!m_pConnection->RestoreFrom(path)) {
+    if (!m_pConnection->RestoreFrom(path, progress)) {
         m_strError = m_pConnection->LastError();
         return 0;
     }

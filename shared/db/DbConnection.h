@@ -4,6 +4,7 @@
 // libbrindo.so, so there is one declaration and one copy of its code in the process.
 // Functions return 1 on success and 0 on failure, keeping the failure's text in m_strError.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +31,9 @@ public:
     // a backup never replaces an existing file and is readable by its owner only; a
     // restore replaces the open database whole from a database file, or leaves it as it was.
     int BackupTo(const std::string& path);
-    int RestoreFrom(const std::string& path);
+    // progress: rows done of total (in units of the restore's own), false to stop it while
+    // nothing has changed yet.
+    int RestoreFrom(const std::string& path, const std::function<bool(long long, long long)>& progress = {});
 
     // All-or-nothing groups of writes; nested calls nest.
     int BeginTrans();

@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/PageQuery.h"
 #include "platform/db/Recordset.h"
+#include "platform/sys/UserFolders.h"
 #include "platform/win/Wnd.h"
 #include "shell/DatabaseBackup.h"
 #include "shared/views/RecordListView.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -254,6 +256,51 @@ TEST_F(BackupRoundTripTest, ABackupOfOneEngineRestoresIntoTheOther)
     EXPECT_EQ(Difference(Dump(native), onFile), "");
 }
 
+TEST_F(BackupRoundTripTest, ARestoreOfManyRowsComesBackRowForRow)
+{
+    // The rows stream through work files on disk; none of them must be lost or changed on
+    // the way, batch edges included.
+    const std::string rows = "'Customer ' || i, substr('" + Repeat("路", 40) + "', 1, i % 41), '021-' || i, i % 2, "
+                             "case when i % 7 = 0 then null else 'x' || ((i % 1000) * 7919 % 1000) end";
+    if (OnServer()) {
+        std::string error;
+        ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb,
+                                               "insert into customerdata (keyid, customername, address, phone, "
+                                               "isreseller, comment) select i, " + rows +
+                                                   " from generate_series(1, 300000) as i",
+                                               error))
+            << error;
+    } else {
+        Exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 300000) insert into "
+             "CustomerData (KeyId, CustomerName, Address, Phone, IsReseller, Comment) select i, " + rows + " from n");
+    }
+    auto read = [&] {
+        db::Recordset rs(m_db.m_pConnection);
+        EXPECT_TRUE(rs.Open("select KeyId, CustomerName, Address, Phone, IsReseller, Comment from CustomerData "
+                            "order by KeyId"))
+            << rs.LastError();
+        std::string out;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            for (int i = 0; i < rs.FieldCount(); ++i) {
+                std::string value;
+                bool isNull = false;
+                rs.GetText(i, value, isNull);
+                out += isNull ? std::string("<NULL>|") : value + "|";
+            }
+            out += "\n";
+        }
+        return out;
+    };
+    const std::string saved = read();
+    ASSERT_EQ(std::count(saved.begin(), saved.end(), '\n'), 300000);
+    const std::string backup = m_dir.File("many.bak");
+    ASSERT_EQ(m_db.BackupTo(backup), 1) << m_db.m_strError;
+    Exec("delete from CustomerData where KeyId % 3 = 0");
+    Exec("update CustomerData set Phone = 'changed' where KeyId % 1000 = 1");
+    ASSERT_EQ(m_db.RestoreFrom(backup), 1) << m_db.m_strError;
+    EXPECT_EQ(Difference(read(), saved), "");
+}
+
 TEST_F(BackupRoundTripTest, ACutBackupIsRefusedAndTheDataStay)
 {
     ASSERT_NO_FATAL_FAILURE(Fill(m_db));
@@ -422,6 +469,67 @@ namespace {
 
 } // namespace
 
+TEST_F(BackupRoundTripTest, ABackupKilledOnAUsbStickLeavesNoDatabaseThere)
+{
+    UsbStick stick(m_dir.File("stick"));
+    if (stick.Path().empty())
+        GTEST_SKIP() << "no exFAT file system can be mounted here (needs root, a loop device, exfatprogs and "
+                        "exfat-fuse)";
+    // Enough rows that the copy takes a while; the stick holds 16 MB.
+    const std::string fill = OnServer()
+        ? "insert into tracedata (keyid, fdtext) select g, repeat('x', 400) from generate_series(10, 12000) g"
+        : "with recursive n(i) as (select 10 union all select i + 1 from n where i < 12000) "
+          "insert into TraceData (KeyId, FDText) select i, substr(hex(zeroblob(200)), 1, 400) from n";
+    std::string error;
+    if (OnServer())
+        ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb, fill, error)) << error;
+    else
+        Exec(fill);
+    // A work folder of this test's own, which no other test's backup uses meanwhile.
+    testsupport::ScopedEnv cache("XDG_CACHE_HOME", m_dir.File("cache").c_str());
+    auto onStick = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(stick.Path()))
+            names.push_back(e.path().filename().string());
+        return names;
+    };
+    const std::string target = stick.Path() + "killed.bak";
+    int leftovers = 0;
+    const bool finished = testsupport::KillAtGrowingDelays(
+        20000,
+        [&] {
+            CDbConnection own;
+            return own.Open(m_strConnect) == 1 && own.BackupTo(target) == 1 ? 0 : 1;
+        },
+        [&](int delayMs, int) {
+            for (const std::string& name : onStick()) {
+                const std::string path = stick.Path() + name;
+                if (name == "killed.bak") {
+                    // Only ever the whole file.
+                    EXPECT_TRUE(db::CheckBackupFile(path, error)) << delayMs << ": " << error;
+                    ::unlink(path.c_str());
+                } else {
+                    // A copy broken off is named so and opens as no database until it is whole.
+                    EXPECT_EQ(name.rfind("killed.bak.incomplete-", 0), 0u) << name;
+                    EXPECT_TRUE(!db::CheckDatabaseFile(path, error) || db::CheckBackupFile(path, error)) << name;
+                    ++leftovers;
+                }
+            }
+            return !HasFailure();
+        });
+    EXPECT_TRUE(finished);
+    // The next backup into the folder takes whatever a kill left there away.
+    ::unlink(target.c_str());
+    ASSERT_EQ(m_db.BackupTo(stick.Path() + "next.bak"), 1) << text::ToUtf8Lenient(m_db.m_strError);
+    EXPECT_EQ(onStick(), std::vector<std::string> { "next.bak" }) << leftovers << " left by kills";
+    // And so does every backup with the work files killed runs left in the program's folder.
+    std::vector<std::string> work;
+    for (const auto& e : std::filesystem::directory_iterator(sys::UserWorkFolder()))
+        if (e.path().filename().string().rfind("copy-", 0) == 0)
+            work.push_back(e.path().filename().string());
+    EXPECT_TRUE(work.empty()) << work.size() << " work files left";
+}
+
 TEST_F(BackupRoundTripTest, ABackupOntoAFullDiskSaysSoAndLeavesNothing)
 {
     SmallDisk disk(m_dir.File("disk"), 64);
@@ -433,6 +541,37 @@ TEST_F(BackupRoundTripTest, ABackupOntoAFullDiskSaysSoAndLeavesNothing)
     EXPECT_NE(m_db.m_strError.find("备份失败"), std::string::npos) << text::ToUtf8Lenient(m_db.m_strError);
     struct stat st {};
     EXPECT_NE(::stat(target.c_str(), &st), 0);
+}
+
+TEST_F(BackupRoundTripTest, TheBackupCommandSaysWhyItFailed)
+{
+    SmallDisk full(m_dir.File("full"), 64);
+    SmallDisk readOnly(m_dir.File("ro"), 64);
+    if (full.Path().empty() || ::mount(nullptr, readOnly.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        GTEST_SKIP() << "no small or read-only file system can be mounted here";
+    ASSERT_NO_FATAL_FAILURE(Fill(m_db));
+    testsupport::WriteFileBytes(m_dir.File("taken.bak"), "someone's file");
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+    const struct
+    {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        { m_dir.File("missing/firm.bak"), "备份失败,目标文件夹不存在!" },
+        { readOnly.Path() + "firm.bak", "备份失败,不能写入目标文件夹!" },
+        { full.Path() + "firm.bak", "备份失败,磁盘空间不足!" },
+        { m_dir.File("taken.bak"), "备份失败,目标文件可能已经存在!" },
+    };
+    for (const auto& c : cases) {
+        m_hooks->fileDialog = [&](const win::FileDialogRequest&) -> std::optional<std::string> { return c.path; };
+        m_messages.clear();
+        backup::Backup(&owner, m_db, "roded");
+        EXPECT_EQ(m_messages, std::vector<std::string> { c.message }) << c.path;
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File("taken.bak")), "someone's file");
+    struct stat st {};
+    EXPECT_NE(::stat((full.Path() + "firm.bak").c_str(), &st), 0);
 }
 
 TEST_F(BackupRoundTripTest, ARestoreOntoAFullDiskLeavesTheOldDataWhole)

@@ -3,9 +3,14 @@
 // a database of this system, and the data follows the restored file; roded alone.
 #include "shell/DatabaseBackup.h"
 
+#include "platform/text/Gbk.h"
 #include "platform/win/Wnd.h"
+#include "shell/PopupProgress.h"
 #include "shared/db/DbRecordset.h"
 #include "tests/support/DatabaseTest.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <chrono>
 #include <dirent.h>
@@ -303,4 +308,110 @@ TEST_F(DatabaseBackupTest, ABackupKilledMidwayLeavesNothingBehind)
             return !HasFailure();
         });
     EXPECT_TRUE(finished);
+}
+
+TEST_F(DatabaseBackupTest, ARestoreNeverWorksOutTheFilesExpressions)
+{
+    // Each expression below takes a good part of a second for one row; computed for each of
+    // the 24 customers, once in a check and once more in a restore, it took minutes.
+    for (int i = 4; i <= 24; ++i)
+        Exec("insert into CustomerData (KeyId, CustomerName) values (" + std::to_string(i) + ", 'C" + std::to_string(i) + "')");
+    const std::string costly =
+        "length(replace(replace(replace(hex(zeroblob(2000000)), ''0'', ''00''), ''0'', ''00''), ''0'', ''00''))";
+    m_chosen = m_dir.File("plain.bak");
+    backup::Backup(&m_owner, m_db, "roded");
+    ASSERT_EQ(m_messages, std::vector<std::string> { "备份成功\r\n" + m_chosen });
+    auto restore = [&](const std::string& name) {
+        m_chosen = m_dir.File(name);
+        m_messages.clear();
+        const auto start = std::chrono::steady_clock::now();
+        backup::Restore(&m_owner, m_db, "roded");
+        return std::chrono::steady_clock::now() - start;
+    };
+    const auto plain = restore("plain.bak");
+    ASSERT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + m_chosen });
+    const auto limit = testsupport::TimeLimit(std::chrono::milliseconds(1500)) + 3 * plain;
+
+    // The schema's text rewritten past the engine, so nothing is computed while crafting.
+    const std::string endOfTable = "substr(sql, 1, length(sql) - 1) || ";
+    const struct
+    {
+        const char* name;
+        std::string rewrite; // of sqlite_master
+        const char* message;
+    } cases[] = {
+        { "index", "update sqlite_master set sql = 'CREATE INDEX costly ON CustomerData((" + costly +
+                       " + length(CustomerName)))' where name = 'costly'",
+          "数据恢复成功\r\n" },
+        { "partial", "update sqlite_master set sql = 'CREATE INDEX costly ON CustomerData(CustomerName) WHERE " +
+                         costly + " > 0' where name = 'costly'",
+          "数据恢复成功\r\n" },
+        { "check", "update sqlite_master set sql = " + endOfTable + "', CHECK (" + costly +
+                       " > 0))' where name = 'CustomerData'",
+          "数据恢复成功\r\n" },
+        // The quick check would work out a computed column of every row: such a file is refused.
+        { "computed", "update sqlite_master set sql = " + endOfTable + "', Hidden AS (" + costly +
+                          ") NOT NULL)' where name = 'CustomerData'",
+          "打开备份文件失败" },
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.name) + ".bak";
+        testsupport::WriteFileBytes(m_dir.File(name), testsupport::ReadFileBytes(m_dir.File("plain.bak")));
+        Craft(m_dir.File(name), { "create index costly on CustomerData(CustomerName)", "pragma writable_schema = on",
+                                  c.rewrite, "pragma writable_schema = off" });
+        Exec("delete from CustomerData where KeyId > 20");
+        const auto took = restore(name);
+        const std::string message = c.message + (std::string(c.message).back() == '\n' ? m_chosen : std::string());
+        EXPECT_EQ(m_messages, std::vector<std::string> { message }) << c.name;
+        EXPECT_LT(took, limit) << c.name;
+        EXPECT_EQ(Count(m_db, "CustomerData"), message == "打开备份文件失败" ? "20" : "24") << c.name;
+    }
+}
+
+TEST_F(DatabaseBackupTest, ALargeRestoreShowsHowFarItIsAndItsCancelChangesNothing)
+{
+    const std::string fill = OnServer()
+        ? "insert into tracedata (keyid, fdtext) select g, repeat(md5(g::text), 60) from generate_series(10, 3000) g"
+        : "with recursive n(i) as (select 10 union all select i + 1 from n where i < 3000) "
+          "insert into TraceData (KeyId, FDText) select i, hex(randomblob(960)) from n";
+    std::string error;
+    if (OnServer())
+        ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb, fill, error)) << error;
+    else
+        Exec(fill);
+    m_chosen = m_dir.File("large.bak");
+    backup::Backup(&m_owner, m_db, "roded");
+    ASSERT_EQ(m_messages, std::vector<std::string> { "备份成功\r\n" + m_chosen });
+    ASSERT_GE(testsupport::ReadFileBytes(m_chosen).size(), 4u << 20);
+    Exec("delete from TraceData");
+
+    // What the windows show while the restore lets messages through; the first time its
+    // Cancel is pressed.
+    std::vector<QString> captions;
+    bool cancel = true;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !w->windowTitle().contains(text::ToQString("正在恢复数据")))
+                continue;
+            captions.push_back(w->windowTitle());
+            if (cancel)
+                CWnd::FromHandle(w)->SendMessage(WM_COMMAND, CPopupProgress::kCancelId, 0); // its Cancel button
+        }
+    });
+    look.start();
+    m_messages.clear();
+    EXPECT_FALSE(backup::Restore(&m_owner, m_db, "roded"));
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_FALSE(captions.empty());
+    EXPECT_EQ(Count(m_db, "TraceData"), "0");
+
+    cancel = false;
+    captions.clear();
+    m_messages.clear();
+    EXPECT_TRUE(backup::Restore(&m_owner, m_db, "roded"));
+    EXPECT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + m_chosen });
+    EXPECT_FALSE(captions.empty());
+    EXPECT_EQ(Count(m_db, "TraceData"), "2991");
 }
