@@ -927,7 +927,10 @@ BOOL CWnd::EnableWindow(BOOL bEnable)
     if (!m_hWnd)
         return FALSE;
     BOOL wasDisabled = m_hWnd->testAttribute(Qt::WA_ForceDisabled);
-    if (bool(bEnable) == !wasDisabled)
+    // Qt disables a child window with its parent, but an owned popup (a progress window over
+    // the window it keeps busy) must stay usable: enabling it is then not a no-op.
+    const bool dimmedByOwner = bEnable && m_hWnd->isWindow() && !m_hWnd->isEnabled();
+    if (bool(bEnable) == !wasDisabled && !dimmedByOwner)
         return wasDisabled;
     m_hWnd->setEnabled(bEnable != 0);
     if (bEnable)

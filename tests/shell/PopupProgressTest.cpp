@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 
 #include <cstdlib>
 
@@ -82,8 +83,9 @@ TEST_F(PopupProgressTest, ModalDisablesTheMainWindowUntilTheObjectGoes)
             ASSERT_TRUE(progress.BeginModal("t", FALSE));
             EXPECT_FALSE(m_main.IsWindowEnabled());
             EXPECT_TRUE(progress.IsWindowEnabled());
+            EXPECT_TRUE(progress.m_wndCancel.GetSafeHwnd()->isEnabled()); // usable while its owner is not
             if (cancel) {
-                progress.SendMessage(WM_COMMAND, CPopupProgress::kCancelId, 0); // the Cancel button
+                QTest::mouseClick(progress.m_wndCancel.GetSafeHwnd(), Qt::LeftButton);
                 EXPECT_TRUE(progress.m_bCancelled);
                 EXPECT_FALSE(progress.IsWindowVisible());
             }
