@@ -281,12 +281,23 @@ PgResult PgEngine::ReadPrepared(const std::string& name, const std::vector<PgPar
     // implicit transaction alone (the pipeline up to its sync), sent with it: a setting for
     // the session would put every statement with values on that plan, a page by number too,
     // whose OFFSET decides which plan is cheap. plan_cache_mode came with server version 12.
+    // The setting is itself prepared once per connection, so the server neither parses nor
+    // plans it at every page.
     const bool generic = onePlan && PQserverVersion(m_pConn) >= 120000;
-    if (!generic || InTransaction() || PQenterPipelineMode(m_pConn) != 1)
+    if (!generic || InTransaction())
+        return RunPrepared(name, params, error);
+    static const char kGenericName[] = "brindo_generic_plan";
+    static const char kGenericSql[] = "SELECT set_config('plan_cache_mode', 'force_generic_plan', true)";
+    if (!m_prepared.count(kGenericName)) {
+        std::string refused;
+        if (!Simple(std::string("PREPARE ") + kGenericName + " AS " + kGenericSql, refused))
+            return RunPrepared(name, params, error);
+        Prepared(kGenericName, kGenericSql);
+    }
+    if (PQenterPipelineMode(m_pConn) != 1)
         return RunPrepared(name, params, error);
     ParamArrays a(params);
-    const bool sent = PQsendQueryParams(m_pConn, "SELECT set_config('plan_cache_mode', 'force_generic_plan', true)", 0,
-                                        nullptr, nullptr, nullptr, nullptr, 0) == 1
+    const bool sent = PQsendQueryPrepared(m_pConn, kGenericName, 0, nullptr, nullptr, nullptr, 0) == 1
         && PQsendQueryPrepared(m_pConn, name.c_str(), static_cast<int>(params.size()), a.values.data(),
                                a.lengths.data(), a.formats.data(), 0) == 1
         && PQpipelineSync(m_pConn) == 1;
