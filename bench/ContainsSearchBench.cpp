@@ -56,7 +56,7 @@ int main(int argc, char** argv)
         for (const std::string& condition : CustomerSearchConditions(criteria))
             list.query.AddCondition(condition);
         std::printf("\n%s\n", list.query.BuildSQL());
-        const std::string peerSql = list.PeerSelect("", "order by LastTime desc, KeyId desc", " limit 200");
+        const std::string peerSql = list.PeerSelect("", "order by LastTime desc nulls last, KeyId desc", " limit 200");
         bench::Best best = bench::Interleaved(
             runs, [&] { return list.Load(conn, 0); }, [&] { return sqlite3.Time(peerSql); });
         if (best.ours < 0 || best.peer < 0)

@@ -128,9 +128,9 @@ int main(int argc, char** argv)
                                            { "Handler", "经理人" }, { "Phone", "电话" }, { "Mobile", "手机号码" },
                                            { "Fax", "传真" }, { "FDLevel", "等级" } });
     const Order orders[] = {
-        { nullptr, " order by LastTime desc ", "order by LastTime desc, KeyId desc", true, true }, // all records
-        { " IsProvider<1 ", " order by LastTime desc ", "order by LastTime desc, KeyId desc", true, true }, // the menu's
-        { " Handler='roded' ", " order by LastTime desc ", "order by LastTime desc, KeyId desc", true, true },
+        { nullptr, " order by LastTime desc ", "order by LastTime desc nulls last, KeyId desc", true, true }, // all records
+        { " IsProvider<1 ", " order by LastTime desc ", "order by LastTime desc nulls last, KeyId desc", true, true }, // the menu's
+        { " Handler='roded' ", " order by LastTime desc ", "order by LastTime desc nulls last, KeyId desc", true, true },
         { nullptr, " order by keyid desc", "order by keyid desc", false, true }, // the other lists
         { nullptr, " order by KeyId", "order by KeyId", false, false },
     };

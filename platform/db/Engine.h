@@ -72,8 +72,9 @@ public:
     virtual bool PeekText(int col, std::string_view& utf8) const = 0;
     // Ends the run so the statement can run again with new values.
     virtual void Reset() = 0;
-    // Its runs yield a few rows (a list page under LIMIT): an engine that reads rows in
-    // batches may take them all in one go.
+    // Its runs yield a few rows (a list page under LIMIT) and its text is the program's own,
+    // never text from stored data: an engine that reads rows in batches may take them all
+    // in one go, as one statement.
     virtual void SetBounded() {}
     // Its values only say where its rows start (a page after the rows shown): one plan
     // serves them all, where a server would otherwise plan it again at each run.

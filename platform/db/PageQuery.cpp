@@ -22,10 +22,10 @@ bool IsName(const std::string& word)
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
-// What a seek compares: "<" past a descending term, ">" past an ascending one.
-const char* After(bool descending, bool before)
+// The key is never NULL; any other order column may be.
+bool IsKey(const std::string& column)
 {
-    return descending != before ? "<" : ">";
+    return text::EqualsNoCase(column, kKey);
 }
 
 } // namespace
@@ -91,10 +91,7 @@ bool PageQuery::ParseOrder(const std::string& orderText, std::vector<Term>& term
 
 void PageQuery::Forget()
 {
-    for (Prepared& p : m_prepared) {
-        p.rows = 0;
-        p.stmt.reset();
-    }
+    m_prepared.clear();
     m_nRows = 0;
     m_first.clear();
     m_last.clear();
@@ -147,11 +144,59 @@ bool PageQuery::CanSeek(From from) const
     if (!m_bKeyed || !m_pEngine || m_pConnection->SharedEngine() != m_pEngine
         || m_pConnection->OpenSerial() != m_nOpenSerial)
         return false;
-    const std::vector<Value>& edge = from == From::After ? m_last : m_first;
-    return !edge.empty() && std::none_of(edge.begin(), edge.end(), [](const Value& v) { return v.cls == ClassNull; });
+    return !(from == From::After ? m_last : m_first).empty();
 }
 
-std::string PageQuery::Build(From from, bool atStart, long long rows) const
+bool PageQuery::ReadsAscending(size_t term, From from) const
+{
+    return m_order[term].descending == (from == From::Before);
+}
+
+std::vector<PageQuery::Range> PageQuery::SeekRanges(From from, const std::vector<Value>& edge) const
+{
+    // The rows past the edge row: for each term from the last to the first, those equal to
+    // the edge on the terms before it and past it on this one. Past a value reading
+    // ascending are the greater values (NULLs came first); reading descending the smaller,
+    // then the NULLs; past a NULL reading ascending every value, reading descending none.
+    std::vector<Range> ranges;
+    for (size_t i = m_order.size(); i-- > 0;) {
+        const bool ascending = ReadsAscending(i, from);
+        if (edge[i].cls == ClassNull) {
+            if (ascending)
+                ranges.push_back({ i, Range::NotNull, i + 1 });
+            continue;
+        }
+        // Past this term's value and past the next term's value within it read as one row
+        // comparison, when nothing (the next term's NULLs) comes between them.
+        Range* last = ranges.empty() ? nullptr : &ranges.back();
+        if (last && last->kind == Range::Compare && last->equal == i + 1 && ReadsAscending(i + 1, from) == ascending)
+            last->equal = i;
+        else
+            ranges.push_back({ i, Range::Compare, i + 1 });
+        if (!ascending && !IsKey(m_order[i].column))
+            ranges.push_back({ i, Range::IsNull, i + 1 });
+    }
+    return ranges;
+}
+
+std::string PageQuery::OrderClause(From from) const
+{
+    // NULL sorts below every value on both engines: first ascending, last descending
+    // (the file engine's own placement, spelled out for the server, whose indexes are
+    // made to match). The key is never NULL and keeps the engines' default, which its
+    // primary index serves.
+    std::string order = " order by ";
+    for (size_t i = 0; i < m_order.size(); ++i) {
+        const bool ascending = ReadsAscending(i, from);
+        order += (i ? "," : "") + m_order[i].column + (ascending ? "" : " desc");
+        if (!IsKey(m_order[i].column))
+            order += ascending ? " nulls first" : " nulls last";
+    }
+    return order;
+}
+
+std::string PageQuery::Build(From from, bool atStart, long long rows, const Range* range,
+                             const std::vector<Value>* edge) const
 {
     const std::string tail = " limit " + std::to_string(rows) + (from == From::Offset && !atStart ? " offset ?" : "");
     std::string where = m_strConditions.empty() ? std::string() : "(" + m_strConditions + ")";
@@ -161,44 +206,45 @@ std::string PageQuery::Build(From from, bool atStart, long long rows) const
             + (where.empty() ? std::string() : " where " + where) + " " + m_strOrderText;
         return "SELECT * FROM (\n" + inner + "\n) AS brindo_page" + tail;
     }
-    const bool before = from == From::Before;
     std::string sql = "select " + m_strColumns;
     for (const Term& t : m_order)
         if (t.field < 0)
             sql += "," + t.column;
     sql += " from " + m_strTable;
-    if (from != From::Offset) {
-        std::string seek;
-        bool oneWay = std::all_of(m_order.begin(), m_order.end(),
-                                  [&](const Term& t) { return t.descending == m_order.front().descending; });
-        if (oneWay) {
-            std::string names, marks;
-            for (size_t i = 0; i < m_order.size(); ++i) {
-                names += (i ? "," : "") + m_order[i].column;
-                marks += i ? ",?" : "?";
-            }
-            seek = m_order.size() == 1 ? names + After(m_order.front().descending, before) + "?"
-                                       : "(" + names + ")" + After(m_order.front().descending, before) + "(" + marks + ")";
+    if (range) {
+        // One stretch of an index read in order: equal to the edge row on the first terms,
+        // then past it on the next ones as a row, or NULL or not NULL on the next one.
+        std::vector<std::string> parts;
+        for (size_t j = 0; j < range->equal; ++j)
+            parts.push_back(m_order[j].column + ((*edge)[j].cls == ClassNull ? " is null" : "=?"));
+        const std::string& column = m_order[range->equal].column;
+        if (range->kind == Range::IsNull) {
+            parts.push_back(column + " is null");
+        } else if (range->kind == Range::NotNull) {
+            parts.push_back(column + " is not null");
         } else {
-            // Mixed directions: past the row on the first term, or equal on it and past on the next...
-            for (size_t i = 0; i < m_order.size(); ++i) {
-                seek += i ? " or (" : "(";
-                for (size_t j = 0; j < i; ++j)
-                    seek += m_order[j].column + "=? and ";
-                seek += m_order[i].column + After(m_order[i].descending, before) + "?)";
+            const char* op = ReadsAscending(range->equal, from) ? ">" : "<";
+            if (range->end - range->equal == 1) {
+                parts.push_back(column + op + "?");
+            } else {
+                std::string names, marks;
+                for (size_t j = range->equal; j < range->end; ++j) {
+                    names += (j > range->equal ? "," : "") + m_order[j].column;
+                    marks += j > range->equal ? ",?" : "?";
+                }
+                parts.push_back("(" + names + ")" + op + "(" + marks + ")");
             }
         }
-        where = where.empty() ? "(" + seek + ")" : where + " and (" + seek + ")";
+        for (const std::string& part : parts)
+            where += (where.empty() ? "" : " and ") + part;
     }
     if (!where.empty())
         sql += " where " + where;
-    sql += " order by ";
-    for (size_t i = 0; i < m_order.size(); ++i)
-        sql += (i ? "," : "") + m_order[i].column + (m_order[i].descending != before ? " desc" : "");
-    return sql + tail;
+    return sql + OrderClause(from) + tail;
 }
 
-EngineStatement* PageQuery::Statement(From from, bool atStart, long long rows)
+EngineStatement* PageQuery::Statement(From from, bool atStart, long long rows, const Range* range,
+                                      const std::vector<Value>* edge)
 {
     if (!m_pConnection || !m_pConnection->IsOpen())
         return Fail("连接无法用于执行此操作。在此上下文中它可能已被关闭或无效。"), nullptr;
@@ -209,22 +255,30 @@ EngineStatement* PageQuery::Statement(From from, bool atStart, long long rows)
         m_nOpenSerial = m_pConnection->OpenSerial();
     }
     atStart = atStart && from == From::Offset;
-    Prepared& p = m_prepared[atStart ? 3 : static_cast<int>(from)];
+    // Which statement: by number (from the start or not), or a seek's range with the
+    // edge's NULLs among the terms it holds equal.
+    std::string key(1, atStart ? 's' : from == From::Offset ? 'o' : from == From::After ? 'a' : 'b');
+    if (range) {
+        key += char('0' + range->kind);
+        key += std::to_string(range->equal) + ":" + std::to_string(range->end) + ":";
+        for (size_t j = 0; j < range->equal; ++j)
+            key += (*edge)[j].cls == ClassNull ? 'n' : 'v';
+    }
+    Prepared& p = m_prepared[key];
     if (p.rows != rows)
         p.stmt.reset();
     m_bJustPrepared = !p.stmt;
     if (!p.stmt) {
         std::string utf8;
-        if (!text::GbkToUtf8(Build(from, atStart, rows), utf8))
+        if (!text::GbkToUtf8(Build(from, atStart, rows, range, edge), utf8))
             return Fail("SQL 语句含有无法识别的字符。"), nullptr;
         p.stmt = m_pEngine->Prepare(utf8, m_strError);
         if (!p.stmt && m_bKeyed && from == From::Offset) {
             // A table without the key's column (a user-defined one with a text key): its
             // pages are read by number, in the owner's order alone.
-            std::string keyedError = m_strError;
             m_bKeyed = false;
             m_order.clear();
-            if (!text::GbkToUtf8(Build(from, atStart, rows), utf8))
+            if (!text::GbkToUtf8(Build(from, atStart, rows, nullptr, nullptr), utf8))
                 return Fail("SQL 语句含有无法识别的字符。"), nullptr;
             p.stmt = m_pEngine->Prepare(utf8, m_strError);
         }
@@ -240,64 +294,20 @@ EngineStatement* PageQuery::Statement(From from, bool atStart, long long rows)
     return p.stmt.get();
 }
 
-bool PageQuery::Load(From from, long long offset, int limit, bool append)
+PageQuery::Read PageQuery::ReadRows(EngineStatement* st, size_t wanted)
 {
-    if (from != From::Offset && !CanSeek(from))
-        return Fail("没有可以接续的记录。");
-    // One row more than the page, to tell whether the list goes on.
-    const long long rows = std::max(0, limit) + 1LL;
-    EngineStatement* st = Statement(from, offset <= 0, rows);
-    if (!st)
-        return false;
     const int extra = ExtraColumns();
     const int terms = static_cast<int>(m_order.size());
-    int pos = 1;
-    auto bind = [&](const Value& v) { st->Bind(pos++, v); };
-    Value number;
-    number.cls = ClassInteger;
-    if (from != From::Offset) {
-        const std::vector<Value>& edge = from == From::After ? m_last : m_first;
-        bool oneWay = std::all_of(m_order.begin(), m_order.end(),
-                                  [&](const Term& t) { return t.descending == m_order.front().descending; });
-        for (size_t i = 0; i < m_order.size(); ++i) {
-            if (!oneWay)
-                for (size_t j = 0; j < i; ++j)
-                    bind(edge[j]);
-            bind(edge[i]);
-        }
-    }
-    if (from == From::Offset && offset > 0) {
-        number.i = offset;
-        bind(number);
-    }
-    // Read straight into the kept cells; on a failure they count as none.
-    const int columns = st->ColumnCount();
-    const int fields = std::max(0, columns - extra);
-    const size_t wanted = static_cast<size_t>(std::max(0, limit)) + 1;
+    const int fields = std::max(0, st->ColumnCount() - extra);
     m_nFields = fields;
-    m_nRows = 0;
-    m_nBadField = -1;
-    m_bReversed = from == From::Before;
     std::string error;
     Value value;
     for (;;) {
         StepResult r = st->Step(error);
         if (r == StepResult::Error) {
             st->Reset();
-            m_nRows = 0;
-            // A server refuses a statement prepared before another desk (or a restore)
-            // changed the table's columns ("cached plan must not change result type"):
-            // prepared anew it reads the table as it is now. A statement prepared for this
-            // load has nothing stale, so its failure stands (and one that ran out of time
-            // is not run again).
-            if (!m_bJustPrepared) {
-                for (Prepared& p : m_prepared) {
-                    p.rows = 0;
-                    p.stmt.reset();
-                }
-                return Load(from, offset, limit, append);
-            }
-            return Fail(error);
+            m_strError = error;
+            return Read::Failed;
         }
         if (r == StepResult::Done)
             break;
@@ -327,9 +337,66 @@ bool PageQuery::Load(From from, long long offset, int limit, bool append)
         ++m_nRows;
     }
     st->Reset();
-    const bool more = static_cast<size_t>(m_nRows) == wanted;
+    return static_cast<size_t>(m_nRows) == wanted ? Read::Full : Read::Short;
+}
+
+bool PageQuery::Load(From from, long long offset, int limit, bool append)
+{
+    if (from != From::Offset && !CanSeek(from))
+        return Fail("没有可以接续的记录。");
+    // One row more than the page, to tell whether the list goes on.
+    const long long rows = std::max(0, limit) + 1LL;
+    const size_t wanted = static_cast<size_t>(rows);
+    m_nRows = 0;
+    m_nBadField = -1;
+    m_bReversed = from == From::Before;
+    Value number;
+    number.cls = ClassInteger;
+    // A seek reads the stretches past the edge row in turn until the page is full: nearly
+    // always the first holds it, and only a page that reaches the order's NULLs reads on.
+    // Each is one index read in order on both engines, where one statement joining them
+    // with "or" would be read in no order and sorted.
+    const std::vector<Value>& edge = from == From::After ? m_last : m_first; // kept until the rows are read
+    const std::vector<Range> ranges = from == From::Offset ? std::vector<Range>() : SeekRanges(from, edge);
+    Read read = Read::Short;
+    for (size_t r = 0; r < std::max<size_t>(1, ranges.size()) && read == Read::Short; ++r) {
+        if (from != From::Offset && ranges.empty())
+            break; // nothing lies past the edge row
+        const Range* range = ranges.empty() ? nullptr : &ranges[r];
+        EngineStatement* st = Statement(from, offset <= 0, rows, range, range ? &edge : nullptr);
+        if (!st)
+            return m_nRows = 0, false;
+        int pos = 1;
+        if (range) {
+            for (size_t j = 0; j < range->equal; ++j)
+                if (edge[j].cls != ClassNull)
+                    st->Bind(pos++, edge[j]);
+            if (range->kind == Range::Compare)
+                for (size_t j = range->equal; j < range->end; ++j)
+                    st->Bind(pos++, edge[j]);
+        } else if (offset > 0) {
+            number.i = offset;
+            st->Bind(pos++, number);
+        }
+        read = ReadRows(st, wanted);
+        if (read == Read::Failed) {
+            m_nRows = 0;
+            // A server refuses a statement prepared before another desk (or a restore)
+            // changed the table's columns ("cached plan must not change result type"):
+            // prepared anew it reads the table as it is now. A statement prepared for this
+            // load has nothing stale, so its failure stands (and one that ran out of time
+            // is not run again).
+            if (!m_bJustPrepared) {
+                m_prepared.clear();
+                return Load(from, offset, limit, append);
+            }
+            return false;
+        }
+    }
+    const bool more = read == Read::Full;
     if (more)
         --m_nRows;
+    const int terms = static_cast<int>(m_order.size());
     // The order values of the rows shown first and last, in the list's order.
     auto orderValues = [&](int shown, std::vector<Value>& into) {
         const int stored = m_bReversed ? m_nRows - 1 - shown : shown;

@@ -5,8 +5,11 @@
 // the engine starts in its index instead of passing over every earlier row, and a row added
 // or deleted in between neither repeats nor drops one. For that the order ends with the
 // table's key, which also makes rows with equal values come in one order on every engine.
-// A page named only by its number is read with OFFSET. Names, values and SQL are GBK.
+// NULL sorts below every value on both engines (first ascending, last descending), and a
+// seek reaches the rows whose order values are NULL too. A page named only by its number is
+// read with OFFSET. Names, values and SQL are GBK.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +52,7 @@ public:
                       const std::string& orderText);
 
     // Whether a page can start after (or before) the rows of the last load: the same
-    // statement on the same connection, a row shown, no NULL among its order values.
+    // statement on the same connection and a row shown.
     bool CanSeek(From from) const;
 
     // Reads up to `limit` rows, in the list's order: from row `offset`, or those after the
@@ -76,15 +79,37 @@ public:
     const std::shared_ptr<Connection>& GetConnection() const { return m_pConnection; }
 
 private:
+    // A stretch of the rows past a seek's edge row that one index reads in order: equal to
+    // the edge on the terms before `equal` (NULL where it holds NULL), and on the next
+    // then past it (the terms up to `end` compared as a row), or NULL, or not NULL.
+    struct Range
+    {
+        enum Kind { Compare, IsNull, NotNull };
+        size_t equal;
+        Kind kind;
+        size_t end;
+    };
+    enum class Read { Full, Short, Failed };
+
     bool Fail(std::string error);
-    // The statement for `from` reading `rows` rows, from the start when `atStart` (prepared
-    // at first use and kept), reset for a new run.
-    EngineStatement* Statement(From from, bool atStart, long long rows);
+    // Whether a term is read ascending: the list's direction, turned for Before.
+    bool ReadsAscending(size_t term, From from) const;
+    // The stretches past (or before) the edge row, in the order they are read.
+    std::vector<Range> SeekRanges(From from, const std::vector<Value>& edge) const;
+    std::string OrderClause(From from) const;
+    // The statement for `from` reading `rows` rows, from the start when `atStart`, or a
+    // seek's range from the edge row (prepared at first use and kept), reset for a new run.
+    EngineStatement* Statement(From from, bool atStart, long long rows, const Range* range,
+                               const std::vector<Value>* edge);
     // The row count is written into the statement, not bound: a server plans a statement
     // whose LIMIT or OFFSET is a parameter afresh at every run, since it cannot tell how
     // many rows a plan without their values would read. So a list's first page, which has
     // no offset, and its neighbour pages run on one plan the server keeps.
-    std::string Build(From from, bool atStart, long long rows) const;
+    std::string Build(From from, bool atStart, long long rows, const Range* range,
+                      const std::vector<Value>* edge) const;
+    // Reads a run's rows after those already read, up to `wanted` in all: Full when the
+    // last of them was read (and not kept), Short when the run ended before.
+    Read ReadRows(EngineStatement* st, size_t wanted);
     // The order of m_strOrderText into m_order, each term found among the columns where
     // the columns are all plain names (else each is read in a column of its own).
     void ReadOrder();
@@ -109,7 +134,7 @@ private:
         long long rows = 0; // how many rows it reads
         std::unique_ptr<EngineStatement> stmt;
     };
-    Prepared m_prepared[4]; // by From, and the first page's
+    std::map<std::string, Prepared> m_prepared; // by what they read (see Statement)
     int m_nFields = 0;
     // The rows read, in the order read (reversed for Before): each cell's text and each
     // row's order values, kept between loads so that the next page reuses their buffers

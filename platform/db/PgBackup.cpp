@@ -187,7 +187,7 @@ bool CopyFromFile(PgEngine& pg, sqlite3* src, const std::function<bool(long long
     }
     // Indexes are built once over the rows rather than kept up to date row by row.
     for (const std::string& sql : indexes)
-        if (!pg.Simple(sql, error))
+        if (!pg.Simple(pg::IndexNullsFirst(sql), error))
             return false;
     return true;
 }

@@ -301,8 +301,29 @@ PgResult PgEngine::ReadPrepared(const std::string& name, const std::vector<PgPar
         error = kClosedText;
         return nullptr;
     }
-    if (InTransaction())
+    // A page is a statement the program builds itself (never text from stored data, which
+    // reads through a cursor in a read-only transaction of its own): it runs alone, as one
+    // statement, in one round trip.
+    // A page that starts after the rows shown would otherwise be planned at every run: the
+    // server judges its plan without the values dearer than one made for them, though both
+    // read the same index in order, and planning a seek near either end of the index costs
+    // more than reading the page. So it runs on the plan without the values, set for its own
+    // implicit transaction alone (the pipeline up to its sync), sent with it: a setting for
+    // the session would put every statement with values on that plan, a page by number too,
+    // whose OFFSET decides which plan is cheap. plan_cache_mode came with server version 12.
+    // The setting is itself prepared once per connection (and again on a new link), so the
+    // server neither parses nor plans it at every page.
+    const bool generic = onePlan && PQserverVersion(m_pConn) >= 120000;
+    if (!generic || InTransaction())
         return RunPrepared(name, params, error, Kind::Read);
+    static const char kGenericName[] = "brindo_generic_plan";
+    static const char kGenericSql[] = "SELECT set_config('plan_cache_mode', 'force_generic_plan', true)";
+    if (!m_prepared.count(kGenericName)) {
+        std::string refused;
+        if (!Simple(std::string("PREPARE ") + kGenericName + " AS " + kGenericSql, refused))
+            return RunPrepared(name, params, error, Kind::Read);
+        Prepared(kGenericName, kGenericSql);
+    }
     ParamArrays a(params);
     auto pipeline = [&](bool& delivered) -> PGresult* {
         if (PQenterPipelineMode(m_pConn) != 1)
@@ -311,20 +332,9 @@ PgResult PgEngine::ReadPrepared(const std::string& name, const std::vector<PgPar
                                                    a.values.data(), a.lengths.data(), a.formats.data(), 0) == 1,
                                delivered);
         delivered = true; // a read: the same either way
-        // A page that starts after the rows shown would otherwise be planned at every run:
-        // the server judges its plan without the values dearer than one made for them,
-        // though both read the same index in order, and planning a seek near either end of
-        // the index costs more than reading the page. plan_cache_mode came with server
-        // version 12.
-        const bool generic = onePlan && PQserverVersion(m_pConn) >= 120000;
-        const int rowsAnswer = generic ? 2 : 1;
-        const bool sent = PQsendQueryParams(m_pConn, "BEGIN READ ONLY", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
-            && (!generic
-                || PQsendQueryParams(m_pConn, "SET LOCAL plan_cache_mode = force_generic_plan", 0, nullptr, nullptr,
-                                     nullptr, nullptr, 0) == 1)
+        const bool sent = PQsendQueryPrepared(m_pConn, kGenericName, 0, nullptr, nullptr, nullptr, 0) == 1
             && PQsendQueryPrepared(m_pConn, name.c_str(), static_cast<int>(params.size()), a.values.data(),
                                    a.lengths.data(), a.formats.data(), 0) == 1
-            && PQsendQueryParams(m_pConn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
             && PQpipelineSync(m_pConn) == 1;
         // Each statement's answer ends with a null; the sync's mark ends them all.
         PgResult rows, failed;
@@ -345,7 +355,7 @@ PgResult PgEngine::ReadPrepared(const std::string& name, const std::vector<PgPar
             if (!PgResultOk(r.get())) {
                 if (!failed)
                     failed = std::move(r);
-            } else if (answer == rowsAnswer) {
+            } else if (answer == 1) {
                 rows = std::move(r);
             }
         }
@@ -353,8 +363,6 @@ PgResult PgEngine::ReadPrepared(const std::string& name, const std::vector<PgPar
             PgResult rest(PQgetResult(m_pConn)); // whatever a broken answer left
         if (sent && !failed && rows)
             return rows.release();
-        if (PQstatus(m_pConn) == CONNECTION_OK && PQtransactionStatus(m_pConn) != PQTRANS_IDLE)
-            PQclear(PQexec(m_pConn, "ROLLBACK"));
         return failed.release();
     };
     return Exchange(pipeline, Kind::Read, error);
@@ -436,7 +444,8 @@ std::unique_ptr<EngineStatement> PgEngine::Prepare(const std::string& utf8, std:
     }
     std::string sql;
     int parameters = 0;
-    const bool pragma = pg::FirstWord(utf8) == "pragma";
+    const std::string first = pg::FirstWord(utf8);
+    const bool pragma = first == "pragma";
     if (pragma) {
         if (!pg::TranslateTableInfo(utf8, sql)) {
             error = "数据库服务器不支持这条 PRAGMA 语句。";
@@ -444,6 +453,8 @@ std::unique_ptr<EngineStatement> PgEngine::Prepare(const std::string& utf8, std:
         }
     } else {
         sql = pg::PlainLike(pg::NumberPlaceholders(utf8, &parameters));
+        if (first == "create")
+            sql = pg::IndexNullsFirst(sql);
     }
     // The server takes one statement per PREPARE: a second one is refused there.
     return MakePgStatement(shared_from_this(), sql, parameters, pg::IsReadingQuery(sql), !pragma, error);
@@ -761,7 +772,7 @@ bool CreatePgDatabase(const ConnectionTarget& target, const std::string& utf8Scr
                     }
                     statements.insert(statements.end(), translated.begin(), translated.end());
                 } else {
-                    statements.push_back(sql);
+                    statements.push_back(pg::IndexNullsFirst(sql));
                 }
             }
             ok = ok && pg.RunUnit(statements, error);

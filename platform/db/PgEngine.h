@@ -114,8 +114,11 @@ public:
                      CopyFailure& why) override;
     std::string IndexCatalogQuery() const override
     {
-        return "SELECT lower(t.relname), lower(i.relname), (SELECT string_agg(lower(a.attname), ',' ORDER BY k.o) "
-               "FROM unnest(x.indkey::int2[]) WITH ORDINALITY AS k(n, o) "
+        // A column whose NULLs are not placed as pg::IndexNullsFirst places them is named
+        // with a mark, so an index made before is made again.
+        return "SELECT lower(t.relname), lower(i.relname), (SELECT string_agg(lower(a.attname) || "
+               "CASE WHEN (k.opt & 2 = 0) = (lower(a.attname) = 'keyid') THEN '' ELSE ' (nulls)' END, ',' ORDER BY k.o) "
+               "FROM unnest(x.indkey::int2[], x.indoption::int2[]) WITH ORDINALITY AS k(n, opt, o) "
                "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.n) "
                "FROM pg_class t LEFT JOIN pg_index x ON x.indrelid = t.oid LEFT JOIN pg_class i ON i.oid = x.indexrelid "
                "WHERE t.relkind IN ('r', 'p') AND t.relnamespace = current_schema()::regnamespace";
@@ -134,9 +137,9 @@ public:
     PgResult Run(const std::string& sql, const std::vector<PgParam>& params, std::string& error, bool guard = true,
                  Kind kind = Kind::Read);
     PgResult RunPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error, Kind kind);
-    // A prepared query's whole result in one round trip; outside a transaction in a
-    // read-only one of its own, sent with it as one pipeline. `onePlan`: run on the plan
-    // the server made without the values (see EngineStatement::SetOnePlan).
+    // A prepared query of the program's own (a list page) and its whole result in one round
+    // trip. `onePlan`: run on the plan the server made without the values (see
+    // EngineStatement::SetOnePlan).
     PgResult ReadPrepared(const std::string& name, const std::vector<PgParam>& params, std::string& error,
                           bool onePlan = false);
     // Runs a statement of the layer's own, unguarded; false with the error described.

@@ -337,6 +337,46 @@ bool HasWords(const std::string& text, const char* first, const char* second)
 
 } // namespace
 
+std::string IndexNullsFirst(const std::string& sql)
+{
+    const std::vector<Token> t = Tokenize(sql);
+    size_t k = NextSignificant(t, 0);
+    auto word = [&](const char* w) {
+        if (k < t.size() && IsWord(sql, t[k], w)) {
+            k = NextSignificant(t, k + 1);
+            return true;
+        }
+        return false;
+    };
+    if (!word("create"))
+        return sql;
+    word("unique");
+    if (!word("index"))
+        return sql;
+    // The name and the table, up to the column list.
+    while (k < t.size() && !IsChar(sql, t[k], '('))
+        k = NextSignificant(t, k + 1);
+    if (k == t.size())
+        return sql;
+    std::string out;
+    size_t copied = 0; // of sql, into out
+    for (;;) {
+        k = NextSignificant(t, k + 1);
+        if (k == t.size() || !(t[k].kind == Tok::Word || t[k].kind == Tok::Name))
+            return sql; // an expression: not an index of the system's schema
+        const Token column = t[k];
+        k = NextSignificant(t, k + 1);
+        if (k == t.size() || !(IsChar(sql, t[k], ',') || IsChar(sql, t[k], ')')))
+            return sql; // a direction or collation of its own: left as written
+        out.append(sql, copied, column.end - copied);
+        copied = column.end;
+        if (!(column.kind == Tok::Word && IsWord(sql, column, "keyid")))
+            out += " NULLS FIRST";
+        if (IsChar(sql, t[k], ')'))
+            return out + sql.substr(copied);
+    }
+}
+
 bool IsCreateTable(const std::string& sql)
 {
     return StartsCreateTable(sql);

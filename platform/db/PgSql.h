@@ -73,6 +73,13 @@ std::string KeyNumberingFunction();
 bool IsCreateTable(const std::string& sql);
 bool TranslateCreateTable(const std::string& sql, std::vector<std::string>& out, std::string& error);
 
+// "CREATE [UNIQUE] INDEX name ON table(column, ...)" with NULLS FIRST after each plain
+// column but the key (KeyId): the lists order NULL below every value, as the embedded
+// engine does (first ascending, last descending), and such an index serves those orders
+// read either way. The key is never NULL and keeps the server's default, as its primary
+// index does, so an order ending with the key still matches. Other text comes back as it is.
+std::string IndexNullsFirst(const std::string& sql);
+
 // "PRAGMA table_info(T)" as a query of the server's catalog with the same columns (cid,
 // name, type, notnull, dflt_value, pk); false when the text is not that pragma.
 bool TranslateTableInfo(const std::string& sql, std::string& query);

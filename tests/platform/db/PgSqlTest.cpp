@@ -143,3 +143,19 @@ TEST(PgSql, NocaseAndNumberChecksLeftOutOutsideQuotesOnly)
     EXPECT_FALSE(pg::TranslateTableInfo("PRAGMA table_info()", query));
     EXPECT_FALSE(pg::TranslateTableInfo("PRAGMA table_info(a) x", query));
 }
+
+TEST(PgSql, SchemaIndexesPlaceNullsFirstOnEveryColumnButTheKey)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"CREATE INDEX CustomerData_LastTime ON CustomerData(LastTime, KeyId, IsProvider)",
+         "CREATE INDEX CustomerData_LastTime ON CustomerData(LastTime NULLS FIRST, KeyId, IsProvider NULLS FIRST)"},
+        {"create unique index i on T ( \"Name\" , keyid );", "create unique index i on T ( \"Name\" NULLS FIRST , keyid );"},
+        // What the schema never writes is left as it stands.
+        {"CREATE INDEX i ON T(a DESC, b)", "CREATE INDEX i ON T(a DESC, b)"},
+        {"CREATE INDEX i ON T(lower(a))", "CREATE INDEX i ON T(lower(a))"},
+        {"CREATE TABLE T(a INTEGER)", "CREATE TABLE T(a INTEGER)"},
+        {"create index i on T(a", "create index i on T(a"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(pg::IndexNullsFirst(in), out) << in;
+}

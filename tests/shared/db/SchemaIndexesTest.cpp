@@ -59,6 +59,21 @@ TEST_F(SchemaIndexesTest, AnOldDatabaseGetsTheListIndexesWhenOpened)
     EXPECT_EQ(Values("CustomerName", "CustomerData order by LastTime desc, KeyId desc"), "a");
 }
 
+TEST_F(SchemaIndexesTest, AServerIndexThatPlacesNullsLastIsMadeAgain)
+{
+    if (!OnServer())
+        GTEST_SKIP() << "the file's indexes place NULLs as its orders do";
+    // As made before the lists ordered NULL below every value on the server too.
+    Exec("drop index CustomerData_LastTime");
+    Exec("create index CustomerData_LastTime on CustomerData(LastTime NULLS LAST, KeyId, IsProvider NULLS LAST)");
+    EXPECT_EQ(Plan(m_db), (std::vector<std::string>{
+                              "DROP INDEX CustomerData_LastTime",
+                              "CREATE INDEX CustomerData_LastTime ON CustomerData(LastTime, KeyId, IsProvider)"}));
+    m_db.Close();
+    ASSERT_EQ(m_db.Open(m_strConnect), 1) << m_db.m_strError;
+    EXPECT_TRUE(Plan(m_db).empty());
+}
+
 TEST_F(SchemaIndexesTest, ACurrentDatabaseIsLeftAloneEvenWhileAnotherDeskWrites)
 {
     EXPECT_TRUE(Plan(m_db).empty());

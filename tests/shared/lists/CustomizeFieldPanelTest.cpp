@@ -162,6 +162,12 @@ TEST_F(CustomizeFieldPanelTest, ChoiceListsComeFromTheListOrFromOneReadOnlySelec
             f.GetSafeHwnd()->grab().save(QString::fromLocal8Bit(dir) + "/customize_panel.png");
     });
     EXPECT_EQ(Column("select count(*) from PayMode"), "3");
+    if (OnServer()) {
+        // A SELECT that would write through a function is refused as well.
+        Exec("create sequence brindo_probe");
+        std::vector<std::string> choices;
+        EXPECT_EQ(QueryFirstColumn(&m_db, "select nextval('brindo_probe')", choices), -1);
+    }
 
     CFieldDefList list;
     EXPECT_EQ(AppendCustomFields(&list, &m_db, "OrderData"), 1);

@@ -479,17 +479,14 @@ TEST_F(GridQueryTest, LoadFailuresLeaveTheGridAsItWas)
     EXPECT_EQ(m_grid.GetRowCount(), 4) << "a refused statement leaves the grid";
     EXPECT_EQ(m_grid.GetItemText(3, 1), "C3");
 
-    // Failing while it runs, and a page that would write, on the server: refused, and the
-    // connection reads the next page as before.
+    // Failing while it runs on the server: refused, and the connection reads the next page
+    // as before.
     if (OnServer()) {
-        Exec("create sequence brindo_probe");
-        for (const char* condition : { "1/(KeyId-KeyId) = 1", "nextval('brindo_probe') > 0" }) {
-            m_query.m_arrConditions = { condition };
-            EXPECT_EQ(m_query.LoadPage(&m_db), -3) << condition;
-            EXPECT_EQ(m_grid.GetRowCount(), 4);
-            m_query.m_arrConditions.clear();
-            ASSERT_EQ(m_query.LoadPage(&m_db), 1) << m_query.m_strError;
-        }
+        m_query.m_arrConditions = { "1/(KeyId-KeyId) = 1" };
+        EXPECT_EQ(m_query.LoadPage(&m_db), -3);
+        EXPECT_EQ(m_grid.GetRowCount(), 4);
+        m_query.m_arrConditions.clear();
+        ASSERT_EQ(m_query.LoadPage(&m_db), 1) << m_query.m_strError;
     }
     m_query.m_arrConditions.clear();
 
