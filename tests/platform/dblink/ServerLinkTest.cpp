@@ -558,7 +558,7 @@ TEST(ServerLink, AWriteWhoseAnswerWasLostIsReportedAndNeverSentAgain)
     db::PageQuery page(std::shared_ptr<db::Connection>(&c, [](db::Connection*) {}));
     page.SetStatement("Body", "Note", "", "order by KeyId");
     ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 20)) << page.LastError(); // prepared here
-    relay.CutNextAnswer(SIZE_MAX, "BEGIN READ ONLY");
+    relay.CutNextAnswer(SIZE_MAX); // the page's one statement (its Bind)
     ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 20)) << page.LastError();
     ASSERT_EQ(page.RowCount(), 3);
     EXPECT_EQ(page.Text(2, 0), "row");
