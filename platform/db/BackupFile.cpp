@@ -536,4 +536,20 @@ bool IsSameFile(const std::string& nativeA, const std::string& nativeB)
            a.st_ino == b.st_ino;
 }
 
+SqliteHandle ReadBackupIntoWork(const std::string& nativePath, WorkFile& work, const CopyProgress& progress,
+                                long long& rows, std::string& error, CopyFailure& why)
+{
+    auto reading = [&](long long done, long long total) {
+        rows = total;
+        return !progress || progress(done, 2 * total);
+    };
+    SqliteHandle restored;
+    if (!work.Create(error) || !(restored = OpenWorkDatabase(work, true, error))
+        || !ReadBackupFile(nativePath, restored.get(), reading, error, why)) {
+        error = "恢复失败: " + error;
+        return nullptr;
+    }
+    return restored;
+}
+
 } // namespace db

@@ -68,6 +68,11 @@ bool CheckBackupFile(const std::string& nativePath, std::string& error);
 // False with error and why set (NotABackup when the file is not a whole backup).
 bool ReadBackupFile(const std::string& nativePath, sqlite3* into, const CopyProgress& progress, std::string& error,
                     CopyFailure& why);
+// A restore's first half on either engine: the backup's rows read (as ReadBackupFile) into
+// a new work database of the schema held by `work`, with `rows` the rows read. Progress
+// counts the reading as the first half of the whole. Null with a "恢复失败" error when not.
+SqliteHandle ReadBackupIntoWork(const std::string& nativePath, WorkFile& work, const CopyProgress& progress,
+                                long long& rows, std::string& error, CopyFailure& why);
 
 // Before a backup is built: false with error and why set when its name is taken or its
 // folder is missing or may not be written.

@@ -241,17 +241,10 @@ bool PgEngine::RestoreFrom(const std::string& native, const CopyProgress& progre
     // tables and indexes reach the server, never statement text from the file. Reading is
     // the first half of the progress, sending the second.
     WorkFile work;
-    SqliteHandle restored;
     long long rows = 0;
-    auto reading = [&](long long done, long long total) {
-        rows = total;
-        return !progress || progress(done, 2 * total);
-    };
-    if (!work.Create(error) || !(restored = OpenWorkDatabase(work, true, error))
-        || !ReadBackupFile(native, restored.get(), reading, error, why)) {
-        error = "恢复失败: " + error;
+    const SqliteHandle restored = ReadBackupIntoWork(native, work, progress, rows, error, why);
+    if (!restored)
         return false;
-    }
     auto sent = [&](long long done) {
         if (!progress || progress(rows + done, 2 * rows))
             return true;

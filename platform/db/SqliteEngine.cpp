@@ -658,17 +658,10 @@ bool SqliteEngine::RestoreFrom(const std::string& native, const CopyProgress& pr
     // failure leaves it whole, and the other desks, which keep the same file open, see the
     // restored data. Reading is the first half of the progress, moving in the second.
     WorkFile work;
-    SqliteHandle restored;
     long long rows = 0;
-    auto reading = [&](long long done, long long total) {
-        rows = total;
-        return !progress || progress(done, 2 * total);
-    };
-    if (!work.Create(error) || !(restored = OpenWorkDatabase(work, true, error))
-        || !ReadBackupFile(native, restored.get(), reading, error, why)) {
-        error = "恢复失败: " + error;
+    const SqliteHandle restored = ReadBackupIntoWork(native, work, progress, rows, error, why);
+    if (!restored)
         return false;
-    }
     sqlite3_backup* b = sqlite3_backup_init(m_pDb, "main", restored.get(), "main");
     int rc = b ? SQLITE_OK : SQLITE_ERROR;
     while (rc == SQLITE_OK) {
