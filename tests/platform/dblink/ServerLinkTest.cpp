@@ -626,6 +626,10 @@ TEST(ServerLink, ATransactionCutByARestartFailsOnceAndTheNextSavesAreStored)
                 std::this_thread::sleep_for(std::chrono::milliseconds(25));
             EXPECT_TRUE(server->Restart(error)) << error;
             save.join();
+            // The shutdown may end the lock holder's session first, and the lock pass to this
+            // one before it ends too: the cut then shows at the transaction's next statement.
+            if (ok)
+                ok = c.Execute("insert into Note(Body) values ('cut too')");
         } else {
             ASSERT_TRUE(server->Restart(error)) << error;
             ok = c.Execute("insert into Note(Body) values ('cut too')");
