@@ -48,7 +48,7 @@ TEST_F(WageScreenshotTest, SheetAndSearch)
     sheet.reset();
 
     auto search = Open<CWageSearchView>("roded");
-    search->GetToolbar().GetDlgItem(CWageSearchView::IDC_MONTH_EDIT)->SetWindowText("20");
+    search->GetToolbar().GetDlgItem(CWageSearchView::IDC_MONTH_EDIT)->SetWindowText(m_month.c_str());
     search->SendMessage(WM_COMMAND, CWageSearchView::ID_WAGE_SEARCH, 0);
     search->GetSafeHwnd()->grab().save(QString::fromStdString(std::string(dir) + "/wage-search.png"));
     search.reset();
