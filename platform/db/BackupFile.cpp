@@ -66,7 +66,8 @@ bool HoldsEveryPage(sqlite3* db, const std::string& nativePath)
     return ::stat(nativePath.c_str(), &st) == 0 && pages > 0 && pageSize > 0 && pages * pageSize <= st.st_size;
 }
 
-// The first column of a one-row statement as text; empty when it gives none.
+// The first column of a one-row statement as text; empty when it gives none, and then
+// error says why when the statement failed (a damaged file) rather than found no row.
 std::string FirstText(sqlite3* db, const std::string& sql, const std::string& bound, std::string& error)
 {
     SqliteStatement st;
@@ -74,10 +75,14 @@ std::string FirstText(sqlite3* db, const std::string& sql, const std::string& bo
         return {};
     if (!bound.empty())
         sqlite3_bind_text(st.Get(), 1, bound.c_str(), -1, SQLITE_TRANSIENT);
-    const unsigned char* text = sqlite3_step(st.Get()) == SQLITE_ROW ? sqlite3_column_text(st.Get(), 0) : nullptr;
-    if (!text)
+    const int rc = sqlite3_step(st.Get());
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(st.Get(), 0);
+        return text ? reinterpret_cast<const char*>(text) : std::string();
+    }
+    if (rc != SQLITE_DONE)
         error = EngineMessage(db);
-    return text ? reinterpret_cast<const char*>(text) : std::string();
+    return {};
 }
 
 // The file opened read-only and the tables the restore reads checked. Its schema is not
@@ -120,8 +125,12 @@ SqliteHandle OpenBackup(const std::string& nativePath, std::vector<std::string>&
         const std::string sql =
             FirstText(raw, "SELECT sql FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE", table, why);
         // A virtual table would read through a module, not the file's own rows.
+        if (!why.empty()) {
+            error = damaged + " (" + why + ")";
+            return nullptr;
+        }
         if (sql.empty() || !text::EqualsNoCase(std::string_view(sql).substr(0, 12), "CREATE TABLE")) {
-            error = why.empty() || sql.empty() ? "缺少数据表: " + text::FromUtf8Lenient(table) : damaged + " (" + why + ")";
+            error = "缺少数据表: " + text::FromUtf8Lenient(table);
             return nullptr;
         }
         if (FirstText(raw, "SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden <> 0", table, why) != "0") {
@@ -474,9 +483,13 @@ bool CheckBackupTarget(const std::string& nativePath, std::string& error, CopyFa
         return FailWithErrno("文件已存在: ", nativePath, error, why);
     }
     const std::string dir = FolderOf(nativePath);
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        errno = ENOENT;
-        return FailWithErrno("找不到文件夹: ", dir, error, why);
+    // The folder's own errno tells a missing folder from one that may not be entered.
+    const bool found = ::stat(dir.c_str(), &st) == 0;
+    if (found && !S_ISDIR(st.st_mode))
+        errno = ENOTDIR;
+    if (!found || !S_ISDIR(st.st_mode)) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        return FailWithErrno(missing ? "找不到文件夹: " : "无法写入文件夹: ", dir, error, why);
     }
     if (::access(dir.c_str(), W_OK) != 0)
         return FailWithErrno("无法写入文件夹: ", dir, error, why);

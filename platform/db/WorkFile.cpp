@@ -1,5 +1,6 @@
 #include "platform/db/WorkFile.h"
 
+#include "platform/sys/FileIo.h"
 #include "platform/sys/UserFolders.h"
 #include "platform/text/Gbk.h"
 
@@ -28,12 +29,8 @@ bool IsWorkFileName(std::string_view name)
 // when it exists already too, since copies of the database lie in it.
 bool MakePrivateFolder(const std::string& dir)
 {
-    for (size_t pos = 1; pos <= dir.size(); ++pos) {
-        if (pos == dir.size() || dir[pos] == '/') {
-            if (::mkdir(dir.substr(0, pos).c_str(), 0700) != 0 && errno != EEXIST)
-                return false;
-        }
-    }
+    if (!sys::MakePrivateDirs(dir))
+        return false;
     struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0)
         return false;
@@ -51,13 +48,12 @@ int CreateLockedFile(std::string& pattern)
     for (;;) {
         std::string name = pattern;
         const size_t suffix = name.size() - name.rfind("XXXXXX") - 6;
-        const int fd = ::mkstemps(name.data(), static_cast<int>(suffix));
+        // Made 0600 and closed to started programs from its first moment; on a file system
+        // without owners (a FAT stick) the mode is not kept, which the caller's choice of
+        // folder allows for.
+        const int fd = ::mkostemps(name.data(), static_cast<int>(suffix), O_CLOEXEC);
         if (fd < 0)
             return -1;
-        // Private whatever the umask; on a file system without owners (a FAT stick) the
-        // mode is not kept, which the caller's choice of folder allows for.
-        ::fchmod(fd, 0600);
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         // A sweep may have taken the name between its creation and the lock: then the
         // file is gone, and another name is tried. Where the file system has no locks the
         // file goes without one, and no sweep can remove it either.

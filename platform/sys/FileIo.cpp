@@ -121,4 +121,15 @@ bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes
     return true;
 }
 
+bool MakePrivateDirs(const std::string& nativeDir)
+{
+    for (size_t pos = 1; pos <= nativeDir.size(); ++pos) {
+        if (pos == nativeDir.size() || nativeDir[pos] == '/') {
+            if (::mkdir(nativeDir.substr(0, pos).c_str(), 0700) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace sys

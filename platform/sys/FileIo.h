@@ -1,5 +1,5 @@
 #pragma once
-// Whole-file writes that never leave a half-written file behind.
+// Whole-file writes that never leave a half-written file behind, and private folders.
 
 #include <string>
 
@@ -15,5 +15,9 @@ enum class NewFileMode { Normal, Secret };
 // failure halfway through an in-place write) on any failure; *error (when given) says why.
 bool WriteFileAtomically(const std::string& nativePath, const std::string& bytes,
                          NewFileMode mode = NewFileMode::Normal, std::string* error = nullptr);
+
+// The folder and its missing parents, each one made new closed to others (0700); one
+// there already is left as it is. False with errno set when one cannot be made.
+bool MakePrivateDirs(const std::string& nativeDir);
 
 } // namespace sys

@@ -21,18 +21,6 @@ std::string& KeyPathOverride()
     return path;
 }
 
-bool MakeDirs(const std::string& dir)
-{
-    for (size_t pos = 1; pos <= dir.size(); ++pos) {
-        if (pos == dir.size() || dir[pos] == '/') {
-            std::string part = dir.substr(0, pos);
-            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-                return false;
-        }
-    }
-    return true;
-}
-
 bool SetError(std::string* error, const std::string& text)
 {
     if (error)
@@ -68,7 +56,7 @@ bool LoadKey(unsigned char* key, bool create, std::string* error)
     const std::string folder = slash == std::string::npos ? std::string(".")
                                : slash == 0                ? std::string("/")
                                                            : path.substr(0, slash);
-    if (create && !MakeDirs(folder))
+    if (create && !MakePrivateDirs(folder))
         return SetError(error, path + ": " + std::strerror(errno));
     if (!CheckKeyFolder(folder, error))
         return false;
