@@ -125,11 +125,19 @@ EngineFailure ReadEngineFailure(std::string_view gbkError)
 {
     EngineFailure f;
     std::string_view engine;
-    // The layer writes "Chinese words (engine's words)", the engine's words in English; a
-    // blank and a parenthesis are never the second byte of a double-byte character.
-    size_t open = gbkError.find(" (");
-    while (open != std::string_view::npos && !IsAscii(gbkError.substr(open)))
-        open = gbkError.find(" (", open + 2);
+    // The layer writes "Chinese words。 (engine's words)"; the engine's words may quote a
+    // Chinese value or come in the server's language, so the split is where the layer's
+    // sentence ends. Failing that, the last part that is wholly ASCII. A blank and a
+    // parenthesis are never the second byte of a double-byte character.
+    constexpr std::string_view kSentenceEnd = "。 (";
+    size_t open = gbkError.find(kSentenceEnd);
+    if (open != std::string_view::npos) {
+        open += kSentenceEnd.size() - 2;
+    } else {
+        open = gbkError.find(" (");
+        while (open != std::string_view::npos && !IsAscii(gbkError.substr(open)))
+            open = gbkError.find(" (", open + 2);
+    }
     if (open != std::string_view::npos && gbkError.back() == ')' && IsLayerText(gbkError)) {
         f.reason.assign(gbkError.substr(0, open));
         engine = gbkError.substr(open + 2, gbkError.size() - open - 3);

@@ -125,6 +125,10 @@ TEST(EngineErrorText, FailuresAreReadBackIntoReasonAndColumn)
         { "类型不匹配：数值列 N 只能存入数字。", "类型不匹配：数值列 N 只能存入数字。", "N", 19 },
         // Parentheses inside the Chinese words stay with them.
         { "不接受加密连接 (TLS)，没有连接。 (server does not support SSL)", "不接受加密连接 (TLS)，没有连接。", "", std::string::npos },
+        // The engine's words quoting a Chinese value, or in the server's own language.
+        { db::DescribeServerError("22P02", "invalid input syntax for type integer: \"张三\""),
+          "类型不匹配：数值列只能存入数字。", "", std::string::npos },
+        { db::DescribeServerError("23505", "重复键违反唯一约束"), "记录重复：同样的键值已经存在。", "", std::string::npos },
         { "no such column: Missing", "", "", std::string::npos },
         { "", "", "", std::string::npos },
     };
