@@ -170,6 +170,10 @@ bool UpdateSchemaIndexes(const std::shared_ptr<Connection>& c, const std::string
             refused = c->LastError();
         if (!c->RollbackTrans())
             return fail();
+        if (!c->InTransaction()) { // a lost server link took the whole transaction with it
+            c->SetLastError(refused);
+            return false;
+        }
     }
     if (!c->CommitTrans())
         return false;
