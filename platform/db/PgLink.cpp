@@ -302,10 +302,12 @@ std::string PgEngine::LostLink(Kind kind, bool alone, bool delivered, const PGre
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' '))
         detail.pop_back();
     detail = detail.empty() ? std::string() : " (" + text::FromUtf8Lenient(detail) + ")";
-    if (delivered && (kind == Kind::Commit || (alone && kind == Kind::Write)))
-        return std::string(kUnknownOutcomeText) + detail;
+    // A transaction goes with the link whatever is said of the statement, so no later
+    // statement of it says anything else.
     if (m_nLevel > 0)
         m_bLostTransaction = true;
+    if (delivered && (kind == Kind::Commit || (alone && kind == Kind::Write)))
+        return std::string(kUnknownOutcomeText) + detail;
     if (m_nLevel > 0 || (!alone && kind != Kind::Read))
         return std::string(kCutText) + detail;
     return Describe(result); // a read, or a write the server never had, that found no new link
