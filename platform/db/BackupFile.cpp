@@ -565,4 +565,16 @@ SqliteHandle ReadBackupIntoWork(const std::string& nativePath, WorkFile& work, c
     return restored;
 }
 
+bool BackupThroughWorkFile(const std::string& nativePath, const BackupFill& fill, std::string& error,
+                           CopyFailure& why)
+{
+    why = CopyFailure::Other;
+    WorkFile work;
+    const bool ok = CheckBackupTarget(nativePath, error, why) && work.Create(error) && fill(work, error, why)
+        && PlaceBackupFile(work, nativePath, error, why);
+    if (!ok)
+        error = "备份失败: " + error;
+    return ok;
+}
+
 } // namespace db

@@ -81,6 +81,12 @@ bool CheckBackupTarget(const std::string& nativePath, std::string& error, CopyFa
 // existing file: by a link where both lie on one file system, else by a copy that appears
 // whole or not at all (see the README on FAT and exFAT sticks).
 bool PlaceBackupFile(const WorkFile& work, const std::string& nativePath, std::string& error, CopyFailure& why);
+// A backup on either engine: the target checked, a work file made, `fill` writing the copy
+// into it (closing what it opened on it), then the copy put in place. False with a
+// "备份失败" error and why set when not; nothing is left under the target's name.
+using BackupFill = std::function<bool(const WorkFile& work, std::string& error, CopyFailure& why)>;
+bool BackupThroughWorkFile(const std::string& nativePath, const BackupFill& fill, std::string& error,
+                           CopyFailure& why);
 // The failure an engine error of a copy's own database stands for (a full disk, or Other).
 CopyFailure FailureOfEngine(sqlite3* db);
 

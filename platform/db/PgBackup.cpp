@@ -201,28 +201,26 @@ bool PgEngine::BackupTo(const std::string& native, std::string& error, CopyFailu
         error = "对象关闭时，不允许操作。";
         return false;
     }
-    WorkFile work;
-    if (!CheckBackupTarget(native, error, why) || !work.Create(error)) {
-        error = "备份失败: " + error;
-        return false;
-    }
-    // One snapshot for every table: the copy is consistent while other desks write.
-    const bool own = !InTransaction();
-    if (own && !Simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error))
-        return false;
-    SqliteHandle file = OpenWorkDatabase(work, true, error);
-    bool ok = file && CopyToFile(*this, file.get(), error);
-    if (file && !ok)
-        why = FailureOfEngine(file.get()) == CopyFailure::DiskFull ? CopyFailure::DiskFull : CopyFailure::Other;
-    file.reset();
-    if (own) {
-        std::string ignored;
-        Simple(ok ? "COMMIT" : "ROLLBACK", ignored);
-    }
-    ok = ok && PlaceBackupFile(work, native, error, why);
-    if (!ok)
-        error = "备份失败: " + error;
-    return ok;
+    auto fill = [this](const WorkFile& work, std::string& failed, CopyFailure& failure) {
+        // One snapshot for every table: the copy is consistent while other desks write.
+        const bool own = !InTransaction();
+        if (own && !Simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", failed))
+            return false;
+        bool ok = false;
+        {
+            SqliteHandle file = OpenWorkDatabase(work, true, failed);
+            ok = file && CopyToFile(*this, file.get(), failed);
+            if (file && !ok)
+                failure = FailureOfEngine(file.get()) == CopyFailure::DiskFull ? CopyFailure::DiskFull
+                                                                               : CopyFailure::Other;
+        }
+        if (own) {
+            std::string ignored;
+            Simple(ok ? "COMMIT" : "ROLLBACK", ignored);
+        }
+        return ok;
+    };
+    return BackupThroughWorkFile(native, fill, error, why);
 }
 
 bool PgEngine::RestoreFrom(const std::string& native, const CopyProgress& progress, std::string& error,

@@ -612,32 +612,23 @@ bool SqliteEngine::AlterColumn(const std::string& table, const std::string& colu
 bool SqliteEngine::BackupTo(const std::string& native, std::string& error, CopyFailure& why)
 {
     // A consistent copy taken into a private work file, then put in place whole.
-    why = CopyFailure::Other;
-    WorkFile work;
-    if (!CheckBackupTarget(native, error, why) || !work.Create(error)) {
-        error = "备份失败: " + error;
-        return false;
-    }
-    SqliteHandle copy = OpenWorkDatabase(work, false, error);
-    bool ok = copy != nullptr;
-    if (ok) {
+    auto fill = [this](const WorkFile& work, std::string& failed, CopyFailure& failure) {
+        SqliteHandle copy = OpenWorkDatabase(work, false, failed);
+        if (!copy)
+            return false;
         // The online backup holds the source's read lock from first to last page, so other
         // desks' writes wait and the copy is one moment's database; the work file's page
         // cache keeps memory small whatever the size.
         sqlite3_backup* b = sqlite3_backup_init(copy.get(), "main", m_pDb, "main");
-        ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+        const bool done = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
         sqlite3_backup_finish(b);
-        if (!ok) {
-            error = EngineMessage(copy.get());
-            why = FailureOfEngine(copy.get());
+        if (!done) {
+            failed = EngineMessage(copy.get());
+            failure = FailureOfEngine(copy.get());
         }
-    }
-    copy.reset();
-    if (!ok || !PlaceBackupFile(work, native, error, why)) {
-        error = "备份失败: " + error;
-        return false;
-    }
-    return true;
+        return done;
+    };
+    return BackupThroughWorkFile(native, fill, error, why);
 }
 
 bool SqliteEngine::RestoreFrom(const std::string& native, const CopyProgress& progress, std::string& error,
