@@ -168,15 +168,24 @@ SqliteHandle OpenMemoryDatabase(std::string& error)
     return db;
 }
 
+namespace {
+
+// The program's own tables and indexes made in an empty database.
+bool ApplySchema(sqlite3* db, std::string& error)
+{
+    if (!SchemaScript().empty() && sqlite3_exec(db, SchemaScript().c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    error = "程序的数据库结构无法建立: " + EngineMessage(db);
+    return false;
+}
+
+} // namespace
+
 SqliteHandle OpenSchemaDatabase(std::string& error)
 {
     SqliteHandle db = OpenMemoryDatabase(error);
-    if (!db)
+    if (!db || !ApplySchema(db.get(), error))
         return nullptr;
-    if (SchemaScript().empty() || sqlite3_exec(db.get(), SchemaScript().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = "程序的数据库结构无法建立: " + EngineMessage(db.get());
-        return nullptr;
-    }
     return db;
 }
 
@@ -366,11 +375,8 @@ SqliteHandle OpenWorkDatabase(const WorkFile& file, bool withSchema, std::string
         error = EngineMessage(raw);
         return nullptr;
     }
-    if (withSchema
-        && (SchemaScript().empty() || sqlite3_exec(raw, SchemaScript().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)) {
-        error = "程序的数据库结构无法建立: " + EngineMessage(raw);
+    if (withSchema && !ApplySchema(raw, error))
         return nullptr;
-    }
     return db;
 }
 
