@@ -86,7 +86,10 @@ void CWageSearchView::Search()
     if (!ReadMonthBox(m_wndToolbar, IDC_MONTH_EDIT, "月份", month))
         return;
     m_query.m_arrConditions.clear();
-    if (!month.empty())
+    // A month is that month; a year, every month of it.
+    if (month.size() == 4)
+        m_query.AddCondition(" WageTerm like " + QuoteSqlText(month + "-%"));
+    else if (!month.empty())
         m_query.AddCondition(" WageTerm = " + QuoteSqlText(month));
     // Only roded has the staff field; anyone else always searches his own rows.
     const std::string staff = IsRoded() ? Criterion(IDC_STAFF_EDIT) : m_strUserName;

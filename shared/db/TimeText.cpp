@@ -50,7 +50,7 @@ bool IsStamp(std::string_view text)
     return text.size() == 10 || (number(11, 2) < 24 && number(14, 2) < 60 && number(17, 2) < 60);
 }
 
-bool ReadMonth(std::string_view text, std::string& month)
+bool ReadMonthOrYear(std::string_view text, std::string& month)
 {
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos)
@@ -59,11 +59,16 @@ bool ReadMonth(std::string_view text, std::string& month)
     auto digits = [](std::string_view s) {
         return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
     };
-    if (text.size() < 6 || text.size() > 7 || text[4] != '-' || !digits(text.substr(0, 4))
-        || !digits(text.substr(5)))
+    if (text.size() < 4 || !digits(text.substr(0, 4)) || text.substr(0, 4) == "0000")
+        return false;
+    if (text.size() == 4) {
+        month = std::string(text);
+        return true;
+    }
+    if (text.size() > 7 || text[4] != '-' || !digits(text.substr(5)))
         return false;
     const int number = text.size() == 6 ? text[5] - '0' : (text[5] - '0') * 10 + (text[6] - '0');
-    if (number < 1 || number > 12 || text.substr(0, 4) == "0000")
+    if (number < 1 || number > 12)
         return false;
     month = std::string(text.substr(0, 5)) + (number < 10 ? "0" : "") + std::to_string(number);
     return true;

@@ -6,6 +6,8 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 
 // Reads box id with read(text); false after refusing the text with `why`.
@@ -71,12 +73,14 @@ bool ReadTimeBox(CWnd& dlg, UINT id, const std::string& label, std::string& valu
 
 bool ReadMonthBox(CWnd& dlg, UINT id, const std::string& label, std::string& value)
 {
-    return ReadBox(dlg, id, label, "不是月份：须如 2026-01 或 2026-1。", [&](const std::string& t) {
+    return ReadBox(dlg, id, label, "不是月份：须如 2026-01、2026-1 或年份 2026。", [&](std::string t) {
+        // Quotes are dropped before reading, as the searches always dropped them.
+        t.erase(std::remove(t.begin(), t.end(), '\''), t.end());
         std::string month;
-        if (t.find_first_not_of(" \t") != std::string::npos && !timetext::ReadMonth(t, month))
+        if (t.find_first_not_of(" \t") != std::string::npos && !timetext::ReadMonthOrYear(t, month))
             return false;
         value = month;
-        if (month != t) // what is shown is what is searched for
+        if (month != dlg.GetDlgItemText(int(id))) // what is shown is what is searched for
             dlg.SetDlgItemText(int(id), month);
         return true;
     });

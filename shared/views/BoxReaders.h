@@ -27,6 +27,6 @@ bool ReadNumberBox(CWnd& dlg, UINT id, const std::string& label, double& value);
 // A date, alone or with its time (timetext::IsStamp), blanks around it dropped; or a blank
 // box (no time given, as stored records may hold).
 bool ReadTimeBox(CWnd& dlg, UINT id, const std::string& label, std::string& value);
-// A month (timetext::ReadMonth), shown back as read ("2026-1" becomes "2026-01"); or a blank
-// box, an empty value.
+// A month or a year (timetext::ReadMonthOrYear), quotes dropped, shown back as read ("2026-1"
+// becomes "2026-01"); or a blank box, an empty value.
 bool ReadMonthBox(CWnd& dlg, UINT id, const std::string& label, std::string& value);

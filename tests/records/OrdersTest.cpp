@@ -477,11 +477,12 @@ TEST_F(OrdersTest, SearchCriteriaBecomeConditionsAndAreRememberedForTheNextSearc
     EXPECT_FALSE(testsupport::FileExists(m_dir.File("data/purchase_search.ini")));
 }
 
-TEST_F(OrdersTest, AMonthMeansThatMonthAndAnythingElseIsRefusedWithTheDialogOpen)
+TEST_F(OrdersTest, AMonthMeansThatMonthAYearEveryMonthOfItAndAnythingElseIsRefused)
 {
     FillOrders();
     Exec("insert into OrderData(KeyId, CustomerId, CustomerName, Handler, FDTime) values "
-         "(5, 12, '华东贸易', '张三', '2023-01-15 08:00:00')");
+         "(5, 12, '华东贸易', '张三', '2023-01-15 08:00:00'), "
+         "(6, 12, '华东贸易', '张三', '2022-12-31 23:59:59')");
     Open("roded");
     auto storedTerm = [this] {
         CIniDocument file;
@@ -499,7 +500,10 @@ TEST_F(OrdersTest, AMonthMeansThatMonthAndAnythingElseIsRefusedWithTheDialogOpen
         { "2023-1", "5", "2023-01" },
         { "2023-01", "5", "2023-01" },
         { " 2023-11 ", "4;3;2", "2023-11" },
-        { "", "5;4;3;2;1", "" },
+        { "", "6;5;4;3;2;1", "" },
+        // A year is every month of it; a quote is dropped before reading.
+        { "2023", "5;4;3;2;1", "2023" },
+        { "2023-11'", "4;3;2", "2023-11" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -519,7 +523,7 @@ TEST_F(OrdersTest, AMonthMeansThatMonthAndAnythingElseIsRefusedWithTheDialogOpen
 
     Search({ { 1000, "2023-10" } });
     const std::string before = testsupport::ReadFileBytes(m_dir.File("data/order_search.ini"));
-    for (const char* typed : { "2023-13", "2023-0", "2023", "2023-011", "0000-01", "2023-1x", "2023/11", "abc" }) {
+    for (const char* typed : { "2023-13", "2023-0", "20231", "2023-011", "0000-01", "2023-1x", "2023/11", "abc" }) {
         SCOPED_TRACE(typed);
         m_messages.clear();
         bool stillOpen = false;

@@ -59,6 +59,10 @@ TEST_F(WageSearchViewTest, AnotherUserSeesOnlyHisOwnRowsWhateverHeTypes)
         { " 2007-10 ", "3" },
         { "", "7;4;3;2;1" },
         { "2007-02", "" },
+        // A year is every month of it, never a neighbouring year's; quotes are dropped.
+        { "2007", "3;2;1" },
+        { "'2007'", "3;2;1" },
+        { "2008", "4" },
     };
     for (const auto& [month, keys] : cases) {
         SCOPED_TRACE(month);
@@ -75,7 +79,7 @@ TEST_F(WageSearchViewTest, AMonthThatIsNoneIsRefusedAndTheRowsShownStay)
     Search(*view, "2007-1");
     ASSERT_EQ(Keys(*view), "1");
     EXPECT_EQ(month->GetWindowText(), "2007-01");
-    for (const char* typed : { "2007", "2007-0", "2007-13", "2007-001", "20071", "%", "abc", "' or '1'='1" }) {
+    for (const char* typed : { "2007-0", "2007-13", "2007-001", "20071", "0000", "200", "%", "abc", "' or '1'='1" }) {
         SCOPED_TRACE(typed);
         m_messages.clear();
         Search(*view, typed);
