@@ -344,6 +344,10 @@ void CDataListView::OnImportCsv()
         MessageBox("读取字段名失败");
         return;
     }
+    if (reader.EndedInOpenQuote()) {
+        MessageBox("读取字段名失败\r\n" + reader.Refusal()); // the whole file went into the heading
+        return;
+    }
     CDbConnection* pConnection = m_pConnection;
     CDbRecordset rs(pConnection);
     const std::string sourceSql = "select * from " + m_strTable + " where 1=0";
@@ -406,6 +410,11 @@ void CDataListView::OnImportCsv()
         }
         engine->RollbackTrans();
         const std::string why = DbErrorMessage(failure.empty() ? rs.m_strError : failure, sourceSql, &targets);
+        // A quote left open took the rest of the file: there is nothing to go on with.
+        if (reader.EndedInOpenQuote()) {
+            MessageBox(why, "出现异常");
+            break;
+        }
         if (MessageBox(why + "\r\n" + "\r\n继续?", "出现异常", MB_YESNO) != IDYES)
             break;
         if (alive.expired() || !GetSafeHwnd())

@@ -274,6 +274,10 @@ int CCsvImporter::Import(std::string_view path, std::string_view table, const st
     }
     std::vector<std::string> fields;
     reader.ReadRecord(fields); // the header line
+    if (reader.EndedInOpenQuote()) {
+        m_strError = reader.Refusal(); // the whole file went into the heading
+        return 0;
+    }
 
     // The write lock is taken before the first record: when another desk holds it past the
     // busy time-out, nothing is inserted and the user is told.

@@ -34,8 +34,9 @@ public:
     }
     bool HasKeyColumn() const;
     // The number of records inserted. A record that cannot be stored (a value a number
-    // column cannot hold, a constraint) is skipped and counted in m_nFailed; m_strError
-    // keeps the last failure. 0 with m_strError set when nothing was imported.
+    // column cannot hold, a constraint, a quote left open to the end of the file) is skipped
+    // and counted in m_nFailed; m_strError keeps the last failure. 0 with m_strError set
+    // when nothing was imported.
     int Import(std::string_view path, std::string_view table, const std::vector<std::string>* columns = nullptr);
     // The table's column names in table order; their number, 0 on failure.
     int ReadTableColumns(std::vector<std::string>& names);

@@ -21,6 +21,8 @@ int CCsvReader::Open(std::string_view path)
     struct stat st;
     m_nLength = fstat(fileno(m_pFile), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
     m_nPosition = 0;
+    m_nLine = 0;
+    m_nOpenQuoteLine = 0;
     // The mark is the only sign of UTF-8: without it the file is GBK, as it always was.
     static constexpr char kBom[] = "\xEF\xBB\xBF";
     char head[3] = {};
@@ -56,6 +58,8 @@ bool CCsvReader::ReadLine(std::string& line)
         if (c != '\r')
             line += static_cast<char>(c);
     }
+    if (any)
+        ++m_nLine;
     return any;
 }
 
@@ -86,6 +90,10 @@ int CCsvReader::ReadRecord(std::vector<std::string>& fields)
 
 std::string CCsvReader::Refusal() const
 {
+    // First, since it alone also says that records after this one went unread.
+    if (m_nOpenQuoteLine)
+        return "第 " + std::to_string(m_nOpenQuoteLine) + " 行开始的引号没有结束，其后的 " +
+               std::to_string(m_nLinesInQuote) + " 行没有导入。";
     if (m_bTooWide)
         return "字段多于 " + std::to_string(kMaxFields) + " 个。";
     if (m_bUnreadable)
@@ -99,6 +107,8 @@ int CCsvReader::ReadRawRecord(std::vector<std::string>& fields)
 {
     fields.clear();
     m_bTooWide = false;
+    m_nOpenQuoteLine = 0;
+    long long quoteLine = 0;
     bool inQuote = false;
     bool atFieldStart = true;
     std::string field;
@@ -117,6 +127,7 @@ int CCsvReader::ReadRawRecord(std::vector<std::string>& fields)
             if (!inQuote) {
                 if (c == m_chQuote && atFieldStart) {
                     inQuote = true;
+                    quoteLine = m_nLine;
                     atFieldStart = false;
                 } else if (c == m_chSeparator) {
                     keep();
@@ -155,6 +166,13 @@ int CCsvReader::ReadRawRecord(std::vector<std::string>& fields)
         }
         field += "\r\n"; // the quoted field goes on in the next line
     }
-    // The file ended inside a quoted field: the unfinished field is dropped.
+    if (!inQuote)
+        return 0; // the end of the file, no record begun
+    // The file ended inside a quoted field, most likely one whose closing quote is missing.
+    // The record is not whole: it is handed out as read, never as if it were, and marked.
+    m_nOpenQuoteLine = quoteLine;
+    m_nLinesInQuote = m_nLine - quoteLine;
+    field.resize(field.size() - 2); // the break added after its last line
+    keep();
     return static_cast<int>(fields.size());
 }

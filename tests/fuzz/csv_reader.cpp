@@ -1,5 +1,6 @@
-// The CSV reader on any file: every record reads, the position only moves forward, and a
-// record with a NUL byte in a field is one the importers refuse.
+// The CSV reader on any file: every record reads, the position only moves forward, a
+// record with a NUL byte in a field is one the importers refuse, and so is a record whose
+// quote stays open, which is the file's last.
 #include "shared/db/CsvReader.h"
 #include "tests/fuzz/FuzzTarget.h"
 
@@ -22,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool nul = std::any_of(fields.begin(), fields.end(),
                                      [](const std::string& f) { return f.find('\0') != std::string::npos; });
         fuzz::Require(!nul || !reader.Refusal().empty(), "a field with a NUL byte fails its record");
+        if (reader.EndedInOpenQuote()) {
+            fuzz::Require(!reader.Refusal().empty(), "a quote left open fails its record");
+            fuzz::Require(reader.GetPosition() == reader.GetLength(), "a quote left open takes the rest of the file");
+        }
         last = reader.GetPosition();
     }
     fuzz::Require(reader.GetPosition() <= reader.GetLength(), "the position stays inside the file");

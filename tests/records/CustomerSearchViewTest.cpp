@@ -312,6 +312,33 @@ TEST_F(CustomerSearchViewTest, ImportFailuresAreReportedWithTheCount)
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(CustomerSearchViewTest, AQuoteLeftOpenFailsItsRecordAndTellsHowMuchOfTheFileWentUnread)
+{
+    // Five customers; the second's phone lacks its closing quote, so the rest of the file
+    // went into that field. The first one's phone spans two lines properly: one value.
+    Open();
+    const std::string csv = m_dir.File("open.csv");
+    testsupport::WriteFileBytes(csv, "客户名称,电话\r\n甲,\"5551\r\n分机 2\"\r\n乙,\"5552\r\n丙,5553\r\n丁,5554\r\n"
+                                     "戊,5555\r\n");
+    m_hooks->fileDialog = [&](const win::FileDialogRequest&) -> std::optional<std::string> { return csv; };
+    m_hooks->modalDialog = [&](CDialog& d) {
+        dynamic_cast<CImportCSVDlg&>(d).OnOK(); // the headings name their fields
+        return IDCANCEL;
+    };
+    Command(CCustomerSearchView::ID_LIST_IMPORT);
+    const std::string why = "第 4 行开始的引号没有结束，其后的 3 行没有导入。";
+    EXPECT_EQ(m_messages, std::vector<std::string> { "1条记录成功导入\r\n第 2 条记录没有导入：" + why });
+    EXPECT_NE(Trace().find(why), std::string::npos) << Trace();
+    EXPECT_EQ(Column("select CustomerName || '|' || Phone from CustomerData"), "甲|5551\r\n分机 2");
+
+    // A heading left open leaves no record to import, and says so.
+    testsupport::WriteFileBytes(csv, "客户名称,\"电话\r\n乙,5552\r\n");
+    m_messages.clear();
+    Command(CCustomerSearchView::ID_LIST_IMPORT);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "0条记录成功导入\r\n第 1 行开始的引号没有结束，其后的 1 行没有导入。" });
+    EXPECT_EQ(Column("select count(*) from CustomerData"), "1");
+}
+
 TEST(AddressListTest, LinesOfEachKind)
 {
     using addresslist::Kind;

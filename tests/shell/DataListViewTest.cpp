@@ -477,6 +477,34 @@ TEST_F(DataListViewTest, ImportRefusesRecordsWhoseFieldsTheColumnsCannotHoldWhol
     EXPECT_EQ(Column("select KeyId from PayMode"), "8");
 }
 
+TEST_F(DataListViewTest, AQuoteLeftOpenFailsItsRecordAndTellsHowMuchOfTheFileWentUnread)
+{
+    // The second record's name lacks its closing quote: the rest of the file went into it.
+    // The first record's name spans two lines properly and is one value.
+    OpenPayMode();
+    Exec("delete from PayMode");
+    testsupport::WriteFileBytes(m_dir.File("in.csv"), "Id,名称\r\n1,\"现金\r\n零钱\"\r\n2,\"转帐\r\n3,支票\r\n4,汇票\r\n");
+    ImportFileMappedToKeyAndName();
+    m_messages.clear();
+    Command(6006);
+    // Told, not asked whether to go on: nothing is left to go on with.
+    const std::string why = "第 4 行开始的引号没有结束，其后的 2 行没有导入。";
+    EXPECT_EQ(m_messages, (std::vector<std::string> { why, "1条记录成功导入" }));
+    EXPECT_NE(Trace().find(why), std::string::npos) << Trace();
+    EXPECT_EQ(Column("select KeyId || '|' || Name from PayMode"), "1|现金\r\n零钱");
+
+    // A heading left open leaves no record to import, and says so.
+    testsupport::WriteFileBytes(m_dir.File("in.csv"), "\"Id,名称\r\n5,本票\r\n");
+    m_hooks->modalDialog = [](CDialog& d) {
+        dynamic_cast<CImportCSVDlg&>(d).OnOK();
+        return IDCANCEL;
+    };
+    m_messages.clear();
+    Command(6006);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "读取字段名失败\r\n第 1 行开始的引号没有结束，其后的 1 行没有导入。" });
+    EXPECT_EQ(Column("select count(*) from PayMode"), "1");
+}
+
 TEST_F(DataListViewTest, AnImportWhoseCommitFailsKeepsNothingAndSaysSo)
 {
     OpenPayMode();

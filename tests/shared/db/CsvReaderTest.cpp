@@ -44,7 +44,10 @@ TEST(CsvReader, TableOfCases)
         {"empty line between records", "a\r\n\r\nb\r\n", {{"a"}, {""}, {"b"}}},
         {"lf only and no final newline", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}},
         {"gbk text", "客户,\"上海,浦东\"\r\n", {{"客户", "上海,浦东"}}},
-        {"file ends inside quotes", "a,\"open\r\nstill", {{"a"}}},
+        // Handed out as read (the importers refuse it, see below), never as a whole record
+        // without its last field; an open first field still makes a record.
+        {"file ends inside quotes", "a,\"open\r\nstill", {{"a", "open\r\nstill"}}},
+        {"open first field", "\"open\r\n", {{"open"}}},
         // "CSV UTF-8" from a spreadsheet: the byte-order mark says UTF-8; it is not part of
         // the first heading, and quoted fields spanning lines convert whole.
         {"utf-8 with byte-order mark", Utf8(u8"\uFEFF客户名称,\"上海,\r\n浦东\"\r\n手机号码,2\r\n"),
@@ -76,4 +79,37 @@ TEST(CsvReader, TellsItsBytePosition)
     EXPECT_EQ(reader.ReadRecord(fields), 1);
     EXPECT_EQ(reader.GetPosition(), static_cast<long long>(content.size()));
     EXPECT_EQ(reader.ReadRecord(fields), 0);
+}
+
+TEST(CsvReader, AQuoteLeftOpenToTheEndMarksItsRecordWithItsLineAndTheLinesItTook)
+{
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        std::vector<std::string> refusals; // one per record; empty for none
+    } cases[] = {
+        {"closing quote missing", "h1,h2\r\nA,1\r\nB,\"5552\r\nC,3\r\nD,4\r\nE,5\r\n",
+         {"", "", "第 3 行开始的引号没有结束，其后的 3 行没有导入。"}},
+        // The line counted is the opening quote's, after a field that spanned lines properly.
+        {"opened after a proper multi-line field", "\"x\r\ny\",\"open\nC\nD",
+         {"第 2 行开始的引号没有结束，其后的 2 行没有导入。"}},
+        {"on the last line", "A\r\n\"B", {"", "第 2 行开始的引号没有结束，其后的 0 行没有导入。"}},
+        {"closed at the end of the file", "A\r\n\"B\"", {"", ""}},
+        {"closed lines later", "\"a\r\nb\r\nc\",d\r\ne\r\n", {"", ""}},
+        {"quote inside an unquoted field", "a\"b\r\nc\r\n", {"", ""}},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        testsupport::WriteFileBytes(dir.File("in.csv"), c.content);
+        CCsvReader reader;
+        ASSERT_NE(reader.Open(dir.File("in.csv")), 0);
+        std::vector<std::string> fields, refusals;
+        while (reader.ReadRecord(fields) > 0) {
+            refusals.push_back(reader.Refusal());
+            EXPECT_EQ(reader.EndedInOpenQuote(), !refusals.back().empty()) << c.name;
+        }
+        EXPECT_EQ(refusals, c.refusals) << c.name;
+        EXPECT_FALSE(reader.EndedInOpenQuote()) << c.name;
+    }
 }
