@@ -84,11 +84,13 @@ std::string DescribeConnectFailure(const ConnectionTarget& target, const std::st
     // wrong password too: the server cannot tell the two apart, so the desk names both.
     if (refused("28P01") || Has(why, "password authentication failed"))
         return "无法登录数据库服务器" + where + "：用户名或密码错误。\n若密码无误，请在服务器上为该用户重新设置 scram-sha-256 密码。" + detail;
-    // The server's refusal by its access rules names the file in every language; other
-    // refusals of the same code (a role that may not log in) are not the rules' doing.
-    if ((refused("28000") && Has(why, "pg_hba.conf")) || Has(why, "no pg_hba.conf entry") ||
-        Has(why, "pg_hba.conf rejects connection")) {
-        const std::string user = target.user.empty() ? std::string() : " " + target.user;
+    // The server's other refusals of the login are its access rules' doing: no rule for
+    // this address, a reject rule, or one that checks the account on the socket (peer) and
+    // not the password. A role that is missing or may not log in is refused so as well.
+    const std::string user = target.user.empty() ? std::string() : " " + target.user;
+    if ((Has(why, "role \"") && Has(why, "does not exist")) || Has(why, "not permitted to log in"))
+        return "数据库服务器" + where + "拒绝了用户" + user + " 的登录。" + detail;
+    if (refused("28000") || Has(why, "no pg_hba.conf entry") || Has(why, "pg_hba.conf rejects connection")) {
         return "数据库服务器" + where + "的访问规则不允许用户" + user + " 从这台电脑的地址连接数据库 " + database +
                "，没有连接。请在服务器的 pg_hba.conf 中为这个地址、用户和数据库加一行允许的规则 (放在拒绝它的行之前)，"
                "再让服务器重新读取配置。" + detail;

@@ -80,6 +80,7 @@ TEST(ServerLogin, EachRefusalSaysWhatToChange)
                                        "hostssl all login_lan 192.168.1.0/24 scram-sha-256\n"
                                        "hostssl all login_scram 127.0.0.1/32 scram-sha-256\n"
                                        "local all login_scram scram-sha-256\n"
+                                       "local all login_lan peer\n"
                                        "host all login_md5 127.0.0.1/32 scram-sha-256",
                                        error))
         << error;
@@ -112,6 +113,7 @@ TEST(ServerLogin, EachRefusalSaysWhatToChange)
         {"login_nowhere", "localhost", verified, Said::AccessRule},
         {"login_lan", "127.0.0.1", require, Said::AccessRule},
         {"login_rejected", "127.0.0.1", require, Said::AccessRule},
+        {"login_lan", server->SocketDir(), "", Said::AccessRule}, // a peer rule: not this system user
         {"login_rejected", "localhost", verified, Said::AccessRule},
         {"login_scram", "127.0.0.1", disable, Said::AccessRule}, // a hostssl rule takes TLS only
         {"login_scram", "127.0.0.1", "", Said::Password, "wrong"},
