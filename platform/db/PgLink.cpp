@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/ErrorText.h"
+#include "platform/db/PgConnectFailure.h"
 #include "platform/db/PgEngine.h"
 #include "platform/db/SqlWords.h"
 #include "platform/text/Gbk.h"
@@ -9,6 +10,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -25,6 +27,9 @@ namespace {
 
 const char kUnknownOutcomeText[] = "与数据库服务器的连接中断，无法确定操作是否完成，请刷新后核对。";
 const char kCutText[] = "与数据库服务器的连接中断，本次操作没有保存，请重试。";
+// The longest wait for the server while connecting; libpq's connect_timeout, given too,
+// bounds its own loop when a lost link is made again.
+const int kConnectWaitMs = 10000;
 
 void RouteNotice(void*, const char* message)
 {
@@ -93,6 +98,39 @@ private:
     locale_t m_previous = nullptr;
 };
 
+// libpq's blocking connect, but with the server's refusals in their verbose form, which
+// carries each one's SQLSTATE (the server words them in its own language). Null with *why
+// set (UTF-8) when no link was made. Each wait is bounded as connect_timeout bounds it
+// in libpq's own loop.
+PGconn* ConnectVerbose(const char* const* keys, const char* const* values, std::string& why)
+{
+    PGconn* conn = PQconnectStartParams(keys, values, 0);
+    PostgresPollingStatusType status = PGRES_POLLING_WRITING;
+    if (conn && PQstatus(conn) != CONNECTION_BAD)
+        PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+    else
+        status = PGRES_POLLING_FAILED;
+    while (status != PGRES_POLLING_OK && status != PGRES_POLLING_FAILED) {
+        pollfd p{PQsocket(conn), short(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&p, 1, kConnectWaitMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            why = std::string(PQerrorMessage(conn)) + "timeout expired";
+            PQfinish(conn);
+            return nullptr;
+        }
+        status = PQconnectPoll(conn);
+    }
+    if (status == PGRES_POLLING_OK) {
+        PQsetErrorVerbosity(conn, PQERRORS_DEFAULT); // statements' failures are read by field
+        return conn;
+    }
+    why = conn ? PQerrorMessage(conn) : "out of memory";
+    PQfinish(conn);
+    return nullptr;
+}
+
 } // namespace
 
 PGconn* ConnectPg(const ConnectionTarget& target, const std::string& gbkDatabase, std::string& error)
@@ -136,41 +174,21 @@ PGconn* ConnectPg(const ConnectionTarget& target, const std::string& gbkDatabase
     keys.push_back(nullptr);
     values.push_back(nullptr);
     UntranslatedLibpqTexts untranslated;
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (conn && PQstatus(conn) == CONNECTION_OK) {
+    std::string why;
+    if (PGconn* conn = ConnectVerbose(keys.data(), values.data(), why)) {
         if (PinSession(conn))
             return conn;
         error = "数据库服务器的会话设置失败。 (" + text::FromUtf8Lenient(PQerrorMessage(conn)) + ")";
         PQfinish(conn);
         return nullptr;
     }
-    std::string why = conn ? PQerrorMessage(conn) : "out of memory";
-    PQfinish(conn);
-    while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
-        why.pop_back();
     // libpq does not quote the password; make sure no text of it reaches the user anyway.
     std::string password;
     text::GbkToUtf8(target.password, password);
     if (password.size() >= 3)
         for (size_t at; (at = why.find(password)) != std::string::npos;)
             why.replace(at, password.size(), "***");
-    const std::string where = target.host.empty() ? std::string() : " " + target.host;
-    const std::string detail = " (" + text::FromUtf8Lenient(why) + ")";
-    if (why.find("channel binding") != std::string::npos)
-        error = "数据库服务器" + where + "没有用 scram-sha-256 证明它知道密码，而 SSL Mode=require 不检查它的证书，"
-                "为保护密码没有连接。请在服务器上为该用户设置 scram-sha-256 密码，或在连接字符串中写明 "
-                "SSL Mode=verify-full 和 SSL Root Cert。" + detail;
-    else if (why.find("does not support SSL") != std::string::npos)
-        error = "数据库服务器" + where + "不接受加密连接 (TLS)，为保护密码没有连接。如确实要不加密地连接，请在连接字符串中写明 SSL Mode=disable。" + detail;
-    else if (why.find("certificate") != std::string::npos || why.find("SSL") != std::string::npos)
-        error = "无法验证数据库服务器" + where + "的证书，没有连接。" + detail;
-    else if (why.find("password authentication failed") != std::string::npos ||
-             why.find("no password supplied") != std::string::npos)
-        error = "无法登录数据库服务器" + where + "：用户名或密码错误。" + detail;
-    else if (why.find("does not exist") != std::string::npos && why.find("database") != std::string::npos)
-        error = "数据库服务器" + where + "上没有数据库 " + gbkDatabase + "。" + detail;
-    else
-        error = "无法连接数据库服务器" + where + "。" + detail;
+    error = DescribeConnectFailure(target, gbkDatabase, why);
     return nullptr;
 }
 

@@ -293,6 +293,17 @@ bool PgServer::EnableTls(const std::string& certFile, const std::string& keyFile
     return StartAgain(error);
 }
 
+bool PgServer::SetAccessRules(const std::string& rules, std::string& error)
+{
+    const std::string file = m_strDir + "/data/pg_hba.conf";
+    if (m_strInitialRules.empty())
+        m_strInitialRules = testsupport::ReadFileBytes(file);
+    testsupport::WriteFileBytes(file, rules.empty() ? m_strInitialRules
+                                                    : "local all " + m_strUser + " scram-sha-256\n" + rules + "\n");
+    // A restart, not a reload, so the rules hold for the very next connection.
+    return Restart(error);
+}
+
 PGconn* PgServer::Connect(const std::string& database, std::string& error) const
 {
     const std::string port = std::to_string(m_nPort);

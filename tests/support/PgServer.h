@@ -43,6 +43,11 @@ public:
     // changes to a free one (Port()).
     bool EnableTls(const std::string& certFile, const std::string& keyFile, std::string& error);
 
+    // Restarts the server with pg_hba.conf holding these rules (lines of the file's form)
+    // after one that keeps admitting the tests' own superuser on the socket; empty rules
+    // bring back initdb's own.
+    bool SetAccessRules(const std::string& rules, std::string& error);
+
     const std::string& SocketDir() const { return m_strDir; }
     int Port() const { return m_nPort; }
     const std::string& User() const { return m_strUser; }
@@ -67,6 +72,7 @@ private:
     bool m_bDropPrivileges = false;
     unsigned m_uid = 0, m_gid = 0;
     PGconn* m_pAdmin = nullptr;
+    std::string m_strInitialRules; // initdb's pg_hba.conf, once rules were set
     std::string m_strTemplateScript; // the script the template was made from
     int m_nDatabases = 0;
 };

@@ -10,6 +10,7 @@
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
 #include "tests/platform/db/DbTestUtil.h"
+#include "tests/platform/dblink/SelfSignedCert.h"
 #include "tests/shared/net/NetPeers.h"
 
 #include <gtest/gtest.h>
@@ -153,14 +154,6 @@ private:
     std::thread m_thread;
     std::string m_received;
 };
-
-// A self-made certificate for localhost; false when openssl failed.
-bool MakeCertificate(const std::string& cert, const std::string& key)
-{
-    return std::system(("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost -addext "
-                        "subjectAltName=DNS:localhost -days 2 -keyout '" + key + "' -out '" + cert +
-                        "' >/dev/null 2>&1").c_str()) == 0;
-}
 
 // The process's locale for one scope.
 class MessageLanguage
