@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <dirent.h>
+#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +85,39 @@ private:
     std::string m_bytes;
     size_t m_nPageSize = 0;
 };
+
+// Grows a database file of 64 KiB pages past 1 GiB without writing the new pages: all of
+// them free, named by one free-list trunk page, except the page of the engine's lock bytes
+// at 1 GiB, which belongs to nothing.
+void GrowPastLockBytePage(const std::string& path)
+{
+    constexpr long long kPageSize = 65536, kLockPage = (1LL << 30) / kPageSize + 1, kPages = kLockPage + 15;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    unsigned char header[100] = {};
+    ASSERT_EQ(::pread(fd, header, sizeof header, 0), 100);
+    auto get4 = [](const unsigned char* at) { return static_cast<long long>(at[0]) << 24 | at[1] << 16 | at[2] << 8 | at[3]; };
+    auto put4 = [](unsigned char* at, long long value) {
+        for (int i = 0; i < 4; ++i)
+            at[i] = static_cast<unsigned char>(value >> (24 - 8 * i));
+    };
+    ASSERT_EQ(header[16] << 8 | header[17], 1); // 65536
+    ASSERT_EQ(get4(header + 36), 0); // no free pages yet
+    const long long trunk = get4(header + 28) + 1;
+    std::vector<unsigned char> list(kPageSize);
+    long long leaves = 0;
+    for (long long page = trunk + 1; page <= kPages; ++page)
+        if (page != kLockPage)
+            put4(&list[8 + 4 * leaves++], page);
+    put4(&list[4], leaves);
+    put4(header + 28, kPages);
+    put4(header + 32, trunk);
+    put4(header + 36, 1 + leaves);
+    EXPECT_EQ(::pwrite(fd, list.data(), list.size(), (trunk - 1) * kPageSize), kPageSize);
+    EXPECT_EQ(::pwrite(fd, header, sizeof header, 0), 100);
+    EXPECT_EQ(::ftruncate(fd, kPages * kPageSize), 0);
+    ::close(fd);
+}
 
 class DatabaseBackupTest : public DatabaseTest
 {
@@ -318,6 +352,45 @@ TEST_F(DatabaseBackupTest, ABackupThatLostAPageIsRefusedAndTheDataStay)
     backup::Restore(&m_owner, m_db, "roded");
     EXPECT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + m_chosen });
     EXPECT_EQ(Count(m_db, "CustomerData"), "3003");
+}
+
+TEST_F(DatabaseBackupTest, PagesNoTreeHoldsBelongToAWholeBackupToo)
+{
+    m_chosen = m_dir.File("good.bak");
+    backup::Backup(&m_owner, m_db, "roded");
+    ASSERT_EQ(m_messages, std::vector<std::string> { "备份成功\r\n" + m_chosen });
+    const std::string good = testsupport::ReadFileBytes(m_chosen);
+    auto number = [](const std::string& path, const std::string& sql) {
+        CDbConnection file;
+        EXPECT_EQ(file.Open("Provider=SQLite;Data Source=" + path), 1) << file.m_strError;
+        std::string out;
+        EXPECT_EQ(QueryFirstColumn(&file, sql, out), 1) << sql << ": " << file.m_strError;
+        return std::atoll(out.c_str());
+    };
+    // Free pages, which an incremental auto-vacuum file keeps, and its pointer-map pages,
+    // many of them with small pages.
+    const std::string vacuum = m_dir.File("vacuum.bak");
+    testsupport::WriteFileBytes(vacuum, good);
+    Craft(vacuum, { "pragma page_size = 512", "pragma auto_vacuum = incremental", "vacuum", "create table Scratch (x)",
+                    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                    "insert into Scratch select hex(randomblob(40)) from n",
+                    "drop table Scratch" });
+    EXPECT_GT(number(vacuum, "select * from pragma_freelist_count"), 100);
+    EXPECT_GT(number(vacuum, "select * from pragma_page_count"), 5 * (512 / 5 + 1));
+    // A file past 1 GiB holds the page of the engine's lock bytes.
+    const std::string large = m_dir.File("large.bak");
+    testsupport::WriteFileBytes(large, good);
+    Craft(large, { "pragma page_size = 65536", "vacuum" });
+    ASSERT_NO_FATAL_FAILURE(GrowPastLockBytePage(large));
+
+    for (const std::string& path : { vacuum, large }) {
+        Exec("delete from CustomerData where KeyId > 1");
+        m_chosen = path;
+        m_messages.clear();
+        backup::Restore(&m_owner, m_db, "roded");
+        EXPECT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + path });
+        EXPECT_EQ(Count(m_db, "CustomerData"), "3") << path;
+    }
 }
 
 TEST_F(DatabaseBackupTest, RestoreTakesRowsAndNeverCodeFromTheFile)
