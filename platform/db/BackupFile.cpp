@@ -1,6 +1,7 @@
 #include "platform/db/BackupFile.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/PageAccount.h"
 #include "platform/db/SqlWords.h"
 #include "platform/db/SqliteEngine.h"
 #include "platform/db/SqliteStatement.h"
@@ -51,21 +52,6 @@ bool ReadColumns(sqlite3* db, const std::string& table, std::vector<SourceColumn
     return true;
 }
 
-// Whether the file is as long as the pages the open database counts.
-bool HoldsEveryPage(sqlite3* db, const std::string& nativePath)
-{
-    long long pages = 0, pageSize = 0;
-    for (auto [pragma, out] : { std::pair { "PRAGMA page_count", &pages }, std::pair { "PRAGMA page_size", &pageSize } }) {
-        SqliteStatement st;
-        std::string ignored;
-        if (!st.Prepare(db, pragma, ignored) || sqlite3_step(st.Get()) != SQLITE_ROW)
-            return false;
-        *out = sqlite3_column_int64(st.Get(), 0);
-    }
-    struct stat st {};
-    return ::stat(nativePath.c_str(), &st) == 0 && pages > 0 && pageSize > 0 && pages * pageSize <= st.st_size;
-}
-
 // The first column of a one-row statement as text; empty when it gives none, and then
 // error says why when the statement failed (a damaged file) rather than found no row.
 std::string FirstText(sqlite3* db, const std::string& sql, const std::string& bound, std::string& error)
@@ -85,11 +71,12 @@ std::string FirstText(sqlite3* db, const std::string& sql, const std::string& bo
     return {};
 }
 
-// The file opened read-only and the tables the restore reads checked. Its schema is not
-// trusted: functions with side effects are refused in it, nothing can write through the
-// handle, and none of its expressions is computed: the quick check walks each table's
-// pages and rows without the index expressions a full integrity check works out for every
-// row, and a table with a computed column, which the check would work out, is refused.
+// The file opened read-only, every page of it accounted for and the tables the restore
+// reads checked. Its schema is not trusted: functions with side effects are refused in it,
+// nothing can write through the handle, and none of its expressions is computed: the page
+// account walks pages only, the quick check walks each table's pages and rows without the
+// index expressions a full integrity check works out for every row, and a table with a
+// computed column, which the check would work out, is refused.
 // keepGoing, when given, is asked now and then during the long steps; false stops them.
 SqliteHandle OpenBackup(const std::string& nativePath, std::vector<std::string>& tables, std::string& error,
                         std::function<bool()>* keepGoing = nullptr)
@@ -113,11 +100,11 @@ SqliteHandle OpenBackup(const std::string& nativePath, std::vector<std::string>&
         sqlite3_progress_handler(raw, 100000, ask, keepGoing);
     }
     const std::string damaged = "备份文件已损坏: " + text::FromNativePath(nativePath);
-    // A file cut short inside its last page reads as if the missing bytes were zeros, which
-    // the check does not see when they held only row content: every page the header counts
-    // must be there in full.
-    if (!HoldsEveryPage(raw, nativePath)) {
-        error = damaged;
+    // The structure whole first: the checks of single tables below never see a page that
+    // a tree lost, and with it the rows under it.
+    std::string damage;
+    if (!AccountForEveryPage(raw, nativePath, keepGoing, damage)) {
+        error = damaged + " (" + damage + ")";
         return nullptr;
     }
     for (const std::string& table : tables) {

@@ -58,9 +58,10 @@ bool PlanColumns(sqlite3* db, const std::string& table, const std::vector<Source
 bool InsertRows(sqlite3* db, const std::string& table, const std::vector<std::string>& columns,
                 const std::function<StepResult(std::vector<Value>&)>& next, std::string& error);
 
-// Whether the file is a whole backup: a database of this format whose tables of the schema
-// pass the engine's quick check (no expression of the file is computed) and are plain
-// tables. False with a clear text when not.
+// Whether the file is a whole backup: a database of this format whose every page is used
+// once (AccountForEveryPage) and whose tables of the schema pass the engine's quick check
+// (no expression of the file is computed) and are plain tables. False with a clear text
+// when not.
 bool CheckBackupFile(const std::string& nativePath, std::string& error);
 // The backup's rows into `into`, an empty database of the schema: the schema's tables and
 // columns, and the user-defined columns the file's tables hold; the file is checked on the

@@ -3,6 +3,7 @@
 // a database of this system, and the data follows the restored file; roded alone.
 #include "shell/DatabaseBackup.h"
 
+#include "platform/db/BackupFile.h"
 #include "platform/text/Gbk.h"
 #include "platform/win/Wnd.h"
 #include "shell/PopupProgress.h"
@@ -13,12 +14,110 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <dirent.h>
+#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The pages of a backup file's table trees, read and damaged in its bytes as a copy taken
+// during a write, or a write that never reached the disk, leaves them.
+class TablePages
+{
+public:
+    explicit TablePages(const std::string& path)
+        : m_strPath(path)
+        , m_bytes(testsupport::ReadFileBytes(path))
+    {
+        m_nPageSize = Byte(16) << 8 | Byte(17);
+    }
+    void Save() const { testsupport::WriteFileBytes(m_strPath, m_bytes); }
+
+    // The root of a table whose rows fill more than one page: an interior page, as the
+    // damage below needs.
+    static long long InteriorRoot(const std::string& path, const std::string& table)
+    {
+        CDbConnection file;
+        EXPECT_EQ(file.Open("Provider=SQLite;Data Source=" + path), 1) << file.m_strError;
+        std::string root;
+        EXPECT_EQ(QueryFirstColumn(&file, "select rootpage from sqlite_master where name = '" + table + "'", root), 1);
+        return std::atoll(root.c_str());
+    }
+    bool IsInterior(long long page) const { return Byte(Header(page)) == 0x05; }
+    int Cells(long long page) const { return Byte(Header(page) + 3) << 8 | Byte(Header(page) + 4); }
+    long long Child(long long page, int cell) const { return Read4(CellAt(page, cell)); }
+    void SetRightChild(long long page, long long child) { Write4(Header(page) + 8, child); }
+    // The page loses its last child: the one before it takes its place as the right child,
+    // and the cell's bytes count as fragments, so the tree is sound but one leaf short.
+    void DetachLastChild(long long page)
+    {
+        const int last = Cells(page) - 1;
+        const size_t cell = CellAt(page, last);
+        size_t size = 4;
+        while (Byte(cell + size++) & 0x80) {
+        }
+        SetRightChild(page, Child(page, last));
+        m_bytes[Header(page) + 3] = static_cast<char>(last >> 8);
+        m_bytes[Header(page) + 4] = static_cast<char>(last);
+        m_bytes[Header(page) + 7] = static_cast<char>(Byte(Header(page) + 7) + size);
+    }
+
+private:
+    unsigned Byte(size_t at) const { return static_cast<unsigned char>(m_bytes.at(at)); }
+    size_t Header(long long page) const { return (page - 1) * m_nPageSize + (page == 1 ? 100 : 0); }
+    size_t CellAt(long long page, int cell) const
+    {
+        const size_t pointer = Header(page) + 12 + 2 * cell;
+        return (page - 1) * m_nPageSize + (Byte(pointer) << 8 | Byte(pointer + 1));
+    }
+    long long Read4(size_t at) const { return Byte(at) << 24 | Byte(at + 1) << 16 | Byte(at + 2) << 8 | Byte(at + 3); }
+    void Write4(size_t at, long long value)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    }
+
+    std::string m_strPath;
+    std::string m_bytes;
+    size_t m_nPageSize = 0;
+};
+
+// Grows a database file of 64 KiB pages past 1 GiB without writing the new pages: all of
+// them free, named by one free-list trunk page, except the page of the engine's lock bytes
+// at 1 GiB, which belongs to nothing.
+void GrowPastLockBytePage(const std::string& path)
+{
+    constexpr long long kPageSize = 65536, kLockPage = (1LL << 30) / kPageSize + 1, kPages = kLockPage + 15;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    unsigned char header[100] = {};
+    ASSERT_EQ(::pread(fd, header, sizeof header, 0), 100);
+    auto get4 = [](const unsigned char* at) { return static_cast<long long>(at[0]) << 24 | at[1] << 16 | at[2] << 8 | at[3]; };
+    auto put4 = [](unsigned char* at, long long value) {
+        for (int i = 0; i < 4; ++i)
+            at[i] = static_cast<unsigned char>(value >> (24 - 8 * i));
+    };
+    ASSERT_EQ(header[16] << 8 | header[17], 1); // 65536
+    ASSERT_EQ(get4(header + 36), 0); // no free pages yet
+    const long long trunk = get4(header + 28) + 1;
+    std::vector<unsigned char> list(kPageSize);
+    long long leaves = 0;
+    for (long long page = trunk + 1; page <= kPages; ++page)
+        if (page != kLockPage)
+            put4(&list[8 + 4 * leaves++], page);
+    put4(&list[4], leaves);
+    put4(header + 28, kPages);
+    put4(header + 32, trunk);
+    put4(header + 36, 1 + leaves);
+    EXPECT_EQ(::pwrite(fd, list.data(), list.size(), (trunk - 1) * kPageSize), kPageSize);
+    EXPECT_EQ(::pwrite(fd, header, sizeof header, 0), 100);
+    EXPECT_EQ(::ftruncate(fd, kPages * kPageSize), 0);
+    ::close(fd);
+}
 
 class DatabaseBackupTest : public DatabaseTest
 {
@@ -202,6 +301,96 @@ TEST_F(DatabaseBackupTest, RestoreTakesOnlyAWholeBackup)
         bytes[i] = static_cast<char>(i * 7);
     testsupport::WriteFileBytes(m_dir.File("damaged.bak"), bytes);
     ExpectRefused({ "two.bak", "damaged.bak" }, "打开备份文件失败");
+}
+
+TEST_F(DatabaseBackupTest, ABackupThatLostAPageIsRefusedAndTheDataStay)
+{
+    // Enough customers for a tree of many leaves under one root.
+    Exec("insert into OrderData (KeyId, CustomerName) values (1, 'A')");
+    for (int from = 4; from < 3004; from += 500) {
+        std::string values;
+        for (int key = from; key < from + 500; ++key)
+            values += (values.empty() ? "(" : ",(") + std::to_string(key) + ", 'Customer " + std::to_string(key) + "')";
+        Exec("insert into CustomerData (KeyId, CustomerName) values " + values);
+    }
+    m_chosen = m_dir.File("good.bak");
+    backup::Backup(&m_owner, m_db, "roded");
+    ASSERT_EQ(m_messages, std::vector<std::string> { "备份成功\r\n" + m_chosen });
+    Exec("delete from CustomerData where KeyId > 3");
+    // A table the restore never reads, with a tree of its own.
+    Craft(m_chosen, { "create table Extra (x)",
+                      "with recursive n(i) as (select 1 union all select i + 1 from n where i < 500) "
+                      "insert into Extra select hex(randomblob(40)) from n" });
+    const long long customers = TablePages::InteriorRoot(m_chosen, "CustomerData");
+    const long long extra = TablePages::InteriorRoot(m_chosen, "Extra");
+    const struct
+    {
+        const char* name;
+        std::function<void(TablePages&)> damage;
+        const char* found;
+    } cases[] = {
+        // The rows of one leaf would be gone, and every table still passes its own check.
+        { "detached.bak", [&](TablePages& p) { p.DetachLastChild(customers); }, "未被使用" },
+        // The other table's tree takes a leaf of the customers' for its own.
+        { "shared.bak", [&](TablePages& p) { p.SetRightChild(extra, p.Child(customers, 0)); }, "被使用了两次" },
+    };
+    for (const auto& c : cases) {
+        testsupport::WriteFileBytes(m_dir.File(c.name), testsupport::ReadFileBytes(m_chosen));
+        TablePages pages(m_dir.File(c.name));
+        ASSERT_TRUE(pages.IsInterior(customers) && pages.IsInterior(extra) && pages.Cells(customers) > 10);
+        c.damage(pages);
+        pages.Save();
+        std::string error;
+        EXPECT_FALSE(db::CheckBackupFile(m_dir.File(c.name), error)) << c.name;
+        EXPECT_NE(error.find("备份文件已损坏"), std::string::npos) << text::ToUtf8Lenient(error);
+        EXPECT_NE(error.find(c.found), std::string::npos) << text::ToUtf8Lenient(error);
+    }
+    ExpectRefused({ "detached.bak", "shared.bak" }, "打开备份文件失败");
+    // Undamaged, the same file restores every customer.
+    m_chosen = m_dir.File("good.bak");
+    m_messages.clear();
+    backup::Restore(&m_owner, m_db, "roded");
+    EXPECT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + m_chosen });
+    EXPECT_EQ(Count(m_db, "CustomerData"), "3003");
+}
+
+TEST_F(DatabaseBackupTest, PagesNoTreeHoldsBelongToAWholeBackupToo)
+{
+    m_chosen = m_dir.File("good.bak");
+    backup::Backup(&m_owner, m_db, "roded");
+    ASSERT_EQ(m_messages, std::vector<std::string> { "备份成功\r\n" + m_chosen });
+    const std::string good = testsupport::ReadFileBytes(m_chosen);
+    auto number = [](const std::string& path, const std::string& sql) {
+        CDbConnection file;
+        EXPECT_EQ(file.Open("Provider=SQLite;Data Source=" + path), 1) << file.m_strError;
+        std::string out;
+        EXPECT_EQ(QueryFirstColumn(&file, sql, out), 1) << sql << ": " << file.m_strError;
+        return std::atoll(out.c_str());
+    };
+    // Free pages, which an incremental auto-vacuum file keeps, and its pointer-map pages,
+    // many of them with small pages.
+    const std::string vacuum = m_dir.File("vacuum.bak");
+    testsupport::WriteFileBytes(vacuum, good);
+    Craft(vacuum, { "pragma page_size = 512", "pragma auto_vacuum = incremental", "vacuum", "create table Scratch (x)",
+                    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                    "insert into Scratch select hex(randomblob(40)) from n",
+                    "drop table Scratch" });
+    EXPECT_GT(number(vacuum, "select * from pragma_freelist_count"), 100);
+    EXPECT_GT(number(vacuum, "select * from pragma_page_count"), 5 * (512 / 5 + 1));
+    // A file past 1 GiB holds the page of the engine's lock bytes.
+    const std::string large = m_dir.File("large.bak");
+    testsupport::WriteFileBytes(large, good);
+    Craft(large, { "pragma page_size = 65536", "vacuum" });
+    ASSERT_NO_FATAL_FAILURE(GrowPastLockBytePage(large));
+
+    for (const std::string& path : { vacuum, large }) {
+        Exec("delete from CustomerData where KeyId > 1");
+        m_chosen = path;
+        m_messages.clear();
+        backup::Restore(&m_owner, m_db, "roded");
+        EXPECT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + path });
+        EXPECT_EQ(Count(m_db, "CustomerData"), "3") << path;
+    }
 }
 
 TEST_F(DatabaseBackupTest, RestoreTakesRowsAndNeverCodeFromTheFile)
