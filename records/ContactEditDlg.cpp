@@ -29,6 +29,7 @@ CContactEditDlg::CContactEditDlg()
     : CDialog(IDD, nullptr)
     , m_record("ContactData", FieldNames(ContactFields()))
 {
+    m_record.NameFields(ContactFields());
     static const bool registered = (RegisterTemplate(), true);
     (void)registered;
 }
@@ -104,7 +105,7 @@ void CContactEditDlg::InsertContact()
         CollectFields(fields);
     });
     if (newKey.empty()) {
-        MessageBox(rs.m_strError == kParentGone ? rs.m_strError : DbErrorMessage(rs.m_strError, "insert into ContactData"));
+        MessageBox(rs.m_strError == kParentGone ? rs.m_strError : m_record.Failure(rs.m_strError, "insert into ContactData"));
         return;
     }
     m_Params.SetString(".", "KeyId", newKey);

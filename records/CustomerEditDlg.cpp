@@ -41,16 +41,19 @@ enum : UINT {
     IDC_PHONE = 1126,
 };
 
-// Every text box and its field; Comment is the multi-line box.
+// Every text box, its field and its label; Comment is the multi-line box.
 const BoxField kTextBoxes[] = {
-    { IDC_NAME, "CustomerName" }, { IDC_ADDRESS, "Address" },   { IDC_ZIPCODE, "ZIPCode" },
-    { IDC_CONTACT, "Contact" },   { IDC_PHONE, "Phone" },       { IDC_MOBILE, "Mobile" },
-    { IDC_FAX, "Fax" },           { IDC_PROVINCE, "Province" }, { IDC_CITY, "City" },
-    { IDC_HOMEPAGE, "Homepage" }, { IDC_EMAIL, "Email" },       { IDC_HANDLER, "Handler" },
-    { IDC_SOURCE, "FDSource" },   { IDC_LEVEL, "FDLevel" },     { IDC_COMMENT, "Comment" },
+    { IDC_NAME, "CustomerName", "客户名称" }, { IDC_ADDRESS, "Address", "通讯地址" },
+    { IDC_ZIPCODE, "ZIPCode", "邮编" },       { IDC_CONTACT, "Contact", "联系人" },
+    { IDC_PHONE, "Phone", "联系电话" },       { IDC_MOBILE, "Mobile", "手机" },
+    { IDC_FAX, "Fax", "传真" },               { IDC_PROVINCE, "Province", "省份" },
+    { IDC_CITY, "City", "城市" },             { IDC_HOMEPAGE, "Homepage", "网址" },
+    { IDC_EMAIL, "Email", "电子邮件" },       { IDC_HANDLER, "Handler", "经理人" },
+    { IDC_SOURCE, "FDSource", "客户来源" },   { IDC_LEVEL, "FDLevel", "等级" },
+    { IDC_COMMENT, "Comment", "用户备注" },
 };
 
-const BoxField kCheckBoxes[] = { { IDC_RESELLER, "IsReseller" }, { IDC_PROVIDER, "IsProvider" } };
+const BoxField kCheckBoxes[] = { { IDC_RESELLER, "IsReseller", "代理商" }, { IDC_PROVIDER, "IsProvider", "供应商" } };
 
 std::vector<std::string> CustomerColumns()
 {
@@ -126,6 +129,8 @@ CCustomerEditDlg::CCustomerEditDlg()
     , m_strCategory("直接客户")
     , m_record("CustomerData", CustomerColumns())
 {
+    m_record.NameFields(kTextBoxes);
+    m_record.NameFields(kCheckBoxes);
     static const bool registered = (RegisterTemplate(), true);
     (void)registered;
 }
@@ -237,7 +242,7 @@ void CCustomerEditDlg::Insert()
             : !insert.m_strError.empty()               ? insert.m_strError
             : m_pConnection                            ? m_pConnection->m_strError
                                                        : std::string();
-        MessageBox(DbErrorMessage(error, sql));
+        MessageBox(m_record.Failure(error, sql));
         return;
     }
     m_Params.SetInt(".", "KeyId", newKey);

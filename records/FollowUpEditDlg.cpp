@@ -70,6 +70,7 @@ CFollowUpEditDlg::CFollowUpEditDlg(const Form& form)
     static std::set<UINT> registered;
     if (registered.insert(form.idd).second)
         RegisterTemplate(form);
+    m_record.NameFields(Boxes());
 }
 
 CFollowUpEditDlg::~CFollowUpEditDlg() = default;
@@ -77,21 +78,21 @@ CFollowUpEditDlg::~CFollowUpEditDlg() = default;
 std::vector<BoxField> CFollowUpEditDlg::Boxes() const
 {
     return {
-        { IDC_CONTACT, "Contact" },
-        { IDC_HANDLER, "Handler" },
-        { IDC_CUSTOMERNAME, "CustomerName" },
-        { IDC_TITLE, "Title" },
-        { IDC_TIME, m_form.timeField },
-        { IDC_TEXT, m_form.textField },
+        { IDC_CONTACT, "Contact", "联系人" },
+        { IDC_HANDLER, "Handler", "经理人" },
+        { IDC_CUSTOMERNAME, "CustomerName", "客户名称" },
+        { IDC_TITLE, "Title", "标题" },
+        { IDC_TIME, m_form.timeField, m_form.timeLabel },
+        { IDC_TEXT, m_form.textField, "备注" },
     };
 }
 
 template <class Builder> void CFollowUpEditDlg::CollectFields(Builder& builder)
 {
-    for (const auto& [id, field] : Boxes()) {
-        std::string value = GetDlgItemText(id);
-        builder.SetString(field, value);
-        m_Params.SetString(".", field, value);
+    for (const BoxField& box : Boxes()) {
+        std::string value = GetDlgItemText(box.id);
+        builder.SetString(box.field, value);
+        m_Params.SetString(".", box.field, value);
     }
 }
 
@@ -152,7 +153,7 @@ void CFollowUpEditDlg::Insert()
     });
     if (newKey.empty()) {
         MessageBox(rs.m_strError == kParentGone ? rs.m_strError
-                                                 : DbErrorMessage(rs.m_strError, std::string("insert into ") + m_form.table));
+                                                 : m_record.Failure(rs.m_strError, std::string("insert into ") + m_form.table));
         return;
     }
     m_Params.SetString(".", "KeyId", newKey);

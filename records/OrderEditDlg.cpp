@@ -16,6 +16,7 @@
 #include "shared/db/TimeText.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -27,22 +28,22 @@ constexpr const char* kMissingRecord = "指定的数据不存在!";
 
 // The text boxes and their fields; the lists and the numbers are handled apart.
 const BoxField kTextBoxes[] = {
-    { COrderEditDlg::IDC_CUSTOMERNAME, "CustomerName" },
-    { COrderEditDlg::IDC_HANDLER, "Handler" },
-    { COrderEditDlg::IDC_SERIALCODE, "SerialCode" },
-    { COrderEditDlg::IDC_TIME, "FDTime" },
-    { COrderEditDlg::IDC_COMMENT, "Comment" },
+    { COrderEditDlg::IDC_CUSTOMERNAME, "CustomerName", "客户名称" },
+    { COrderEditDlg::IDC_HANDLER, "Handler", "经理" },
+    { COrderEditDlg::IDC_SERIALCODE, "SerialCode", "序列号" },
+    { COrderEditDlg::IDC_TIME, "FDTime", "付款时间" },
+    { COrderEditDlg::IDC_COMMENT, "Comment", "备注" },
 };
 const LineBoxes kLine { COrderEditDlg::IDC_PRICE, COrderEditDlg::IDC_QUANTITY, COrderEditDlg::IDC_CARRIAGE,
     COrderEditDlg::IDC_TOTAL };
 const BoxField kNumberBoxes[] = {
-    { COrderEditDlg::IDC_PRICE, "Price" },
-    { COrderEditDlg::IDC_CARRIAGE, "Carriage" },
-    { COrderEditDlg::IDC_TOTAL, "FDTotal" },
+    { COrderEditDlg::IDC_PRICE, "Price", "价格" },
+    { COrderEditDlg::IDC_CARRIAGE, "Carriage", "运费" },
+    { COrderEditDlg::IDC_TOTAL, "FDTotal", "合计" },
 };
 const BoxField kLists[] = {
-    { COrderEditDlg::IDC_PRODUCT, "ProductName" },
-    { COrderEditDlg::IDC_BANK, "Bank" },
+    { COrderEditDlg::IDC_PRODUCT, "ProductName", "产品名称" },
+    { COrderEditDlg::IDC_BANK, "Bank", "付款方式" },
 };
 
 std::string Text(const char* value)
@@ -65,6 +66,10 @@ COrderEditDlg::COrderEditDlg(CWnd* pParent)
     : CCustomizeFieldPanel(pParent)
     , m_record(kTable, OrderColumns())
 {
+    for (const auto& boxes : { std::span<const BoxField>(kTextBoxes), std::span<const BoxField>(kNumberBoxes),
+             std::span<const BoxField>(kLists) })
+        m_record.NameFields(boxes);
+    m_record.NameField("Quantity", "数量");
 }
 
 COrderEditDlg::~COrderEditDlg() = default;
@@ -328,7 +333,7 @@ int COrderEditDlg::InsertOrder()
     });
     // No key back is a failure, never a guess.
     if (newKey.empty()) {
-        MessageBox(rs.m_strError.empty() ? std::string(kMissingRecord) : DbErrorMessage(rs.m_strError, std::string("insert into ") + kTable));
+        MessageBox(rs.m_strError.empty() ? std::string(kMissingRecord) : m_record.Failure(rs.m_strError, std::string("insert into ") + kTable));
         return 0;
     }
     m_Params.SetString(".", "KeyId", newKey);

@@ -20,17 +20,18 @@ struct Box
     UINT id;
     const char* field;
     bool number; // a floating number column
+    const char* caption = nullptr;
 };
 
 const Box kBoxes[] = {
-    { CPurchaseEditDlg::IDC_STOCKNAME, "StockName", false },
-    { CPurchaseEditDlg::IDC_CUSTOMERNAME, "CustomerName", false },
-    { CPurchaseEditDlg::IDC_SERIALCODE, "SerialCode", false },
-    { CPurchaseEditDlg::IDC_PRICE, "Price", true },
-    { CPurchaseEditDlg::IDC_CARRIAGE, "Carriage", true },
-    { CPurchaseEditDlg::IDC_TOTAL, "FDTotal", true },
-    { CPurchaseEditDlg::IDC_TIME, "FDTime", false },
-    { CPurchaseEditDlg::IDC_COMMENT, "Comment", false },
+    { CPurchaseEditDlg::IDC_STOCKNAME, "StockName", false, "产品名称" },
+    { CPurchaseEditDlg::IDC_CUSTOMERNAME, "CustomerName", false, "客户名称" },
+    { CPurchaseEditDlg::IDC_SERIALCODE, "SerialCode", false, "序列号" },
+    { CPurchaseEditDlg::IDC_PRICE, "Price", true, "价格" },
+    { CPurchaseEditDlg::IDC_CARRIAGE, "Carriage", true, "运费" },
+    { CPurchaseEditDlg::IDC_TOTAL, "FDTotal", true, "合计" },
+    { CPurchaseEditDlg::IDC_TIME, "FDTime", false, "付款时间" },
+    { CPurchaseEditDlg::IDC_COMMENT, "Comment", false, "备注" },
 };
 const LineBoxes kLine { CPurchaseEditDlg::IDC_PRICE, CPurchaseEditDlg::IDC_QUANTITY, CPurchaseEditDlg::IDC_CARRIAGE,
     CPurchaseEditDlg::IDC_TOTAL };
@@ -91,6 +92,7 @@ CPurchaseEditDlg::CPurchaseEditDlg(CWnd* pParent)
     : CDialog(IDD, pParent)
     , m_record("PurchaseData", PurchaseColumns())
 {
+    m_record.NameFields(kBoxes);
     static const bool registered = (RegisterTemplate(), true);
     (void)registered;
 }
@@ -198,7 +200,7 @@ void CPurchaseEditDlg::InsertPurchase()
         CollectFields(fields);
     });
     if (newKey.empty()) {
-        MessageBox(rs.m_strError.empty() ? std::string(kMissingRecord) : DbErrorMessage(rs.m_strError, "insert into PurchaseData"));
+        MessageBox(rs.m_strError.empty() ? std::string(kMissingRecord) : m_record.Failure(rs.m_strError, "insert into PurchaseData"));
         return;
     }
     m_Params.SetString(".", "KeyId", newKey);

@@ -27,11 +27,11 @@ enum : UINT {
 std::string Text(const char* value) { return value ? value : ""; }
 
 const BoxField kBoxes[] = {
-    { IDC_NAME, "Name" },
-    { IDC_CUSTOMERNAME, "CustomerName" },
-    { IDC_CLASSPATH, "ClassPath" },
-    { IDC_PRICE, "Price" },
-    { IDC_COMMENT, "Comment" },
+    { IDC_NAME, "Name", "产品名称" },
+    { IDC_CUSTOMERNAME, "CustomerName", "客户名称" },
+    { IDC_CLASSPATH, "ClassPath", "分类" },
+    { IDC_PRICE, "Price", "价格" },
+    { IDC_COMMENT, "Comment", "详细信息" },
 };
 
 } // namespace
@@ -72,6 +72,7 @@ CStockChanceEditDlg::CStockChanceEditDlg()
     : CDialog(IDD, nullptr)
     , m_record("StockChance", FieldNames(kBoxes))
 {
+    m_record.NameFields(kBoxes);
     static const bool registered = (RegisterTemplate(), true);
     (void)registered;
 }
@@ -227,7 +228,7 @@ void CStockChanceEditDlg::Insert()
         std::string error = !buildError.empty() ? buildError
             : m_pConnection                     ? m_pConnection->m_strError
                                                 : std::string();
-        MessageBox(DbErrorMessage(error, sql));
+        MessageBox(m_record.Failure(error, sql));
         return;
     }
     m_Params.SetInt(".", "KeyId", newKey);

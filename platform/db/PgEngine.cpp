@@ -543,8 +543,7 @@ bool PgEngine::AlterColumn(const std::string& table, const std::string& column, 
         ReadPgCell(r.get(), i, 0, oldType, v);
         const Value stored = v;
         if (!ConvertForColumn(v, code)) {
-            error = "列 " + text::FromUtf8Lenient(column) + " 的值 \"" + DescribeStoredValue(stored) + "\" 不能转换为 " +
-                    text::FromUtf8Lenient(type) + "，类型没有更改。";
+            error = ValueNotConvertible(text::FromUtf8Lenient(column), DescribeStoredValue(stored), type);
             return false;
         }
     }

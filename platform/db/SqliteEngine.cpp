@@ -537,8 +537,7 @@ bool SqliteEngine::AlterColumn(const std::string& table, const std::string& colu
         Value v = ReadSqliteValue(st.Get(), 1);
         const Value stored = v;
         if (!ConvertForColumn(v, code)) {
-            error = "列 " + text::FromUtf8Lenient(column) + " 的值 \"" + DescribeStoredValue(stored) +
-                    "\" 不能转换为 " + text::FromUtf8Lenient(type) + "，类型没有更改。";
+            error = ValueNotConvertible(text::FromUtf8Lenient(column), DescribeStoredValue(stored), type);
             return false;
         }
         values.emplace_back(sqlite3_column_int64(st.Get(), 0), std::move(v));

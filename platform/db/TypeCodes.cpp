@@ -105,4 +105,24 @@ std::string TextTooLong(std::string_view field, int length, std::string_view utf
         + " 个。";
 }
 
+const char* TypeKindName(std::string_view declared)
+{
+    const int code = TypeCodeFromDeclared(declared);
+    if (IsIntegerCode(code))
+        return "整数";
+    if (IsRealCode(code))
+        return "浮点数";
+    // Times are text columns to the engines, but a date to whoever declared them.
+    std::string t = UpperAscii(declared);
+    if (Has(t, "DATE") || Has(t, "TIME"))
+        return "日期";
+    return "文字";
+}
+
+std::string ValueNotConvertible(std::string_view field, std::string_view stored, std::string_view declared)
+{
+    return "字段 " + std::string(field) + " 的值 \"" + std::string(stored) + "\" 不能转换为" + TypeKindName(declared)
+        + "，类型没有更改。";
+}
+
 } // namespace db

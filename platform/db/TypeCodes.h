@@ -34,4 +34,12 @@ size_t Utf8Length(std::string_view utf8);
 // when the text fits (length 0: unbounded).
 std::string TextTooLong(std::string_view field, int length, std::string_view utf8);
 
+// A declared type by the name the program's dialogs give it: 整数, 浮点数, 日期 or 文字. GBK.
+const char* TypeKindName(std::string_view declared);
+
+// The refusal of a column type change that a stored value cannot follow, naming the field
+// and the new type by its kind (TypeKindName); stored: the value as the user would read it.
+// GBK.
+std::string ValueNotConvertible(std::string_view field, std::string_view stored, std::string_view declared);
+
 } // namespace db

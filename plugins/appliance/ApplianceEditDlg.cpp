@@ -17,12 +17,12 @@ CApplianceEditDlg::CApplianceEditDlg()
         IDC_NAME,
         "用品名称不能为空!",
         {
-            { IDC_NAME, "Name" },
-            { IDC_PROVIDER, "Provider" },
-            { IDC_MODEL, "Model" },
-            { IDC_SERIAL, "SerialCode" },
-            { IDC_CLAIMER, "Claimer" },
-            { IDC_COMMENT, "Comment" },
+            { IDC_NAME, "Name", false, "名称" },
+            { IDC_PROVIDER, "Provider", false, "厂家" },
+            { IDC_MODEL, "Model", false, "型号" },
+            { IDC_SERIAL, "SerialCode", false, "序列号" },
+            { IDC_CLAIMER, "Claimer", false, "领用人" },
+            { IDC_COMMENT, "Comment", false, "备注" },
         },
     })
 {

@@ -38,6 +38,9 @@ CCatalogueEditDlg::CCatalogueEditDlg(Record record)
     : m_record(std::move(record))
     , m_edited(m_record.table, CatalogueColumns(m_record))
 {
+    for (const Field& field : m_record.fields)
+        if (field.label)
+            m_edited.NameField(field.name, field.label);
 }
 
 CCatalogueEditDlg::~CCatalogueEditDlg() = default;
@@ -169,7 +172,7 @@ void CCatalogueEditDlg::InsertRecord()
             : !rs.m_strError.empty()   ? rs.m_strError
             : m_pConnection                        ? m_pConnection->m_strError
                                                    : "";
-        MessageBox(error.empty() ? std::string(kMissingRecord) : DbErrorMessage(error, "insert into " + std::string(m_record.table)));
+        MessageBox(error.empty() ? std::string(kMissingRecord) : m_edited.Failure(error, "insert into " + std::string(m_record.table)));
         return;
     }
     m_Params.SetString(".", "KeyId", stored);

@@ -37,7 +37,7 @@ protected:
         UINT id;
         const char* name;
         bool money = false; // an amount column: one number whose cents a double keeps exactly
-        const char* label = nullptr; // the box's caption, naming an amount that is refused
+        const char* label = nullptr; // the box's caption, naming the field in every refusal
     };
     struct Record
     {

@@ -4,11 +4,13 @@
 #include "platform/db/TypeCodes.h"
 #include "platform/text/Gbk.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/FieldDefList.h"
 
 #include <algorithm>
 
 std::string CheckTextLengths(CDbConnection* pDb, std::string_view table,
-                             const std::map<std::string, std::string>& texts)
+                             const std::map<std::string, std::string>& texts,
+                             const CFieldDefList* captions)
 {
     if (texts.empty() || !pDb || !pDb->m_pConnection)
         return std::string();
@@ -20,7 +22,8 @@ std::string CheckTextLengths(CDbConnection* pDb, std::string_view table,
         if (length <= 0 || value.size() <= static_cast<size_t>(length))
             continue;
         std::string utf8 = text::ToUtf8Lenient(value);
-        std::string tooLong = db::TextTooLong(field, length, utf8);
+        const char* caption = captions ? captions->CaptionOf(field) : nullptr;
+        std::string tooLong = db::TextTooLong(caption ? caption : field, length, utf8);
         if (!tooLong.empty())
             return tooLong;
     }

@@ -1,6 +1,7 @@
 #include "shared/lists/ClassNameDlg.h"
 
 #include "platform/win/Styles.h"
+#include "shared/db/FieldDefList.h"
 
 namespace {
 
@@ -25,13 +26,21 @@ BOOL CClassNameDlg::OnInitDialog()
     return TRUE;
 }
 
+const CFieldDefList& CClassNameDlg::Captions()
+{
+    static CFieldDefList captions;
+    if (captions.GetCount() == 0)
+        captions.Add("Name", kNameCaption, 200);
+    return captions;
+}
+
 void CClassNameDlg::BuildForm()
 {
     SetWindowText("输入分类名称");
     SetSize(300, 200);
     m_Layout.m_pOwner = this;
     CLayoutRow* row = m_Layout.AddRow(24, kFixed);
-    m_Layout.AddLabel(row, "分类名称:", 0, 80, kFixed);
+    m_Layout.AddLabel(row, (std::string(kNameCaption) + ":").c_str(), 0, 80, kFixed);
     m_Layout.AddEdit(row, kNameEdit, 100, kStretch);
     m_Layout.AddRow(60, kFixed);
     row = m_Layout.AddRow(24, kFixed);

@@ -8,6 +8,8 @@
 
 #include <string>
 
+class CFieldDefList;
+
 class CClassNameDlg : public CTemplateDlg
 {
 public:
@@ -20,6 +22,11 @@ public:
 
     CLayout m_Layout;
     std::string m_strName;
+
+    // The label of the name box, which refusals of a category's fields name them by. The
+    // path has no box: it keeps its column name.
+    static constexpr const char* kNameCaption = "分类名称";
+    static const CFieldDefList& Captions();
 
 private:
     void BuildForm();

@@ -6,6 +6,7 @@
 #include "shared/db/ParentRow.h"
 #include "shared/db/RecordInsert.h"
 #include "shared/db/SqlInsert.h"
+#include "shared/lists/ClassNameDlg.h"
 
 #include <algorithm>
 #include <vector>
@@ -98,7 +99,7 @@ HTREEITEM CClassTreeCtrl::AddClass(HTREEITEM hParent, std::string_view name)
             MessageBox(kParentGone);
         else
             MessageBox(DbErrorMessage(!insert.m_strError.empty() ? insert.m_strError : m_pConnection->m_strError,
-                                      sql.empty() ? "insert into " + m_strTable : sql));
+                                      sql.empty() ? "insert into " + m_strTable : sql, &CClassNameDlg::Captions()));
         return nullptr;
     }
     HTREEITEM item = InsertItem(name, 0, 0, hParent, TVI_LAST);

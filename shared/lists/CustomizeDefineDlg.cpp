@@ -1,5 +1,6 @@
 #include "shared/lists/CustomizeDefineDlg.h"
 
+#include "platform/db/TypeCodes.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
 #include "platform/win/Styles.h"
@@ -7,6 +8,7 @@
 #include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/DbTransaction.h"
+#include "shared/db/FieldDefList.h"
 #include "shared/db/SqlText.h"
 #include "shared/db/TextLimits.h"
 #include "shared/lists/ColumnWidths.h"
@@ -33,6 +35,16 @@ const GridField kFields[] = {
     { "DataType", "数据类型" },    { "Nullable", "允许空" },      { "DefaultValue", "缺省值" },
     { "ForeignKey", "外键约束" },  { "Description", "输入提示" },
 };
+
+// The definitions' columns as the grid heads them, for the refusals of a cell.
+const CFieldDefList& GridCaptions()
+{
+    static CFieldDefList captions;
+    if (captions.GetCount() == 0)
+        for (const GridField& f : kFields)
+            captions.Add(f.name, f.caption, 200);
+    return captions;
+}
 
 } // namespace
 
@@ -79,21 +91,27 @@ int CCustomizeDefineDlg::RowKey(int nRow) const
     return userfields::ParseKey(m_Grid.GetItemText(nRow, COL_KEYID));
 }
 
-bool CCustomizeDefineDlg::RefuseDefault(int nRow, int type, const std::string& value)
+std::string CCustomizeDefineDlg::RowLabel(int nRow) const
 {
     std::string label = m_Grid.GetItemText(nRow, COL_CAPTION);
-    if (label.empty())
-        label = m_Grid.GetItemText(nRow, COL_FIELDNAME);
-    const std::string refusal = userfields::DefaultRefusal(label, type, value);
+    return label.empty() ? m_Grid.GetItemText(nRow, COL_FIELDNAME) : label;
+}
+
+bool CCustomizeDefineDlg::RefuseDefault(int nRow, int type, const std::string& value, int textLimit)
+{
+    const std::string refusal = userfields::DefaultRefusal(RowLabel(nRow), type, value, textLimit);
     if (refusal.empty())
         return false;
     MessageBox(refusal);
     return true;
 }
 
-void CCustomizeDefineDlg::ShowFailure(const std::string& sql)
+void CCustomizeDefineDlg::ShowFailure(const std::string& sql, int nRow)
 {
-    MessageBox(DbErrorMessage(m_pConnection ? m_pConnection->m_strError : std::string(), sql));
+    CFieldDefList captions;
+    if (nRow > 0)
+        captions.Add(m_Grid.GetItemText(nRow, COL_FIELDNAME), RowLabel(nRow), 200);
+    MessageBox(DbErrorMessage(m_pConnection ? m_pConnection->m_strError : std::string(), sql, &captions));
 }
 
 bool CCustomizeDefineDlg::UpdateDefinition(const std::string& sql)
@@ -380,9 +398,12 @@ bool CCustomizeDefineDlg::SaveCell(int nRow, int nCol)
     // A formula cut short would compute something else: a text too long is refused whole.
     const std::string value = m_Grid.GetItemText(nRow, nCol);
     // Every new record would start with a value its own field refuses.
-    if (nCol == COL_DEFAULT && RefuseDefault(nRow, TypeCode(m_Grid.GetItemText(nRow, COL_DATATYPE)), value))
+    if (nCol == COL_DEFAULT
+        && RefuseDefault(nRow, TypeCode(m_Grid.GetItemText(nRow, COL_DATATYPE)), value,
+            TextLimit(m_pConnection, m_strTable, m_Grid.GetItemText(nRow, COL_FIELDNAME))))
         return false;
-    if (std::string tooLong = CheckTextLengths(m_pConnection, "CustomizeField", { { column, value } }); !tooLong.empty()) {
+    if (std::string tooLong = CheckTextLengths(m_pConnection, "CustomizeField", { { column, value } }, &GridCaptions());
+        !tooLong.empty()) {
         MessageBox(tooLong);
         return false;
     }
@@ -420,14 +441,14 @@ bool CCustomizeDefineDlg::ChangeDataType(int nRow)
         MessageBox(kNotFound);
         return false;
     }
-    if (RefuseDefault(nRow, type, m_Grid.GetItemText(nRow, COL_DEFAULT)))
+    if (RefuseDefault(nRow, type, m_Grid.GetItemText(nRow, COL_DEFAULT), db::DeclaredTextLength(ColumnType(type))))
         return false;
     // The column first: a value it cannot convert refuses the change before the
     // definition says anything new, and both roll back together.
     CDbTransaction trans(m_pConnection);
     std::string sql = "alter table " + m_strTable + " alter column " + field + " " + ColumnType(type);
     if (!m_pConnection->Execute(sql)) {
-        ShowFailure(sql);
+        ShowFailure(sql, nRow);
         return false;
     }
     sql = "update customizefield set datatype=" + std::to_string(type) + " where keyid=" + std::to_string(key);

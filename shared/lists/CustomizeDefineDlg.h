@@ -63,9 +63,13 @@ private:
     // The column type text that follows the name in the DDL statements.
     std::string ColumnType(int type) const;
     int RowKey(int nRow) const;
-    // Says so and answers true when a field of the type cannot hold the default.
-    bool RefuseDefault(int nRow, int type, const std::string& value);
-    void ShowFailure(const std::string& sql);
+    // The field of the row as the clerk names it: its caption, else its column name.
+    std::string RowLabel(int nRow) const;
+    // Says so and answers true when a field of the type cannot hold the default (textLimit:
+    // the characters its text column holds, 0 for no limit).
+    bool RefuseDefault(int nRow, int type, const std::string& value, int textLimit);
+    // The failure of the statement; one about the row's field names it by RowLabel.
+    void ShowFailure(const std::string& sql, int nRow = 0);
     // Runs an update of one definition; false (and says why) when it failed or changed no row.
     bool UpdateDefinition(const std::string& sql);
 

@@ -10,15 +10,16 @@
 #include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbFunctions.h"
 #include "shared/db/DbRecordset.h"
-#include "shared/views/BoxReaders.h"
 #include "shared/db/FieldDefList.h"
 #include "shared/db/RecordTable.h"
 #include "shared/db/SqlText.h"
 #include "shared/db/SqlUpdate.h"
+#include "shared/db/TextLimits.h"
 #include "shared/lists/UserFieldNames.h"
 #include "shared/lists/UserFieldValues.h"
 #include "shared/settings/TextHelpers.h"
 #include "shared/settings/TraceLog.h"
+#include "shared/views/BoxReaders.h"
 
 #include <QToolTip>
 #include <QWidget>
@@ -134,11 +135,15 @@ void CCustomizeFieldPanel::LoadFields(std::string_view table)
         std::string caption = Text(rows.GetValue("Caption"));
         std::string foreignKey = Text(rows.GetValue("ForeignKey"));
         const int dataType = rows.GetInt("DataType");
-        // A default its type cannot hold (stored before the editor checked it) would be
-        // refused in every new record although nobody typed it: it is left out.
+        // A default its field cannot hold (stored before the editor checked it: of another
+        // type, or longer than the column) would be refused in every new record although
+        // nobody typed it: it is left out.
         std::string defaultValue = Text(rows.GetValue("DefaultValue"));
+        const int textLimit = userfields::IsTextType(dataType) && !defaultValue.empty()
+            ? TextLimit(m_pConnection, table, fieldName)
+            : 0;
         if (std::string refusal = userfields::DefaultRefusal(caption.empty() ? fieldName : caption, dataType,
-                defaultValue); !refusal.empty()) {
+                defaultValue, textLimit); !refusal.empty()) {
             theTraceLog.Write((std::string(table) + "." + fieldName + ": " + refusal + "已忽略。\r\n").c_str());
             defaultValue.clear();
         }
@@ -340,15 +345,19 @@ int CCustomizeFieldPanel::SaveValues(std::string_view table)
         else
             update.SetString(f.fieldName, v.text);
     }
+    // A refusal names a field by the label the form shows beside it.
+    CFieldDefList captions;
+    for (const FieldSection& f : fields)
+        captions.Add(f.fieldName, f.caption.empty() ? f.fieldName : f.caption, f.dataType);
     const char* built = update.Build(m_pConnection);
     if (!built) {
-        MessageBox(update.m_strError);
+        MessageBox(DbErrorMessage(update.m_strError, "update " + std::string(table), &captions));
         return 0;
     }
     std::string sql = built;
     int affected = 0;
     if (!m_pConnection->Execute(sql, &affected)) {
-        MessageBox(DbErrorMessage(m_pConnection->m_strError, sql));
+        MessageBox(DbErrorMessage(m_pConnection->m_strError, sql, &captions));
         return 0;
     }
     if (affected < 1) {

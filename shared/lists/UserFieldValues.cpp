@@ -1,5 +1,7 @@
 #include "shared/lists/UserFieldValues.h"
 
+#include "platform/db/TypeCodes.h"
+#include "platform/text/Gbk.h"
 #include "platform/text/Numbers.h"
 #include "shared/views/BoxReaders.h"
 
@@ -30,8 +32,10 @@ const char* ValueRefusal(int dataType, std::string_view text)
     return nullptr;
 }
 
-std::string DefaultRefusal(const std::string& label, int dataType, const std::string& value)
+std::string DefaultRefusal(const std::string& label, int dataType, const std::string& value, int textLimit)
 {
+    if (IsTextType(dataType))
+        return db::TextTooLong(label + " 的缺省值", textLimit, text::ToUtf8Lenient(value));
     const char* why = ValueRefusal(dataType, value);
     return why ? "字段 " + label + " 的缺省值 \"" + value + "\" " + why : std::string();
 }

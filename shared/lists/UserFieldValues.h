@@ -16,7 +16,8 @@ bool IsBlank(int dataType, std::string_view text);
 // Why the field cannot hold the text (the number boxes' own wording), or null when it can.
 const char* ValueRefusal(int dataType, std::string_view text);
 // The refusal of a default the field cannot hold, naming the field by its label; empty when
-// it can (an empty default always can).
-std::string DefaultRefusal(const std::string& label, int dataType, const std::string& value);
+// it can (an empty default always can). textLimit: the characters a text field's column
+// holds (0: no limit).
+std::string DefaultRefusal(const std::string& label, int dataType, const std::string& value, int textLimit);
 
 } // namespace userfields

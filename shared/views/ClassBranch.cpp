@@ -6,6 +6,7 @@
 #include "shared/db/DbTransaction.h"
 #include "shared/db/SqlText.h"
 #include "shared/db/TextLimits.h"
+#include "shared/lists/ClassNameDlg.h"
 
 #include <set>
 #include <utility>
@@ -61,7 +62,7 @@ int CClassBranch::Rename(int nKeyId, std::string_view strName, std::string_view 
         return 0;
     }
     // The names and paths are checked against their columns as they are written.
-    m_strError = CheckTextLengths(m_pConnection, m_strClassTable, { { "Name", std::string(strName) }, { "ClassPath", std::string(strPath) } });
+    m_strError = CheckTextLengths(m_pConnection, m_strClassTable, { { "Name", std::string(strName) }, { "ClassPath", std::string(strPath) } }, &CClassNameDlg::Captions());
     if (!m_strError.empty())
         return 0;
     if (!Run("update " + m_strClassTable + " set name=" + QuoteSqlText(strName) + ",classpath="

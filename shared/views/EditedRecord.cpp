@@ -61,7 +61,7 @@ int CEditedRecord::Save(
                 if (transaction.Commit() == 1) {
                     return 1;
                 } else {
-                    error = DbErrorMessage(pDb->m_strError, "commit", m_pCaptions);
+                    error = DbErrorMessage(pDb->m_strError, "commit", Captions());
                     state = CRowSnapshot::State::Failed;
                 }
             } else if (state == CRowSnapshot::State::Failed) {
@@ -87,19 +87,31 @@ int CEditedRecord::Save(
     return 0;
 }
 
+void CEditedRecord::NameField(std::string_view field, std::string_view caption)
+{
+    if (!m_captions)
+        m_captions = std::make_unique<CFieldDefList>();
+    m_captions->Add(field, caption, 200);
+}
+
+std::string CEditedRecord::Failure(std::string_view error, std::string_view sql) const
+{
+    return DbErrorMessage(error, sql, Captions());
+}
+
 int CEditedRecord::Update(CWnd* pOwner, CDbConnection* pDb, CSqlUpdate& update)
 {
     update.SetTable(m_strTable);
     update.AddCondition(m_key.Condition());
     const char* built = update.Build(pDb);
     if (!built) {
-        pOwner->MessageBox(DbErrorMessage(update.m_strError, "update " + m_strTable, m_pCaptions));
+        pOwner->MessageBox(DbErrorMessage(update.m_strError, "update " + m_strTable, Captions()));
         return 0;
     }
     std::string sql = built;
     int affected = 0;
     if (!pDb || !pDb->Execute(sql, &affected)) {
-        pOwner->MessageBox(DbErrorMessage(pDb ? pDb->m_strError : std::string(), sql, m_pCaptions));
+        pOwner->MessageBox(DbErrorMessage(pDb ? pDb->m_strError : std::string(), sql, Captions()));
         return 0;
     }
     // The row was removed meanwhile: saying "saved" would be untrue.

@@ -7,15 +7,16 @@
 
 #include "platform/win/Wnd.h"
 #include "shared/db/DbRecordset.h"
+#include "shared/db/FieldDefList.h"
 #include "shared/db/RowSnapshot.h"
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CDbConnection;
-class CFieldDefList;
 class CIniDocument;
 class CSqlUpdate;
 
@@ -50,8 +51,22 @@ public:
     // changed the row, else 0 after showing why (DbErrorMessage) or m_strMissing.
     int Update(CWnd* pOwner, CDbConnection* pDb, CSqlUpdate& update);
 
+    // Names a field as the dialog's label does, in every failure the dialog shows.
+    void NameField(std::string_view field, std::string_view caption);
+    // The same for a table of boxes (rows with `field` and `caption` members).
+    template <class Boxes> void NameFields(const Boxes& boxes)
+    {
+        for (const auto& box : boxes)
+            if (box.caption)
+                NameField(box.field, box.caption);
+    }
+    // A failed statement of the dialog as the user reads it (DbErrorMessage), a field named
+    // as the dialog labels it; a field the dialog has no label for keeps its column name.
+    std::string Failure(std::string_view error, std::string_view sql) const;
+    const CFieldDefList* Captions() const { return m_pCaptions ? m_pCaptions : m_captions.get(); }
+
     std::string m_strMissing = "指定的数据不存在!";
-    // The captions failures name the dialog's fields by (not owned; none: their names).
+    // A list of captions the dialog keeps itself (not owned), in place of the named fields.
     const CFieldDefList* m_pCaptions = nullptr;
 
 private:
@@ -60,17 +75,19 @@ private:
     CRowSnapshot m_snapshot;
     RowKey m_key;
     bool m_bLoaded = false;
+    std::unique_ptr<CFieldDefList> m_captions; // made by the first NameField
 };
 
 // Opens the row of the table by key on rs: 1 when it is there, 0 when not, -1 when the
 // query failed (DbErrorMessage shown).
 int OpenRowByKey(CWnd* pOwner, CDbConnection* pDb, CDbRecordset& rs, const std::string& table, int nKeyId);
 
-// A box of a record dialog and the field it shows.
+// A box of a record dialog, the field it shows and the label beside it.
 struct BoxField
 {
     UINT id;
     const char* field;
+    const char* caption = nullptr; // none where only the box is read, never saved
 };
 
 // Shows the current row of rs in the dialog's boxes (rows with `id` and `field` members);

@@ -109,7 +109,7 @@ TEST_F(CustomerEditDlgTest, RefusalsKeepTheDialogOpenAndWriteNothing)
         longName += "丙";
     std::vector<Case> cases = {
         { "empty name", [](DatabaseTest&) {}, "", "客户名称不能为空" },
-        { "name longer than its column", [](DatabaseTest&) {}, longName, "字段 CustomerName 最多 100 个字符" },
+        { "name longer than its column", [](DatabaseTest&) {}, longName, "字段 客户名称 最多 100 个字符" },
         { "category removed by another desk", [](DatabaseTest&) {}, "x", "指定的数据不存在!", 9 },
         { "largest-key query fails", [](DatabaseTest& t) { t.m_db.Execute("alter table CustomerData rename to Gone"); },
           "x", "" },
@@ -180,7 +180,7 @@ TEST_F(CustomerEditDlgTest, AnUpdateWithTextLongerThanItsColumnKeepsTheDialogOpe
     EXPECT_EQ(result, kStillOpen);
     EXPECT_TRUE(openAfterOk);
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0], "字段 Phone 最多 100 个字符，现有 101 个。");
+    EXPECT_EQ(m_messages[0], "字段 联系电话 最多 100 个字符，现有 101 个。");
     EXPECT_EQ(Column("select CustomerName||'|'||Phone from CustomerData"), "旧名|1");
 }
 

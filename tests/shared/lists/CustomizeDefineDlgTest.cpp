@@ -205,7 +205,7 @@ TEST_F(CustomizeDefineDlgTest, CellEditsAndTheNullableToggleAreWrittenAtOnce)
         EXPECT_EQ(grid.GetItemText(1, Dlg::COL_CAPTION), "客户's 等级");
     });
     EXPECT_EQ(m_messages,
-              (std::vector<std::string> { "字段 Caption 最多 100 个字符，现有 101 个。", "指定的数据不存在!" }));
+              (std::vector<std::string> { "字段 字段名 最多 100 个字符，现有 101 个。", "指定的数据不存在!" }));
 }
 
 TEST_F(CustomizeDefineDlgTest, TypeChangesAlterTheColumnOrChangeNothing)
@@ -275,6 +275,13 @@ TEST_F(CustomizeDefineDlgTest, ADefaultItsFieldCannotHoldIsRefusedByName)
             EXPECT_EQ(grid.GetItemText(c.row, Dlg::COL_DEFAULT), now) << c.text;
             EXPECT_EQ(m_messages.size(), c.kept ? 0u : 1u) << c.text;
         }
+        // A text field's default is held to its column's length, in characters.
+        const std::string fits(100, 'x');
+        EditText(grid, 3, Dlg::COL_DEFAULT, fits + "y");
+        EXPECT_EQ(Column("select DefaultValue from CustomizeField where FieldName='d3'"), "abc");
+        EditText(grid, 3, Dlg::COL_DEFAULT, fits);
+        EXPECT_EQ(Column("select DefaultValue from CustomizeField where FieldName='d3'"), fits);
+        EditText(grid, 3, Dlg::COL_DEFAULT, "abc");
         EditText(grid, 1, Dlg::COL_DEFAULT, "abc");
         EditText(grid, 2, Dlg::COL_DEFAULT, "1,5");
         // A type its default cannot follow is refused as well: column and definition stay.
@@ -282,6 +289,7 @@ TEST_F(CustomizeDefineDlgTest, ADefaultItsFieldCannotHoldIsRefusedByName)
         EXPECT_EQ(grid.GetItemText(3, Dlg::COL_DATATYPE), "文字");
     });
     EXPECT_EQ(m_messages, (std::vector<std::string> {
+        "字段 d3 的缺省值 最多 100 个字符，现有 101 个。",
         "字段 数量 的缺省值 \"abc\" 不是整数，或超出范围 (-2147483648 到 2147483647)。",
         "字段 d2 的缺省值 \"1,5\" 不是一个数 (如 1234.56)。",
         "字段 d3 的缺省值 \"abc\" 不是整数，或超出范围 (-2147483648 到 2147483647)。",
@@ -335,7 +343,7 @@ TEST_F(CustomizeDefineDlgTest, AFormulaLongerThanItsColumnIsRefusedWholeNeverCut
         },
         IDCANCEL, "WageData");
     ASSERT_EQ(m_messages.size(), 2u);
-    EXPECT_NE(m_messages[0].find("字段 Description 最多 255 个字符，现有 40002 个"), std::string::npos) << m_messages[0];
+    EXPECT_NE(m_messages[0].find("字段 输入提示 最多 255 个字符，现有 40002 个"), std::string::npos) << m_messages[0];
     EXPECT_NE(m_messages[1].find("现有 256 个"), std::string::npos) << m_messages[1];
 }
 

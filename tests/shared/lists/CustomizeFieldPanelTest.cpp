@@ -301,9 +301,12 @@ TEST_F(CustomizeFieldPanelTest, ADefaultItsFieldCannotHoldIsLeftOutAndNoted)
     Define("d1", 3, "Integer", "数量", 0, "", "abc");
     Define("d2", 5, "Double", "重量", 1, "", "1,5");
     Define("d3", 3, "Integer", "件数", 1, "", " 12 ");
+    // A text default longer than its column would be refused by every OK; one that fits is kept.
+    Define("d4", 200, "VARCHAR(100)", "备注二", 1, "", std::string(150, 'x'));
+    Define("d5", 200, "VARCHAR(100)", "备注三", 1, "", std::string(100, 'y'));
     std::vector<std::string> shown;
     Run(0, [&](TestForm& f) {
-        for (UINT id : { 7001u, 7002u, 7003u })
+        for (UINT id : { 7001u, 7002u, 7003u, 7004u, 7005u })
             shown.push_back(f.GetDlgItemText(id));
         f.m_Params.SetInt(".", "KeyId", 1); // as a derived dialog's insert leaves it
         f.OnOK(); // a required field without a usable default is empty
@@ -311,14 +314,15 @@ TEST_F(CustomizeFieldPanelTest, ADefaultItsFieldCannotHoldIsLeftOutAndNoted)
         f.SetDlgItemText(7001, "3");
         f.OnOK();
     });
-    EXPECT_EQ(shown, (std::vector<std::string> { "", "", " 12 " }));
+    EXPECT_EQ(shown, (std::vector<std::string> { "", "", " 12 ", "", std::string(100, 'y') }));
     EXPECT_EQ(m_lastSaved, 1);
     EXPECT_TRUE(m_messages.empty()) << m_messages[0];
-    EXPECT_EQ(Values("d1, d3", "OrderData") + "|" + Column("select count(*) from OrderData where d2 is null"),
-              "3|12|1");
+    EXPECT_EQ(Values("d1, d3, d5", "OrderData") + "|" + Column("select count(*) from OrderData where d2 is null and d4 is null"),
+              "3|12|" + std::string(100, 'y') + "|1");
     theTraceLog.Close();
     EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File("trace.log")),
               "OrderData.d1: 字段 数量 的缺省值 \"abc\" 不是整数，或超出范围 (-2147483648 到 2147483647)。已忽略。\r\n"
-              "OrderData.d2: 字段 重量 的缺省值 \"1,5\" 不是一个数 (如 1234.56)。已忽略。\r\n");
+              "OrderData.d2: 字段 重量 的缺省值 \"1,5\" 不是一个数 (如 1234.56)。已忽略。\r\n"
+              "OrderData.d4: 字段 备注二 的缺省值 最多 100 个字符，现有 150 个。已忽略。\r\n");
     theTraceLog.SetPath(oldTrace);
 }

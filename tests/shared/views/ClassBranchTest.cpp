@@ -41,7 +41,7 @@ TEST_F(ClassBranchTest, ANameOrAPathLongerThanItsColumnChangesNothing)
 {
     CClassBranch branch(&m_db, "CustomerClass", "CustomerData", "CustomerClass");
     EXPECT_EQ(branch.Rename(2, std::string(101, 'n'), "/A/" + std::string(101, 'n') + "/"), 0);
-    EXPECT_NE(branch.m_strError.find("Name 最多 100 个字符"), std::string::npos) << branch.m_strError;
+    EXPECT_NE(branch.m_strError.find("字段 分类名称 最多 100 个字符"), std::string::npos) << branch.m_strError;
     // The new name fits, but a descendant's path grows past its column.
     Exec("update CustomerClass set Name='" + std::string(100, 'c') + "' where KeyId=3");
     const std::string name(100, 'b');
