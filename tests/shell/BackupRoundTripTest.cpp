@@ -196,20 +196,6 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    // Enough rows that a backup's copy onto a 16 MB stick takes a while.
-    void FillForASlowCopy()
-    {
-        const std::string fill = OnServer()
-            ? "insert into tracedata (keyid, fdtext) select g, repeat('x', 400) from generate_series(10, 12000) g"
-            : "with recursive n(i) as (select 10 union all select i + 1 from n where i < 12000) "
-              "insert into TraceData (KeyId, FDText) select i, substr(hex(zeroblob(200)), 1, 400) from n";
-        std::string error;
-        if (OnServer())
-            ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb, fill, error)) << error;
-        else
-            Exec(fill);
-    }
-
     // The names in a folder, sorted.
     static std::vector<std::string> NamesIn(const std::string& folder)
     {
@@ -530,7 +516,8 @@ TEST_F(BackupRoundTripTest, ABackupOnAUsbStickRemovesOnlyItsOwnLeftovers)
     UsbStick stick(m_dir.File("stick"));
     if (stick.Path().empty())
         GTEST_SKIP() << "no exFAT file system can be mounted here";
-    ASSERT_NO_FATAL_FAILURE(FillForASlowCopy());
+    // Enough rows that the copy onto the stick, which holds 16 MB, takes a while.
+    ASSERT_NO_FATAL_FAILURE(FillTraces(12000));
     testsupport::ScopedEnv cache("XDG_CACHE_HOME", m_dir.File("cache").c_str());
     // The user's files, named like a broken-off copy, some of them of the very backup's name.
     const std::map<std::string, std::string> users = {
@@ -603,7 +590,8 @@ TEST_F(BackupRoundTripTest, ABackupKilledOnAUsbStickLeavesNoDatabaseThere)
     if (stick.Path().empty())
         GTEST_SKIP() << "no exFAT file system can be mounted here (needs root, a loop device, exfatprogs and "
                         "exfat-fuse)";
-    ASSERT_NO_FATAL_FAILURE(FillForASlowCopy());
+    // Enough rows that the copy onto the stick, which holds 16 MB, takes a while.
+    ASSERT_NO_FATAL_FAILURE(FillTraces(12000));
     std::string error;
     // A work folder of this test's own, which no other test's backup uses meanwhile.
     testsupport::ScopedEnv cache("XDG_CACHE_HOME", m_dir.File("cache").c_str());
