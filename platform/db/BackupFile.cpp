@@ -417,26 +417,49 @@ std::string FolderOf(const std::string& nativePath)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
 }
 
-// On a file system without unnamed files the copy is written under the backup's name
-// with this ending until it is whole.
-constexpr std::string_view kIncomplete = ".incomplete-";
-
-bool IsIncompleteCopy(std::string_view name)
+std::string NameOf(const std::string& nativePath)
 {
-    const size_t at = name.rfind(kIncomplete);
-    if (at == std::string_view::npos || at == 0 || name.size() != at + kIncomplete.size() + 6)
+    const size_t slash = nativePath.rfind('/');
+    return slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
+}
+
+// On a file system without unnamed files the copy is written under the backup's name
+// with this ending and six random characters until it is whole.
+constexpr std::string_view kIncomplete = ".incomplete-";
+// What such a copy starts with until it is whole, in place of the header's first bytes that
+// make a file a database: a copy broken off opens as no database, and the next backup of
+// the same name knows it for its own.
+constexpr std::string_view kIncompleteMark = "BrindoIncomplete";
+constexpr size_t kMagic = 16; // the database header's first bytes
+static_assert(kIncompleteMark.size() == kMagic);
+
+// Whether a file of the backup's folder is named as a copy on its way to the backup's name.
+bool IsIncompleteCopyOf(std::string_view name, std::string_view backupName)
+{
+    const size_t random = backupName.size() + kIncomplete.size();
+    if (name.size() != random + 6 || name.substr(0, backupName.size()) != backupName
+        || name.substr(backupName.size(), kIncomplete.size()) != kIncomplete)
         return false;
-    for (char c : name.substr(at + kIncomplete.size()))
+    for (char c : name.substr(random))
         if (!std::isalnum(static_cast<unsigned char>(c)))
             return false;
     return true;
 }
 
-// The work file's bytes to fd. The header's first bytes, which make the file a database,
-// go last: a copy broken off is no database file any program opens.
+// Whether a copy so named is ours: it starts with the mark, or it is empty, all a kill
+// between its creation and its first bytes leaves (and nobody's data).
+bool HoldsIncompleteMark(int fd)
+{
+    char head[kMagic];
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    return n == 0 || (n == static_cast<ssize_t>(sizeof head) && std::string_view(head, sizeof head) == kIncompleteMark);
+}
+
+// The work file's bytes to fd, with the mark in place of the header's first bytes; those go
+// last, once the rest is on disk, so that the copy is without the mark only for the moment
+// between them and its name, and then whole.
 bool CopyBytes(int from, int to)
 {
-    constexpr size_t kMagic = 16;
     std::vector<char> buffer(1 << 20);
     char magic[kMagic] = {};
     for (off_t at = 0;;) {
@@ -446,10 +469,11 @@ bool CopyBytes(int from, int to)
         if (n < 0)
             return false;
         if (n == 0)
-            return at < static_cast<off_t>(kMagic) || ::pwrite(to, magic, kMagic, 0) == static_cast<ssize_t>(kMagic);
+            return at < static_cast<off_t>(kMagic)
+                || (::fsync(to) == 0 && ::pwrite(to, magic, kMagic, 0) == static_cast<ssize_t>(kMagic));
         if (at == 0 && static_cast<size_t>(n) >= kMagic) {
             std::memcpy(magic, buffer.data(), kMagic);
-            std::memset(buffer.data(), 0, kMagic);
+            std::memcpy(buffer.data(), kIncompleteMark.data(), kMagic);
         }
         for (ssize_t put = 0; put < n;) {
             const ssize_t w = ::write(to, buffer.data() + put, static_cast<size_t>(n - put));
@@ -502,13 +526,16 @@ bool PlaceBackupFile(const WorkFile& work, const std::string& nativePath, std::s
         return FailWithErrno("无法创建文件: ", nativePath, error, why);
     // Elsewhere a copy, in an unnamed file named only once it is whole: a kill at any point
     // leaves nothing behind. Where the file system has no unnamed files (a FAT or exFAT
-    // stick), under a name that says the copy is incomplete, whatever a kill left under
-    // such names before going first.
+    // stick), under a name that says the copy is incomplete, whatever a kill left of a copy
+    // to the same name before going first.
     const std::string dir = FolderOf(nativePath);
     std::string named;
     int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        RemoveLeftovers(dir, IsIncompleteCopy);
+        // Only what an earlier backup of this name left: the folder is the user's.
+        const std::string name = NameOf(nativePath);
+        RemoveLeftovers(
+            dir, [&name](std::string_view file) { return IsIncompleteCopyOf(file, name); }, HoldsIncompleteMark);
         named = nativePath + std::string(kIncomplete) + "XXXXXX";
         fd = CreateLockedFile(named);
     }

@@ -78,7 +78,8 @@ int CreateLockedFile(std::string& pattern)
     }
 }
 
-void RemoveLeftovers(const std::string& folder, const std::function<bool(std::string_view)>& isLeftover)
+void RemoveLeftovers(const std::string& folder, const std::function<bool(std::string_view)>& isLeftover,
+                     const std::function<bool(int)>& holdsMark)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
@@ -89,8 +90,10 @@ void RemoveLeftovers(const std::string& folder, const std::function<bool(std::st
         const std::string path = folder + "/" + e->d_name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st {};
-        // Held while the name goes, so the copy that made it cannot be running.
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        // Held while the name goes, so the copy that made it cannot be running; the mark is
+        // read under it too, so no copy is writing it meanwhile.
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && (!holdsMark || holdsMark(fd)))
             ::unlink(path.c_str());
         if (fd >= 0)
             ::close(fd);

@@ -15,8 +15,11 @@ namespace db {
 int CreateLockedFile(std::string& pattern);
 
 // Removes the files of the folder whose names `isLeftover` accepts and that no running copy
-// holds locked.
-void RemoveLeftovers(const std::string& folder, const std::function<bool(std::string_view)>& isLeftover);
+// holds locked. Where the folder is not the program's own, `holdsMark` is asked too, once the
+// file is open and locked (what it is given is the file's descriptor), so that only what a
+// copy of ours left is taken.
+void RemoveLeftovers(const std::string& folder, const std::function<bool(std::string_view)>& isLeftover,
+                     const std::function<bool(int)>& holdsMark = {});
 
 // A private file in the program's work folder on the account's own disk (see
 // sys::UserWorkFolder), removed when the object goes.

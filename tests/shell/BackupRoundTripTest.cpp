@@ -19,10 +19,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <filesystem>
 #include <fcntl.h>
+#include <map>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -190,6 +194,16 @@ protected:
             EXPECT_TRUE(PgServer::Shared()->DropDatabase(name, error)) << error;
         }
         DatabaseTest::TearDown();
+    }
+
+    // The names in a folder, sorted.
+    static std::vector<std::string> NamesIn(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     std::vector<std::string> m_extraServerDbs;
@@ -467,7 +481,108 @@ TEST_F(BackupRoundTripTest, ABackupGoesOntoAUsbStickWholeAndNeverOverAFile)
 
 namespace {
 
+// A child process running work, killed and reaped when the object goes unless it was before.
+class Child
+{
+public:
+    explicit Child(const std::function<int()>& work)
+        : m_pid(::fork())
+    {
+        if (m_pid == 0)
+            ::_exit(work());
+    }
+    ~Child() { Kill(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    bool Started() const { return m_pid > 0; }
+    void Stop() const { ::kill(m_pid, SIGSTOP); }
+    void Kill()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid;
+};
+
 } // namespace
+
+TEST_F(BackupRoundTripTest, ABackupOnAUsbStickRemovesOnlyItsOwnLeftovers)
+{
+    UsbStick stick(m_dir.File("stick"));
+    if (stick.Path().empty())
+        GTEST_SKIP() << "no exFAT file system can be mounted here";
+    // Enough rows that the copy onto the stick, which holds 16 MB, takes a while.
+    ASSERT_NO_FATAL_FAILURE(FillTraces(12000));
+    testsupport::ScopedEnv cache("XDG_CACHE_HOME", m_dir.File("cache").c_str());
+    // The user's files, named like a broken-off copy, some of them of the very backup's name.
+    const std::map<std::string, std::string> users = {
+        { "thesis.incomplete-draft1", "第三章" },
+        { "photos.incomplete-family", std::string("\x89PNG\r\n\x1a\n", 8) },
+        { "crm.bak.incomplete-draft1", "提纲" },
+        { "crm.bak.incomplete-abc123", std::string("SQLite format 3\0", 16) + std::string(4080, '\0') },
+        { "crm.bak.incomplete-abc12", "" },
+        { "crm.bak.incomplete-abc1234", "" },
+        { "old-crm.bak.incomplete-abc123", "" },
+    };
+    for (const auto& [name, bytes] : users)
+        testsupport::WriteFileBytes(stick.Path() + name, bytes);
+    // Empty under the very pattern is what a kill between the copy's creation and its first
+    // bytes leaves: nothing is lost by taking it.
+    testsupport::WriteFileBytes(stick.Path() + "crm.bak.incomplete-Zz9zz9", "");
+    const std::string target = stick.Path() + "crm.bak";
+    auto copiesOf = [&](const std::string& prefix) {
+        std::vector<std::string> found;
+        for (const std::string& name : NamesIn(stick.Path()))
+            if (name.rfind(prefix, 0) == 0 && !users.count(name))
+                found.push_back(name);
+        return found;
+    };
+
+    // Another backup of that name is running, stopped halfway through its copy onto the stick.
+    Child running([&] {
+        CDbConnection own;
+        return own.Open(m_strConnect) == 1 && own.BackupTo(target) == 1 ? 0 : 1;
+    });
+    ASSERT_TRUE(running.Started());
+    std::string copy;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         copy.empty() && std::chrono::steady_clock::now() < until;) {
+        struct stat st {};
+        for (const std::string& name : copiesOf("crm.bak.incomplete-"))
+            if (::stat((stick.Path() + name).c_str(), &st) == 0 && st.st_size > 0)
+                copy = name;
+        if (copy.empty())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    running.Stop();
+    ASSERT_FALSE(copy.empty()) << "the other backup's copy never showed on the stick";
+    ASSERT_FALSE(testsupport::FileExists(target)) << "the other backup ended before it could be stopped";
+
+    // This desk's backup leaves the running copy alone.
+    ASSERT_EQ(m_db.BackupTo(target), 1) << text::ToUtf8Lenient(m_db.m_strError);
+    EXPECT_EQ(copiesOf("crm.bak.incomplete-"), std::vector<std::string> { copy });
+    // Killed, it leaves its copy behind; a backup of another name leaves that too.
+    running.Kill();
+    ASSERT_EQ(m_db.BackupTo(stick.Path() + "other.bak"), 1) << text::ToUtf8Lenient(m_db.m_strError);
+    EXPECT_EQ(copiesOf("crm.bak.incomplete-"), std::vector<std::string> { copy });
+    // The next backup of that name takes it away.
+    ::unlink(target.c_str());
+    ASSERT_EQ(m_db.BackupTo(target), 1) << text::ToUtf8Lenient(m_db.m_strError);
+    EXPECT_EQ(copiesOf("crm.bak.incomplete-"), std::vector<std::string> {});
+    // Nothing of the user's was touched.
+    std::vector<std::string> expected = { "crm.bak", "other.bak" };
+    for (const auto& [name, bytes] : users) {
+        expected.push_back(name);
+        EXPECT_EQ(testsupport::ReadFileBytes(stick.Path() + name), bytes) << name;
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(NamesIn(stick.Path()), expected);
+}
 
 TEST_F(BackupRoundTripTest, ABackupKilledOnAUsbStickLeavesNoDatabaseThere)
 {
@@ -475,24 +590,12 @@ TEST_F(BackupRoundTripTest, ABackupKilledOnAUsbStickLeavesNoDatabaseThere)
     if (stick.Path().empty())
         GTEST_SKIP() << "no exFAT file system can be mounted here (needs root, a loop device, exfatprogs and "
                         "exfat-fuse)";
-    // Enough rows that the copy takes a while; the stick holds 16 MB.
-    const std::string fill = OnServer()
-        ? "insert into tracedata (keyid, fdtext) select g, repeat('x', 400) from generate_series(10, 12000) g"
-        : "with recursive n(i) as (select 10 union all select i + 1 from n where i < 12000) "
-          "insert into TraceData (KeyId, FDText) select i, substr(hex(zeroblob(200)), 1, 400) from n";
+    // Enough rows that the copy onto the stick, which holds 16 MB, takes a while.
+    ASSERT_NO_FATAL_FAILURE(FillTraces(12000));
     std::string error;
-    if (OnServer())
-        ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb, fill, error)) << error;
-    else
-        Exec(fill);
     // A work folder of this test's own, which no other test's backup uses meanwhile.
     testsupport::ScopedEnv cache("XDG_CACHE_HOME", m_dir.File("cache").c_str());
-    auto onStick = [&] {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(stick.Path()))
-            names.push_back(e.path().filename().string());
-        return names;
-    };
+    auto onStick = [&] { return NamesIn(stick.Path()); };
     const std::string target = stick.Path() + "killed.bak";
     int leftovers = 0;
     const bool finished = testsupport::KillAtGrowingDelays(
@@ -518,10 +621,14 @@ TEST_F(BackupRoundTripTest, ABackupKilledOnAUsbStickLeavesNoDatabaseThere)
             return !HasFailure();
         });
     EXPECT_TRUE(finished);
-    // The next backup into the folder takes whatever a kill left there away.
+    // The next backup of that name takes whatever the kills left there away. Only a kill in
+    // the last instant, the copy whole and not yet named, leaves a whole backup, which no
+    // longer carries the mark of a copy broken off and stays.
     ::unlink(target.c_str());
-    ASSERT_EQ(m_db.BackupTo(stick.Path() + "next.bak"), 1) << text::ToUtf8Lenient(m_db.m_strError);
-    EXPECT_EQ(onStick(), std::vector<std::string> { "next.bak" }) << leftovers << " left by kills";
+    ASSERT_EQ(m_db.BackupTo(target), 1) << text::ToUtf8Lenient(m_db.m_strError);
+    for (const std::string& name : onStick())
+        EXPECT_TRUE(name == "killed.bak" || db::CheckBackupFile(stick.Path() + name, error))
+            << name << " stayed of " << leftovers << " left by kills";
     // And so does every backup with the work files killed runs left in the program's folder.
     std::vector<std::string> work;
     for (const auto& e : std::filesystem::directory_iterator(sys::UserWorkFolder()))

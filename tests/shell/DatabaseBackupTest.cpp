@@ -468,16 +468,8 @@ TEST_F(DatabaseBackupTest, ServerBackupIsWrittenFromTheProgramsSchema)
 
 TEST_F(DatabaseBackupTest, ABackupKilledMidwayLeavesNothingBehind)
 {
-    // Enough rows that the copy takes a while.
-    const std::string fill = OnServer()
-        ? "insert into tracedata (keyid, fdtext) select g, repeat('x', 400) from generate_series(10, 30000) g"
-        : "with recursive n(i) as (select 10 union all select i + 1 from n where i < 30000) "
-          "insert into TraceData (KeyId, FDText) select i, substr(hex(zeroblob(200)), 1, 400) from n";
+    ASSERT_NO_FATAL_FAILURE(FillTraces(30000));
     std::string error;
-    if (OnServer())
-        ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb, fill, error)) << error;
-    else
-        Exec(fill);
     const std::set<std::string> before = Entries();
     const std::string target = m_dir.File("killed.bak");
     const bool finished = testsupport::KillAtGrowingDelays(

@@ -78,6 +78,23 @@ public:
         return answer;
     }
     void Exec(const std::string& sql) { ASSERT_EQ(m_db.Execute(sql), 1) << sql << ": " << m_db.m_strError; }
+    // Trace records with keys 10 .. last, 400 characters of text each, written past the data
+    // layer: enough of them that a backup takes a while.
+    void FillTraces(int last)
+    {
+        const std::string n = std::to_string(last);
+        if (OnServer()) {
+            std::string error;
+            ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb,
+                                                   "insert into tracedata (keyid, fdtext) select g, repeat('x', 400) "
+                                                   "from generate_series(10, " + n + ") g",
+                                                   error))
+                << error;
+        } else {
+            Exec("with recursive n(i) as (select 10 union all select i + 1 from n where i < " + n + ") "
+                 "insert into TraceData (KeyId, FDText) select i, substr(hex(zeroblob(200)), 1, 400) from n");
+        }
+    }
     // The fields of the first row "select <fields> from <fromWhere>" gives, joined by "|",
     // each as the data layer writes a value (a real in its shortest form: "10", "12.5"),
     // whichever engine holds it.
