@@ -7,12 +7,16 @@
 #include "platform/db/Connection.h"
 #include "platform/db/PageQuery.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/ServerLinkEvents.h"
 #include "platform/sys/UserFolders.h"
 #include "platform/win/Wnd.h"
 #include "shell/DatabaseBackup.h"
+#include "shell/ServerLinkEvents.h"
 #include "shared/views/RecordListView.h"
 #include "tests/support/FrameLogin.h"
 #include "tests/support/DatabaseTest.h"
+
+#include <QCoreApplication>
 
 #include <chrono>
 #include <algorithm>
@@ -702,5 +706,47 @@ TEST_F(BackupRoundTripTest, TheFileMenuRestoresUnderAnOpenListAndTheNextListShow
     EXPECT_EQ(m_messages, std::vector<std::string> { "数据恢复成功\r\n" + backup });
     EXPECT_EQ(shownKeys(), "3;2;1");
     EXPECT_EQ(Column("select CustomerName from CustomerData order by KeyId"), "A;B;C");
+    frame.reset();
+}
+
+TEST_F(BackupRoundTripTest, ARestoreRightAfterAServerRestartTellsTheLinkWasLostOnlyOnceItHasEnded)
+{
+    if (!OnServer())
+        GTEST_SKIP() << "a file has no link to lose";
+    Exec("insert into UserData (KeyId, UserName, UserPass) values (1, 'roded', 'roded')");
+    // Large enough that the restore shows its progress window and lets the queue through.
+    std::string error;
+    ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb,
+                                           "insert into tracedata (keyid, title, fdtext) select i, 't' || i, "
+                                           "repeat(md5(i::text), 100) from generate_series(1, 2000) as i",
+                                           error))
+        << error;
+    const std::string backup = m_dir.File("firm.bak");
+    ASSERT_EQ(m_db.BackupTo(backup), 1) << m_db.m_strError;
+    ASSERT_GE(std::filesystem::file_size(backup), 4u << 20);
+    InstallServerLinkEvents();
+    struct Uninstall
+    {
+        ~Uninstall() { db::SetServerLinkEvents({}); }
+    } uninstall;
+    auto frame = testsupport::StartFrameAs(m_hooks, "roded", "roded");
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->m_strUserName, "roded");
+    m_hooks->fileDialog = [&](const win::FileDialogRequest&) -> std::optional<std::string> { return backup; };
+    // Each box as it opens, and whether a transaction was open on the frame's link then.
+    std::vector<std::pair<std::string, bool>> boxes;
+    m_hooks->messageBox = [&](const win::MessageBoxRequest& r) {
+        boxes.emplace_back(r.text, frame->m_Connection.m_pConnection->InTransaction());
+        return IDOK;
+    };
+    ASSERT_TRUE(PgServer::Shared()->Restart(error)) << error;
+
+    frame->RunCommand(32843);
+    const std::pair<std::string, bool> done { "数据恢复成功\r\n" + backup, false };
+    EXPECT_EQ(boxes, (std::vector<std::pair<std::string, bool>> { done }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(boxes, (std::vector<std::pair<std::string, bool>> { done, { kLinkRestoredText, false } }));
+    EXPECT_EQ(Column("select count(*) from TraceData"), "2000");
     frame.reset();
 }
