@@ -5,6 +5,8 @@
 #include "platform/db/ServerLinkEvents.h"
 #include "platform/win/Hooks.h"
 #include "platform/win/Styles.h"
+#include "shell/PopupProgress.h"
+#include "tests/support/DatabaseTest.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -33,6 +35,21 @@ protected:
 
     win::ScopedHooks m_hooks;
     std::vector<std::string> m_messages;
+};
+
+class ServerLinkNoticeTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        InstallServerLinkEvents();
+    }
+    void TearDown() override
+    {
+        db::SetServerLinkEvents({});
+        DatabaseTest::TearDown();
+    }
 };
 
 } // namespace
@@ -77,4 +94,28 @@ TEST_F(ServerLinkEventsTest, HeldWorkLetsTheQueueThroughWithoutTheMessageThenTel
     }
     Pump();
     EXPECT_EQ(m_messages.size(), 1u);
+}
+
+TEST_F(ServerLinkNoticeTest, AProgressWindowAndATransactionKeepTheNoticeUntilBothHaveEnded)
+{
+    if (!OnServer())
+        GTEST_SKIP() << "a file has no link to lose";
+    std::string error;
+    ASSERT_TRUE(PgServer::Shared()->Restart(error)) << error;
+    {
+        // An import as the lists run it: the window up, the transaction begun on the new link.
+        CPopupProgress progress(nullptr, "正在导入数据", FALSE);
+        progress.BeginModal("正在导入数据", FALSE);
+        ASSERT_EQ(m_db.BeginTrans(), 1) << m_db.m_strError;
+        for (int i = 0; i < 3; ++i)
+            progress.PumpMessages(TRUE);
+        EXPECT_TRUE(m_messages.empty());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_messages.empty()) << "the transaction is still open";
+    Exec("insert into CustomerData (KeyId, CustomerName) values (1, 'A')");
+    ASSERT_EQ(m_db.CommitTrans(), 1) << m_db.m_strError;
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(m_messages, std::vector<std::string> { kLinkRestoredText });
 }
