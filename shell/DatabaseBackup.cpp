@@ -7,6 +7,7 @@
 #include "platform/win/FileDialog.h"
 #include "platform/win/Wnd.h"
 #include "shared/db/DbConnection.h"
+#include "shared/db/DbErrorMessage.h"
 #include "shell/CommandTable.h"
 #include "shell/PopupProgress.h"
 
@@ -20,10 +21,16 @@ constexpr const char* kRodedOnly = "只有用户roded具有此权力";
 // From this size on a restore shows how far it is; a smaller one is over at once.
 constexpr long long kProgressFromBytes = 4 << 20;
 
-// What the user is told when a backup fails, by why.
-std::string BackupFailureText(const CDbConnection& connection)
+// What the user is told when a backup or a restore fails, by why. A failure the database
+// reported (the server cannot be reached, a statement refused) is told in the layer's words
+// by both; a restore's own file that cannot be copied keeps its short text. The layer's
+// words go to trace.log whenever no reason of the user's own (a name taken, a damaged
+// backup) explains the failure.
+std::string CopyFailureText(const CDbConnection& connection, bool restore, const std::string& path)
 {
-    switch (connection.m_pConnection ? connection.m_pConnection->LastCopyFailure() : db::CopyFailure::Other) {
+    const db::CopyFailure why =
+        connection.m_pConnection ? connection.m_pConnection->LastCopyFailure() : db::CopyFailure::Other;
+    switch (why) {
     case db::CopyFailure::TargetExists:
         return "备份失败,目标文件可能已经存在!";
     case db::CopyFailure::FolderMissing:
@@ -31,10 +38,16 @@ std::string BackupFailureText(const CDbConnection& connection)
     case db::CopyFailure::FolderReadOnly:
         return "备份失败,不能写入目标文件夹!";
     case db::CopyFailure::DiskFull:
-        return "备份失败,磁盘空间不足!";
+        if (!restore)
+            return "备份失败,磁盘空间不足!";
+        break;
+    case db::CopyFailure::NotABackup:
+        return "打开备份文件失败";
     default:
-        return connection.m_strError;
+        break;
     }
+    TraceDbFailure(connection.m_strError, (restore ? "restore from " : "backup to ") + path);
+    return restore && why != db::CopyFailure::Database ? "复制文件失败!" : connection.m_strError;
 }
 
 // Shared first steps: the right and a database the data layer can copy. False when the command stops here.
@@ -80,7 +93,7 @@ void Backup(CWnd* pOwner, CDbConnection& connection, const std::string& userName
         CWaitCursor wait;
         ok = connection.BackupTo(path);
     }
-    pOwner->MessageBox(ok ? "备份成功\r\n" + path : BackupFailureText(connection));
+    pOwner->MessageBox(ok ? "备份成功\r\n" + path : CopyFailureText(connection, false, path));
 }
 
 bool Restore(CWnd* pOwner, CDbConnection& connection, const std::string& userName)
@@ -120,18 +133,15 @@ bool Restore(CWnd* pOwner, CDbConnection& connection, const std::string& userNam
         });
     }
     if (!restored) {
-        const db::CopyFailure why =
-            connection.m_pConnection ? connection.m_pConnection->LastCopyFailure() : db::CopyFailure::Other;
-        if (why == db::CopyFailure::NotABackup)
-            pOwner->MessageBox("打开备份文件失败");
-        else if (why != db::CopyFailure::Cancelled)
-            pOwner->MessageBox("复制文件失败!");
+        if (!connection.m_pConnection || connection.m_pConnection->LastCopyFailure() != db::CopyFailure::Cancelled)
+            pOwner->MessageBox(CopyFailureText(connection, true, path));
         return false;
     }
     // Reopen so nothing cached from the old data outlives it.
     const std::string connect = connection.m_strConnect;
     connection.Close();
     if (connection.Open(connect) != 1) {
+        TraceDbFailure(connection.m_strError, "open after restore");
         pOwner->MessageBox("数据恢复失败!!!");
         return true;
     }

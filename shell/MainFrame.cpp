@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataLink.h"
+#include "platform/db/ServerLinkEvents.h"
 #include "platform/sys/AppPath.h"
 #include "platform/text/Gbk.h"
 #include "platform/win/Cursor.h"
@@ -305,6 +306,9 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::RunCommand(UINT id)
 {
+    // A link made again while the command runs is told once it has ended, never over its
+    // work or its own messages.
+    const db::LinkNoticeHold command;
     switch (id) {
     case cmd::kLogin:
         OnLogin();

@@ -119,6 +119,8 @@ BOOL CPopupProgress::BeginModal(const char* title, BOOL bSmooth)
     }
     EnableWindow(TRUE);
     m_bModal = TRUE;
+    if (!m_noticeHold)
+        m_noticeHold.emplace();
     return TRUE;
 }
 
@@ -229,5 +231,6 @@ BOOL CPopupProgress::DestroyWindow()
         if (m_disabledWindow)
             m_pDisabled->EnableWindow(TRUE);
     }
+    m_noticeHold.reset();
     return GetSafeHwnd() ? CWnd::DestroyWindow() : FALSE;
 }

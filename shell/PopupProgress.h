@@ -6,11 +6,13 @@
 // "Settings" X/Y. Whatever way the work ends, deleting the object gives the disabled
 // window back.
 
+#include "platform/db/ServerLinkEvents.h"
 #include "platform/win/Button.h"
 #include "platform/win/ProgressCtrl.h"
 #include "platform/win/Static.h"
 #include "platform/win/Wnd.h"
 
+#include <optional>
 #include <string>
 
 class CPopupProgress : public CWnd
@@ -65,4 +67,6 @@ private:
     CWnd* m_pDisabled = nullptr;
     QPointer<QWidget> m_disabledWindow; // the disabled window may go first
     BOOL m_bEscapeCancels = FALSE; // only while PumpMessages(TRUE) runs
+    // While modal, long work runs under the window: a link's notice to the user waits.
+    std::optional<db::LinkNoticeHold> m_noticeHold;
 };

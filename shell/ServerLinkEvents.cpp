@@ -19,6 +19,14 @@ void InstallServerLinkEvents()
             return;
         s_pending = true;
         QTimer::singleShot(0, [] {
+            // The timer also fires where long work lets the queue through (a restore's
+            // progress window, an import): while such work or a transaction holds the
+            // notices, it is told again once they are let go.
+            if (db::LinkNoticesHeld()) {
+                s_pending = false;
+                db::TellRestored();
+                return;
+            }
             win::ShowMessageBox(nullptr, kLinkRestoredText, nullptr, MB_OK | MB_ICONINFORMATION);
             s_pending = false;
         });

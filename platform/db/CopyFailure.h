@@ -15,6 +15,7 @@ enum class CopyFailure
     FolderReadOnly, // the backup's folder may not be written
     DiskFull,
     NotABackup, // the restore's file is not a whole backup of this system
+    Database, // the database server failed or refused the restore's statements, or cannot be reached
     Cancelled,
 };
 

@@ -259,10 +259,14 @@ bool PgEngine::RestoreFrom(const std::string& native, const CopyProgress& progre
     }
     ok = ok && Commit(error);
     ForgetCatalog();
-    if (!ok)
+    if (!ok) {
+        // The file was read whole: what failed now is the server's side.
+        if (why != CopyFailure::Cancelled)
+            why = CopyFailure::Database;
         error = "恢复失败: " + error;
-    else
+    } else {
         why = CopyFailure::None;
+    }
     return ok;
 }
 

@@ -192,6 +192,7 @@ void PgEngine::Close()
     m_cursors.clear();
     m_prepared.clear();
     m_nLevel = 0;
+    m_transactionHold.reset();
     m_bLostTransaction = false;
 }
 
@@ -573,6 +574,7 @@ bool PgEngine::Begin(std::string& error)
     if (!Simple("BEGIN", error))
         return false;
     m_nLevel = 1;
+    m_transactionHold.emplace();
     return true;
 }
 
@@ -590,6 +592,7 @@ bool PgEngine::Commit(std::string& error)
     for (auto& [name, level] : m_cursors)
         level = 0;
     m_nLevel = 0;
+    m_transactionHold.reset();
     return true;
 }
 
@@ -612,6 +615,7 @@ void PgEngine::EndTransaction()
     m_bLostTransaction = false;
     DropCursorsFrom(1);
     m_nLevel = 0;
+    m_transactionHold.reset();
 }
 
 bool PgEngine::Savepoint(const std::string& name, std::string& error)

@@ -13,9 +13,11 @@
 // (an import goes on after a refused row).
 
 #include "platform/db/Engine.h"
+#include "platform/db/ServerLinkEvents.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -183,6 +185,9 @@ private:
 
     PGconn* m_pConn;
     int m_nLevel = 0; // 0 outside a transaction; +1 for it and for each savepoint
+    // Held while the layer's transaction is open: the link's notice to the user waits
+    // until it has ended, since other desks wait on its locks while a box stands.
+    std::optional<LinkNoticeHold> m_transactionHold;
     std::map<std::string, int> m_cursors; // open cursors and the level they were opened at
     std::map<unsigned int, PgTableInfo> m_tables;
     std::map<std::string, std::string> m_prepared; // name -> statement

@@ -321,9 +321,12 @@ std::string PgEngine::LostLink(Kind kind, bool alone, bool delivered, const PGre
         detail.pop_back();
     detail = detail.empty() ? std::string() : " (" + text::FromUtf8Lenient(detail) + ")";
     // A transaction goes with the link whatever is said of the statement, so no later
-    // statement of it says anything else.
-    if (m_nLevel > 0)
+    // statement of it says anything else; nobody waits on its locks any more, so the
+    // link's notice need not wait for it either.
+    if (m_nLevel > 0) {
         m_bLostTransaction = true;
+        m_transactionHold.reset();
+    }
     if (delivered && (kind == Kind::Commit || (alone && kind == Kind::Write)))
         return std::string(kUnknownOutcomeText) + detail;
     if (m_nLevel > 0 || (!alone && kind != Kind::Read))

@@ -12,6 +12,10 @@ ServerLinkEvents& Events()
     return events;
 }
 
+// Everything here runs on the user-interface thread, as the links do.
+int s_nHolds = 0;
+bool s_bRestoredWaiting = false;
+
 } // namespace
 
 void SetServerLinkEvents(ServerLinkEvents events)
@@ -26,8 +30,30 @@ const ServerLinkEvents& GetServerLinkEvents()
 
 void TellRestored()
 {
+    if (s_nHolds > 0) {
+        s_bRestoredWaiting = true;
+        return;
+    }
     if (Events().restored)
         Events().restored();
+}
+
+LinkNoticeHold::LinkNoticeHold()
+{
+    ++s_nHolds;
+}
+
+LinkNoticeHold::~LinkNoticeHold()
+{
+    if (--s_nHolds > 0 || !s_bRestoredWaiting)
+        return;
+    s_bRestoredWaiting = false;
+    TellRestored();
+}
+
+bool LinkNoticesHeld()
+{
+    return s_nHolds > 0;
 }
 
 } // namespace db

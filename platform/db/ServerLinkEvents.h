@@ -16,7 +16,22 @@ struct ServerLinkEvents
 };
 void SetServerLinkEvents(ServerLinkEvents events);
 const ServerLinkEvents& GetServerLinkEvents();
-// Tells the program a lost link was made again (its restored event, when set).
+// Tells the program a lost link was made again (its restored event, when set); while a
+// LinkNoticeHold lives, once when the last one goes.
 void TellRestored();
+
+// Held by work that a message waiting for a person must not interrupt: a transaction open
+// on a server link (other desks wait on its locks while the box stands), a command until
+// it has ended, long work with its progress window up. Holds nest; the restored event
+// waits for the last of them. The server's notices (for the trace) are never held.
+class LinkNoticeHold
+{
+public:
+    LinkNoticeHold();
+    ~LinkNoticeHold();
+    LinkNoticeHold(const LinkNoticeHold&) = delete;
+    LinkNoticeHold& operator=(const LinkNoticeHold&) = delete;
+};
+bool LinkNoticesHeld();
 
 } // namespace db

@@ -12,7 +12,7 @@ constexpr const char kUnexplained[] = "数据库未能完成这项操作（详�
 
 } // namespace
 
-std::string DbErrorMessage(std::string_view error, std::string_view sql, const CFieldDefList* captions)
+void TraceDbFailure(std::string_view error, std::string_view sql)
 {
     std::string trace = timetext::Now() + " ";
     trace.append(sql.empty() ? std::string_view("(no statement)") : sql);
@@ -20,6 +20,11 @@ std::string DbErrorMessage(std::string_view error, std::string_view sql, const C
     trace.append(error);
     trace += "\r\n";
     theTraceLog.Write(trace.c_str());
+}
+
+std::string DbErrorMessage(std::string_view error, std::string_view sql, const CFieldDefList* captions)
+{
+    TraceDbFailure(error, sql);
 
     if (db::IsServerUnreachable(error))
         return kUnreachable;

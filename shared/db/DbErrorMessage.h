@@ -12,3 +12,7 @@ class CFieldDefList;
 // m_strError); sql: the statement that failed, for the trace; captions: the fields of the
 // table the statement wrote, when the caller has them (a field without one keeps its name).
 std::string DbErrorMessage(std::string_view error, std::string_view sql, const CFieldDefList* captions = nullptr);
+
+// Appends the time, the statement (or what was being done) and the failure's text to
+// trace.log; DbErrorMessage does this itself.
+void TraceDbFailure(std::string_view error, std::string_view sql);

@@ -5,14 +5,19 @@
 // engine into the other. Every row must come back value for value, with its types.
 #include "platform/db/BackupFile.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ErrorText.h"
 #include "platform/db/PageQuery.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/ServerLinkEvents.h"
 #include "platform/sys/UserFolders.h"
 #include "platform/win/Wnd.h"
 #include "shell/DatabaseBackup.h"
+#include "shell/ServerLinkEvents.h"
 #include "shared/views/RecordListView.h"
 #include "tests/support/FrameLogin.h"
 #include "tests/support/DatabaseTest.h"
+
+#include <QCoreApplication>
 
 #include <chrono>
 #include <algorithm>
@@ -738,7 +743,9 @@ TEST_F(BackupRoundTripTest, ARestoreWhoseServerLinkDropsLeavesTheOldDataWhole)
     ASSERT_TRUE(owner.CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
     m_hooks->fileDialog = [&](const win::FileDialogRequest&) -> std::optional<std::string> { return backup; };
     backup::Restore(&owner, m_db, "roded");
-    EXPECT_EQ(m_messages, std::vector<std::string> { "复制文件失败!" });
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].rfind("恢复失败: 与数据库服务器的连接中断，本次操作没有保存", 0), 0u)
+        << text::ToUtf8Lenient(m_messages[0]);
     ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb, "drop event trigger cut_link", error)) << error;
     EXPECT_EQ(Difference(Dump(m_db), live), "");
 
@@ -810,4 +817,92 @@ TEST_F(BackupRoundTripTest, TheFileMenuRestoresUnderAnOpenListAndTheNextListShow
     EXPECT_EQ(shownKeys(), "3;2;1");
     EXPECT_EQ(Column("select CustomerName from CustomerData order by KeyId"), "A;B;C");
     frame.reset();
+}
+
+TEST_F(BackupRoundTripTest, ARestoreRightAfterAServerRestartTellsTheLinkWasLostOnlyOnceItHasEnded)
+{
+    if (!OnServer())
+        GTEST_SKIP() << "a file has no link to lose";
+    Exec("insert into UserData (KeyId, UserName, UserPass) values (1, 'roded', 'roded')");
+    // Large enough that the restore shows its progress window and lets the queue through.
+    std::string error;
+    ASSERT_TRUE(PgServer::Shared()->ExecIn(m_strServerDb,
+                                           "insert into tracedata (keyid, title, fdtext) select i, 't' || i, "
+                                           "repeat(md5(i::text), 100) from generate_series(1, 2000) as i",
+                                           error))
+        << error;
+    const std::string backup = m_dir.File("firm.bak");
+    ASSERT_EQ(m_db.BackupTo(backup), 1) << m_db.m_strError;
+    ASSERT_GE(std::filesystem::file_size(backup), 4u << 20);
+    InstallServerLinkEvents();
+    struct Uninstall
+    {
+        ~Uninstall() { db::SetServerLinkEvents({}); }
+    } uninstall;
+    auto frame = testsupport::StartFrameAs(m_hooks, "roded", "roded");
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->m_strUserName, "roded");
+    m_hooks->fileDialog = [&](const win::FileDialogRequest&) -> std::optional<std::string> { return backup; };
+    // Each box as it opens, and whether a transaction was open on the frame's link then.
+    std::vector<std::pair<std::string, bool>> boxes;
+    m_hooks->messageBox = [&](const win::MessageBoxRequest& r) {
+        boxes.emplace_back(r.text, frame->m_Connection.m_pConnection->InTransaction());
+        return IDOK;
+    };
+    ASSERT_TRUE(PgServer::Shared()->Restart(error)) << error;
+
+    frame->RunCommand(32843);
+    const std::pair<std::string, bool> done { "数据恢复成功\r\n" + backup, false };
+    EXPECT_EQ(boxes, (std::vector<std::pair<std::string, bool>> { done }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(boxes, (std::vector<std::pair<std::string, bool>> { done, { kLinkRestoredText, false } }));
+    EXPECT_EQ(Column("select count(*) from TraceData"), "2000");
+    frame.reset();
+}
+
+TEST_F(BackupRoundTripTest, ARestoreThatTheDatabaseFailsSaysWhyAsTheBackupDoes)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+    Exec("insert into CustomerData (KeyId, CustomerName) values (1, 'A')");
+    const std::string backup = m_dir.File("firm.bak");
+    ASSERT_EQ(m_db.BackupTo(backup), 1) << m_db.m_strError;
+    std::string chosen;
+    m_hooks->fileDialog = [&](const win::FileDialogRequest&) -> std::optional<std::string> { return chosen; };
+    std::string error;
+    if (OnServer()) {
+        // The server is down: both commands say it cannot be reached, in the same words.
+        ASSERT_TRUE(PgServer::Shared()->Stop(error)) << error;
+        chosen = m_dir.File("again.bak");
+        backup::Backup(&owner, m_db, "roded");
+        chosen = backup;
+        backup::Restore(&owner, m_db, "roded");
+        ASSERT_TRUE(PgServer::Shared()->StartAgain(error)) << error;
+        ASSERT_EQ(m_messages.size(), 2u);
+        const std::string kBackup = "备份失败: ", kRestore = "恢复失败: ";
+        ASSERT_EQ(m_messages[0].substr(0, kBackup.size()), kBackup) << text::ToUtf8Lenient(m_messages[0]);
+        ASSERT_EQ(m_messages[1].substr(0, kRestore.size()), kRestore) << text::ToUtf8Lenient(m_messages[1]);
+        // The server's own words after the reason may differ with the moment the link was found gone.
+        const std::string why = m_messages[1].substr(kRestore.size());
+        EXPECT_TRUE(db::IsServerUnreachable(why)) << text::ToUtf8Lenient(why);
+        EXPECT_EQ(db::ReadEngineFailure(m_messages[0].substr(kBackup.size())).reason, db::ReadEngineFailure(why).reason);
+        // The statement and the engine's words are kept for whoever looks into it.
+        EXPECT_NE(Trace().find("restore from " + backup + "\r\n" + m_messages[1]), std::string::npos)
+            << text::ToUtf8Lenient(Trace());
+    } else {
+        // Another desk holds the file: it cannot be copied, as the command has always said.
+        CDbConnection other;
+        ASSERT_EQ(other.Open(m_strConnect), 1) << other.m_strError;
+        ASSERT_EQ(other.BeginTrans(), 1);
+        ASSERT_EQ(other.Execute("insert into CustomerData (KeyId, CustomerName) values (2, 'B')"), 1);
+        m_db.m_pConnection->SetBusyTimeout(100);
+        chosen = backup;
+        backup::Restore(&owner, m_db, "roded");
+        other.RollbackTrans();
+        EXPECT_EQ(m_messages, std::vector<std::string> { "复制文件失败!" });
+        EXPECT_NE(Trace().find("restore from " + backup + "\r\n" + m_db.m_strError), std::string::npos)
+            << text::ToUtf8Lenient(Trace());
+    }
+    EXPECT_EQ(Column("select CustomerName from CustomerData order by KeyId"), "A");
 }

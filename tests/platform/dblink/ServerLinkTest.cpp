@@ -623,6 +623,9 @@ TEST(ServerLink, ATransactionCutByARestartFailsOnceAndTheNextSavesAreStored)
             // one before it ends too: the cut then shows at the transaction's next statement.
             if (ok)
                 ok = c.Execute("insert into Note(Body) values ('cut too')");
+            // The other desk, in this process, ends its transaction too: one still open in
+            // the process would keep the notice back.
+            other.RollbackTrans();
         } else {
             ASSERT_TRUE(server->Restart(error)) << error;
             ok = c.Execute("insert into Note(Body) values ('cut too')");
