@@ -42,7 +42,8 @@ std::string CopyFailureText(const CDbConnection& connection, bool restore, const
             return "备份失败,磁盘空间不足!";
         break;
     case db::CopyFailure::NotABackup:
-        return "打开备份文件失败";
+        // Then what is wrong with the file: a damaged backup is told from one of another program.
+        return connection.m_strError.empty() ? "打开备份文件失败" : "打开备份文件失败\r\n" + connection.m_strError;
     default:
         break;
     }

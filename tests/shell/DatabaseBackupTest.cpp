@@ -151,13 +151,18 @@ protected:
             ASSERT_EQ(file.Execute(sql), 1) << sql << ": " << file.m_strError;
     }
     // The restore of each file is refused and the live data stay as they were.
-    void ExpectRefused(const std::vector<std::string>& names, const std::string& message)
+    // The first line of a message, where a refused restore says "打开备份文件失败" and the next
+    // line why.
+    static std::string FirstLine(const std::string& message) { return message.substr(0, message.find("\r\n")); }
+    void ExpectRefused(const std::vector<std::string>& names, const std::string& message, const char* why = "")
     {
         for (const std::string& name : names) {
             m_chosen = m_dir.File(name);
             m_messages.clear();
             backup::Restore(&m_owner, m_db, "roded");
-            EXPECT_EQ(m_messages, std::vector<std::string> { message }) << name;
+            ASSERT_EQ(m_messages.size(), 1u) << name;
+            EXPECT_EQ(FirstLine(m_messages[0]), message) << name;
+            EXPECT_NE(m_messages[0].find(why), std::string::npos) << name << ": " << m_messages[0];
             EXPECT_EQ(Count(m_db, "CustomerData"), "3") << name;
             EXPECT_EQ(Count(m_db, "OrderData"), "1") << name;
         }
@@ -262,7 +267,8 @@ TEST_F(DatabaseBackupTest, RestoreTakesOnlyASystemDatabaseAndTheDataFollows)
         m_chosen = m_dir.File(name);
         m_messages.clear();
         EXPECT_FALSE(backup::Restore(&m_owner, m_db, "roded")) << name;
-        EXPECT_EQ(m_messages, std::vector<std::string> { "打开备份文件失败" }) << name;
+        ASSERT_EQ(m_messages.size(), 1u) << name;
+        EXPECT_EQ(FirstLine(m_messages[0]), "打开备份文件失败") << name;
         EXPECT_EQ(Count(m_db, "CustomerData"), "4") << name;
     }
 
@@ -300,7 +306,8 @@ TEST_F(DatabaseBackupTest, RestoreTakesOnlyAWholeBackup)
     for (size_t i = bytes.size() / 3; i < bytes.size() * 2 / 3; ++i)
         bytes[i] = static_cast<char>(i * 7);
     testsupport::WriteFileBytes(m_dir.File("damaged.bak"), bytes);
-    ExpectRefused({ "two.bak", "damaged.bak" }, "打开备份文件失败");
+    ExpectRefused({ "two.bak" }, "打开备份文件失败", "缺少数据表");
+    ExpectRefused({ "damaged.bak" }, "打开备份文件失败", "备份文件已损坏");
 }
 
 TEST_F(DatabaseBackupTest, ABackupThatLostAPageIsRefusedAndTheDataStay)
@@ -345,7 +352,7 @@ TEST_F(DatabaseBackupTest, ABackupThatLostAPageIsRefusedAndTheDataStay)
         EXPECT_NE(error.find("备份文件已损坏"), std::string::npos) << text::ToUtf8Lenient(error);
         EXPECT_NE(error.find(c.found), std::string::npos) << text::ToUtf8Lenient(error);
     }
-    ExpectRefused({ "detached.bak", "shared.bak" }, "打开备份文件失败");
+    ExpectRefused({ "detached.bak", "shared.bak" }, "打开备份文件失败", "备份文件已损坏");
     // Undamaged, the same file restores every customer.
     m_chosen = m_dir.File("good.bak");
     m_messages.clear();
@@ -543,7 +550,8 @@ TEST_F(DatabaseBackupTest, ARestoreNeverWorksOutTheFilesExpressions)
         Exec("delete from CustomerData where KeyId > 20");
         const auto took = restore(name);
         const std::string message = c.message + (std::string(c.message).back() == '\n' ? m_chosen : std::string());
-        EXPECT_EQ(m_messages, std::vector<std::string> { message }) << c.name;
+        ASSERT_EQ(m_messages.size(), 1u) << c.name;
+        EXPECT_EQ(FirstLine(m_messages[0]), FirstLine(message)) << c.name;
         EXPECT_LT(took, limit) << c.name;
         EXPECT_EQ(Count(m_db, "CustomerData"), message == "打开备份文件失败" ? "20" : "24") << c.name;
     }
