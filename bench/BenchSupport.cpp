@@ -139,12 +139,10 @@ double GridList::ReadRows(CDbConnection& conn, int page)
 {
     if (!rowsOnly || rowsOnly->GetConnection() != conn.m_pConnection)
         rowsOnly = std::make_unique<db::PageQuery>(conn.m_pConnection);
-    std::string fields, conditions;
+    std::string fields;
     for (const std::string& f : query.m_arrFields)
         fields += (fields.empty() ? "" : ",") + f;
-    for (const std::string& c : query.m_arrConditions)
-        conditions += (conditions.empty() ? "" : " and ") + c;
-    rowsOnly->SetStatement(fields, query.m_strTable, conditions, query.m_strOrderBy);
+    rowsOnly->SetStatement(fields, query.m_strTable, query.m_arrConditions, query.m_strOrderBy);
     const long long size = query.m_nPageSize;
     auto start = std::chrono::steady_clock::now();
     if (!rowsOnly->Load(db::PageQuery::From::Offset, page * size, static_cast<int>(size))) {
