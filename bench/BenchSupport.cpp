@@ -52,7 +52,7 @@ bool FillCustomers(CDbConnection& conn, int rows)
     std::string fill = "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(rows)
         + ") insert into CustomerData (KeyId, CustomerName, Contact, Handler, Phone, Mobile, Fax, FDLevel, "
           "ClassPath, IsProvider, LastTime) select i, 'Customer ' || i || ' ' || char(20224 + i % 50, 20480 + (i / 50) % 1000) "
-          "|| case when i % 41 = 0 then char(20844, 21496) else char(21830, 34892) end, 'Contact ' || (i % 977), 'roded', '021-' || i, "
+          "|| case when i % 17 = 0 then char(20844, 21496) else char(21830, 34892) end, 'Contact ' || (i % 977), 'roded', '021-' || i, "
           "'139' || i, '021-9' || i, 'A', '/A/', 0, printf('2024-%02d-%02d %02d:%02d:%02d', 1 + i % 12, "
           "1 + i % 28, i % 24, i % 60, (i / 60) % 60) from n";
     // The indexes take keys in random order: a large cache while filling, the usual one after.
@@ -90,7 +90,7 @@ bool MakeServerCustomerDatabase(int rows, std::string& database, CDbConnection& 
     // The rows of FillCustomers, written in the server's own dialect past the data layer.
     const std::string fill = "insert into CustomerData (KeyId, CustomerName, Contact, Handler, Phone, Mobile, Fax, "
         "FDLevel, ClassPath, IsProvider, LastTime) select i, 'Customer ' || i || ' ' || chr(20224 + i % 50) || "
-        "chr(20480 + (i / 50) % 1000) || case when i % 41 = 0 then chr(20844) || chr(21496) else chr(21830) || chr(34892) "
+        "chr(20480 + (i / 50) % 1000) || case when i % 17 = 0 then chr(20844) || chr(21496) else chr(21830) || chr(34892) "
         "end, 'Contact ' || (i % 977), 'roded', "
         "'021-' || i, '139' || i, '021-9' || i, 'A', '/A/', 0, format('2024-%s-%s %s:%s:%s', "
         "lpad((1 + i % 12)::text, 2, '0'), lpad((1 + i % 28)::text, 2, '0'), lpad((i % 24)::text, 2, '0'), "

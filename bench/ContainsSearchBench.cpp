@@ -124,7 +124,7 @@ bool Run(const char* engine, CDbConnection& conn, Peer& peer, int runs, double& 
     list.query.SetOrderBy(" order by LastTime desc ");
     // Rare texts (the index plan reads the whole table) and common ones (the first page
     // fills early). The Chinese names are those FillCustomers writes: "伇偻" 20 customers,
-    // "公司" every 41st.
+    // "公司" every 17th.
     const Search searches[] = {
         { "CustomerName", "伇偻", true, 10 }, { "CustomerName", "公司", true, 200 },
         { "CustomerName", "99999", false, 0 }, { "CustomerName", "er 1", false, 0 },

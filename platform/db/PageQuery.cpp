@@ -172,7 +172,8 @@ void PageQuery::ReadOrder()
         else if (!std::isspace(static_cast<unsigned char>(c)))
             names.back() += c;
     }
-    if (!std::all_of(names.begin(), names.end(), IsName))
+    m_bPlainColumns = std::all_of(names.begin(), names.end(), IsName);
+    if (!m_bPlainColumns)
         return; // an expression may hold commas of its own: the columns are not counted
     for (Term& t : m_order) {
         auto found = std::find_if(names.begin(), names.end(),
@@ -293,9 +294,16 @@ std::string PageQuery::Build(From from, bool atStart, long long rows, const Rang
     switch (form) {
     case Form::Plain:
         break;
-    case Form::Stretch:
-        return "select " + columns + " from (select * from " + m_strTable + stretch + ") as brindo_stretch"
-            + WhereClause({ m_strWhere }) + (m_pEngine->KeepsSubqueryOrder() ? "" : order) + tail;
+    case Form::Stretch: {
+        // The stretch's rows hand on the list's columns and whether they pass, where the
+        // columns are plain names: an engine copies each row the subquery gives, every
+        // column of the table with "*".
+        const bool narrow = m_bPlainColumns && !m_strWhere.empty();
+        const std::string read = narrow ? columns + "," + m_strWhere + " as brindo_hit" : "*";
+        return "select " + columns + " from (select " + read + " from " + m_strTable + stretch + ") as brindo_stretch"
+            + (narrow ? " where brindo_hit" : WhereClause({ m_strWhere }))
+            + (m_pEngine->KeepsSubqueryOrder() ? "" : order) + tail;
+    }
     case Form::StretchCount:
         return "select count(*) from (select 1 from " + m_strTable + stretch + ") as brindo_stretch";
     case Form::FilterFirst:

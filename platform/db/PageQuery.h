@@ -62,7 +62,7 @@ public:
 
     // How many rows of the index a contains search reads before it filters the whole table
     // instead (tests set a small stretch to reach both plans with few rows).
-    static constexpr long long kStretchRows = 10000;
+    static constexpr long long kStretchRows = 5000;
     void SetStretchRows(long long rows);
 
     // Whether a page can start after (or before) the rows of the last load: the same
@@ -162,6 +162,7 @@ private:
     long long m_nStretch = kStretchRows;
     std::vector<Term> m_order;
     bool m_bKeyed = true; // false once the table refused the key's column
+    bool m_bPlainColumns = false; // the columns are plain names
     struct Prepared
     {
         long long rows = 0; // how many rows it reads
