@@ -51,7 +51,8 @@ bool FillCustomers(CDbConnection& conn, int rows)
     auto start = std::chrono::steady_clock::now();
     std::string fill = "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(rows)
         + ") insert into CustomerData (KeyId, CustomerName, Contact, Handler, Phone, Mobile, Fax, FDLevel, "
-          "ClassPath, IsProvider, LastTime) select i, 'Customer ' || i, 'Contact ' || (i % 977), 'roded', '021-' || i, "
+          "ClassPath, IsProvider, LastTime) select i, 'Customer ' || i || ' ' || char(20224 + i % 50, 20480 + (i / 50) % 1000) "
+          "|| case when i % 17 = 0 then char(20844, 21496) else char(21830, 34892) end, 'Contact ' || (i % 977), 'roded', '021-' || i, "
           "'139' || i, '021-9' || i, 'A', '/A/', 0, printf('2024-%02d-%02d %02d:%02d:%02d', 1 + i % 12, "
           "1 + i % 28, i % 24, i % 60, (i / 60) % 60) from n";
     // The indexes take keys in random order: a large cache while filling, the usual one after.
@@ -88,7 +89,9 @@ bool MakeServerCustomerDatabase(int rows, std::string& database, CDbConnection& 
     auto start = std::chrono::steady_clock::now();
     // The rows of FillCustomers, written in the server's own dialect past the data layer.
     const std::string fill = "insert into CustomerData (KeyId, CustomerName, Contact, Handler, Phone, Mobile, Fax, "
-        "FDLevel, ClassPath, IsProvider, LastTime) select i, 'Customer ' || i, 'Contact ' || (i % 977), 'roded', "
+        "FDLevel, ClassPath, IsProvider, LastTime) select i, 'Customer ' || i || ' ' || chr(20224 + i % 50) || "
+        "chr(20480 + (i / 50) % 1000) || case when i % 17 = 0 then chr(20844) || chr(21496) else chr(21830) || chr(34892) "
+        "end, 'Contact ' || (i % 977), 'roded', "
         "'021-' || i, '139' || i, '021-9' || i, 'A', '/A/', 0, format('2024-%s-%s %s:%s:%s', "
         "lpad((1 + i % 12)::text, 2, '0'), lpad((1 + i % 28)::text, 2, '0'), lpad((i % 24)::text, 2, '0'), "
         "lpad((i % 60)::text, 2, '0'), lpad(((i / 60) % 60)::text, 2, '0')) from generate_series(1, "
@@ -139,12 +142,10 @@ double GridList::ReadRows(CDbConnection& conn, int page)
 {
     if (!rowsOnly || rowsOnly->GetConnection() != conn.m_pConnection)
         rowsOnly = std::make_unique<db::PageQuery>(conn.m_pConnection);
-    std::string fields, conditions;
+    std::string fields;
     for (const std::string& f : query.m_arrFields)
         fields += (fields.empty() ? "" : ",") + f;
-    for (const std::string& c : query.m_arrConditions)
-        conditions += (conditions.empty() ? "" : " and ") + c;
-    rowsOnly->SetStatement(fields, query.m_strTable, conditions, query.m_strOrderBy);
+    rowsOnly->SetStatement(fields, query.m_strTable, query.m_arrConditions, query.m_strOrderBy);
     const long long size = query.m_nPageSize;
     auto start = std::chrono::steady_clock::now();
     if (!rowsOnly->Load(db::PageQuery::From::Offset, page * size, static_cast<int>(size))) {

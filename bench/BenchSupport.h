@@ -26,7 +26,9 @@ std::string ReadAll(const std::string& path);
 
 // A fresh database from resources/schema.sql in a new temporary folder, with `rows`
 // customers (LastTime spread over a year, names, contacts and phones all distinct enough
-// for contains-searches to find a few); false with a message on stderr.
+// for contains-searches to find a few; each name ends in a pair of Chinese characters
+// picked by the key modulo 50 and the key's fiftieth modulo 1,000, so that 20 customers
+// share a pair, then "公司" for every 17th key, else "商行"); false with a message on stderr.
 bool MakeCustomerDatabase(int rows, std::string& dir, std::string& file, CDbConnection& conn);
 
 // Adds customers 1 ... rows to an open database; false with a message on stderr.

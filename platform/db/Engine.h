@@ -144,6 +144,15 @@ public:
     virtual bool RestoreFrom(const std::string& nativePath, const CopyProgress& progress, std::string& error,
                              CopyFailure& why) = 0;
 
+    // The table named so that the engine reads it without any index: a contains search
+    // filters every row anyway, and an index chosen for a range beside it would read the
+    // rows in its order, one table lookup each.
+    virtual std::string UnindexedTable(const std::string& table) const { return table; }
+    // Whether a subquery in FROM that ends with ORDER BY and LIMIT gives its rows to the
+    // query around it in that order, so that this query stops reading at its own LIMIT
+    // without an ORDER BY of its own (which the file engine would sort, reading all).
+    virtual bool KeepsSubqueryOrder() const { return false; }
+
     // A query of the engine's catalogue: a row for every table of the database and index on
     // it (table, index or NULL, the index's columns joined by ","), names in lower case.
     virtual std::string IndexCatalogQuery() const = 0;

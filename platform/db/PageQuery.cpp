@@ -3,6 +3,7 @@
 #include "platform/db/ColumnValues.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Engine.h"
+#include "platform/db/SqlTokens.h"
 #include "platform/text/Gbk.h"
 
 #include <algorithm>
@@ -26,6 +27,37 @@ bool IsName(const std::string& word)
 bool IsKey(const std::string& column)
 {
     return text::EqualsNoCase(column, kKey);
+}
+
+// Whether a condition holds "or" outside parentheses: joined to others by " and " it would
+// then not stand alone, and a stretch may not read by it apart from them.
+bool HasLooseOr(const std::string& condition)
+{
+    int depth = 0;
+    for (const sql::Token& t : sql::Tokenize(condition)) {
+        if (sql::IsChar(condition, t, '('))
+            ++depth;
+        else if (sql::IsChar(condition, t, ')'))
+            --depth;
+        else if (depth <= 0 && sql::IsWord(condition, t, "or"))
+            return true;
+    }
+    return false;
+}
+
+std::string JoinAnd(const std::vector<std::string>& parts)
+{
+    std::string joined;
+    for (const std::string& part : parts)
+        if (!part.empty())
+            joined += (joined.empty() ? "" : " and ") + part;
+    return joined;
+}
+
+std::string WhereClause(const std::vector<std::string>& parts)
+{
+    const std::string joined = JoinAnd(parts);
+    return joined.empty() ? joined : " where " + joined;
 }
 
 } // namespace
@@ -99,17 +131,35 @@ void PageQuery::Forget()
     m_pEngine.reset();
 }
 
-void PageQuery::SetStatement(const std::string& columns, const std::string& table, const std::string& conditions,
-                             const std::string& orderText)
+void PageQuery::SetStatement(const std::string& columns, const std::string& table,
+                             const std::vector<std::string>& conditions, const std::string& orderText)
 {
-    if (columns == m_strColumns && table == m_strTable && conditions == m_strConditions && orderText == m_strOrderText)
+    if (columns == m_strColumns && table == m_strTable && conditions == m_conditions && orderText == m_strOrderText)
         return;
     Forget();
     m_strColumns = columns;
     m_strTable = table;
-    m_strConditions = conditions;
+    m_conditions = conditions;
     m_strOrderText = orderText;
+    // The conditions as the owner joined them, whole, so the rows are those of its statement.
+    const std::string joined = JoinAnd(conditions);
+    m_strWhere = joined.empty() ? joined : "(" + joined + ")";
+    m_bContains = std::any_of(conditions.begin(), conditions.end(), sql::HoldsContainsSearch);
+    std::vector<std::string> others;
+    if (std::none_of(conditions.begin(), conditions.end(), HasLooseOr))
+        for (const std::string& c : conditions)
+            if (!sql::HoldsContainsSearch(c))
+                others.push_back("(" + c + ")");
+    m_strStretchWhere = JoinAnd(others);
     ReadOrder();
+}
+
+void PageQuery::SetStretchRows(long long rows)
+{
+    if (rows == m_nStretch)
+        return;
+    Forget();
+    m_nStretch = std::max(1LL, rows);
 }
 
 void PageQuery::ReadOrder()
@@ -122,7 +172,8 @@ void PageQuery::ReadOrder()
         else if (!std::isspace(static_cast<unsigned char>(c)))
             names.back() += c;
     }
-    if (!std::all_of(names.begin(), names.end(), IsName))
+    m_bPlainColumns = std::all_of(names.begin(), names.end(), IsName);
+    if (!m_bPlainColumns)
         return; // an expression may hold commas of its own: the columns are not counted
     for (Term& t : m_order) {
         auto found = std::find_if(names.begin(), names.end(),
@@ -196,21 +247,20 @@ std::string PageQuery::OrderClause(From from) const
 }
 
 std::string PageQuery::Build(From from, bool atStart, long long rows, const Range* range,
-                             const std::vector<Value>* edge) const
+                             const std::vector<Value>* edge, Form form) const
 {
     const std::string tail = " limit " + std::to_string(rows) + (from == From::Offset && !atStart ? " offset ?" : "");
-    std::string where = m_strConditions.empty() ? std::string() : "(" + m_strConditions + ")";
     if (!m_bKeyed) {
         // The owner's order as written: the statement alone, paged from outside.
-        std::string inner = "select " + m_strColumns + " from " + m_strTable
-            + (where.empty() ? std::string() : " where " + where) + " " + m_strOrderText;
+        std::string inner = "select " + m_strColumns + " from " + m_strTable + WhereClause({ m_strWhere }) + " "
+            + m_strOrderText;
         return "SELECT * FROM (\n" + inner + "\n) AS brindo_page" + tail;
     }
-    std::string sql = "select " + m_strColumns;
+    std::string columns = m_strColumns;
     for (const Term& t : m_order)
         if (t.field < 0)
-            sql += "," + t.column;
-    sql += " from " + m_strTable;
+            columns += "," + t.column;
+    std::string seek;
     if (range) {
         // One stretch of an index read in order: equal to the edge row on the first terms,
         // then past it on the next ones as a row, or NULL or not NULL on the next one.
@@ -235,16 +285,38 @@ std::string PageQuery::Build(From from, bool atStart, long long rows, const Rang
                 parts.push_back("(" + names + ")" + op + "(" + marks + ")");
             }
         }
-        for (const std::string& part : parts)
-            where += (where.empty() ? "" : " and ") + part;
+        seek = JoinAnd(parts);
     }
-    if (!where.empty())
-        sql += " where " + where;
-    return sql + OrderClause(from) + tail;
+    const std::string order = OrderClause(from);
+    // The stretch: the first rows of the index in the list's order that the other
+    // conditions pass, of which the page takes those the contains searches pass.
+    const std::string stretch = WhereClause({ m_strStretchWhere, seek }) + order + " limit " + std::to_string(m_nStretch);
+    switch (form) {
+    case Form::Plain:
+        break;
+    case Form::Stretch: {
+        // The stretch's rows hand on the list's columns and whether they pass, where the
+        // columns are plain names: an engine copies each row the subquery gives, every
+        // column of the table with "*".
+        const bool narrow = m_bPlainColumns && !m_strWhere.empty();
+        const std::string read = narrow ? columns + "," + m_strWhere + " as brindo_hit" : "*";
+        return "select " + columns + " from (select " + read + " from " + m_strTable + stretch + ") as brindo_stretch"
+            + (narrow ? " where brindo_hit" : WhereClause({ m_strWhere }))
+            + (m_pEngine->KeepsSubqueryOrder() ? "" : order) + tail;
+    }
+    case Form::StretchCount:
+        return "select count(*) from (select 1 from " + m_strTable + stretch + ") as brindo_stretch";
+    case Form::FilterFirst:
+        // Found apart from the order (materialized, so the server does not fold the order
+        // back into it), then sorted.
+        return "with brindo_found as materialized (select * from " + m_pEngine->UnindexedTable(m_strTable)
+            + WhereClause({ m_strWhere, seek }) + ") select " + columns + " from brindo_found" + order + tail;
+    }
+    return "select " + columns + " from " + m_strTable + WhereClause({ m_strWhere, seek }) + order + tail;
 }
 
 EngineStatement* PageQuery::Statement(From from, bool atStart, long long rows, const Range* range,
-                                      const std::vector<Value>* edge)
+                                      const std::vector<Value>* edge, Form form)
 {
     if (!m_pConnection || !m_pConnection->IsOpen())
         return Fail("连接无法用于执行此操作。在此上下文中它可能已被关闭或无效。"), nullptr;
@@ -258,6 +330,7 @@ EngineStatement* PageQuery::Statement(From from, bool atStart, long long rows, c
     // Which statement: by number (from the start or not), or a seek's range with the
     // edge's NULLs among the terms it holds equal.
     std::string key(1, atStart ? 's' : from == From::Offset ? 'o' : from == From::After ? 'a' : 'b');
+    key += static_cast<char>(form);
     if (range) {
         key += char('0' + range->kind);
         key += std::to_string(range->equal) + ":" + std::to_string(range->end) + ":";
@@ -270,22 +343,24 @@ EngineStatement* PageQuery::Statement(From from, bool atStart, long long rows, c
     m_bJustPrepared = !p.stmt;
     if (!p.stmt) {
         std::string utf8;
-        if (!text::GbkToUtf8(Build(from, atStart, rows, range, edge), utf8))
+        if (!text::GbkToUtf8(Build(from, atStart, rows, range, edge, form), utf8))
             return Fail("SQL 语句含有无法识别的字符。"), nullptr;
         p.stmt = m_pEngine->Prepare(utf8, m_strError);
-        if (!p.stmt && m_bKeyed && from == From::Offset) {
+        if (!p.stmt && m_bKeyed && from == From::Offset && form != Form::StretchCount) {
             // A table without the key's column (a user-defined one with a text key): its
             // pages are read by number, in the owner's order alone.
             m_bKeyed = false;
             m_order.clear();
-            if (!text::GbkToUtf8(Build(from, atStart, rows, nullptr, nullptr), utf8))
+            if (!text::GbkToUtf8(Build(from, atStart, rows, nullptr, nullptr, form), utf8))
                 return Fail("SQL 语句含有无法识别的字符。"), nullptr;
             p.stmt = m_pEngine->Prepare(utf8, m_strError);
         }
         if (!p.stmt)
             return nullptr;
         p.stmt->SetBounded();
-        if (from != From::Offset)
+        // Filtering the whole table is planned for the edge row's values: where the seek
+        // leaves few rows the server reads them by the index instead.
+        if (from != From::Offset && form != Form::FilterFirst)
             p.stmt->SetOnePlan();
         p.rows = rows;
     }
@@ -340,18 +415,49 @@ PageQuery::Read PageQuery::ReadRows(EngineStatement* st, size_t wanted)
     return static_cast<size_t>(m_nRows) == wanted ? Read::Full : Read::Short;
 }
 
+PageQuery::Read PageQuery::RunRange(From from, long long offset, long long rows, const Range* range,
+                                    const std::vector<Value>& edge, Form form)
+{
+    EngineStatement* st = Statement(from, offset <= 0, rows, range, range ? &edge : nullptr, form);
+    if (!st)
+        return Read::Unprepared;
+    int pos = 1;
+    if (range) {
+        for (size_t j = 0; j < range->equal; ++j)
+            if (edge[j].cls != ClassNull)
+                st->Bind(pos++, edge[j]);
+        if (range->kind == Range::Compare)
+            for (size_t j = range->equal; j < range->end; ++j)
+                st->Bind(pos++, edge[j]);
+    } else if (offset > 0 && from == From::Offset && form != Form::StretchCount) {
+        Value number;
+        number.cls = ClassInteger;
+        number.i = offset;
+        st->Bind(pos++, number);
+    }
+    if (form != Form::StretchCount)
+        return ReadRows(st, static_cast<size_t>(rows));
+    std::string error;
+    Value count;
+    if (st->Step(error) != StepResult::Row) {
+        st->Reset();
+        m_strError = error.empty() ? "无法读取记录数。" : error;
+        return Read::Failed;
+    }
+    st->ReadValue(0, count);
+    st->Reset();
+    return count.cls == ClassInteger && count.i < m_nStretch ? Read::Short : Read::Full;
+}
+
 bool PageQuery::Load(From from, long long offset, int limit, bool append)
 {
     if (from != From::Offset && !CanSeek(from))
         return Fail("没有可以接续的记录。");
     // One row more than the page, to tell whether the list goes on.
     const long long rows = std::max(0, limit) + 1LL;
-    const size_t wanted = static_cast<size_t>(rows);
     m_nRows = 0;
     m_nBadField = -1;
     m_bReversed = from == From::Before;
-    Value number;
-    number.cls = ClassInteger;
     // A seek reads the stretches past the edge row in turn until the page is full: nearly
     // always the first holds it, and only a page that reaches the order's NULLs reads on.
     // Each is one index read in order on both engines, where one statement joining them
@@ -363,22 +469,20 @@ bool PageQuery::Load(From from, long long offset, int limit, bool append)
         if (from != From::Offset && ranges.empty())
             break; // nothing lies past the edge row
         const Range* range = ranges.empty() ? nullptr : &ranges[r];
-        EngineStatement* st = Statement(from, offset <= 0, rows, range, range ? &edge : nullptr);
-        if (!st)
-            return m_nRows = 0, false;
-        int pos = 1;
-        if (range) {
-            for (size_t j = 0; j < range->equal; ++j)
-                if (edge[j].cls != ClassNull)
-                    st->Bind(pos++, edge[j]);
-            if (range->kind == Range::Compare)
-                for (size_t j = range->equal; j < range->end; ++j)
-                    st->Bind(pos++, edge[j]);
-        } else if (offset > 0) {
-            number.i = offset;
-            st->Bind(pos++, number);
+        const int before = m_nRows;
+        read = RunRange(from, offset, rows, range, edge, m_bContains && m_bKeyed ? Form::Stretch : Form::Plain);
+        // A contains search whose matches in the stretch do not fill the page: they are the
+        // range's all when the stretch reached its end; else the range's matches are
+        // found by filtering (those read so far are read again in their places).
+        if (read == Read::Short && m_bContains && m_bKeyed) {
+            read = RunRange(from, offset, rows, range, edge, Form::StretchCount);
+            if (read == Read::Full) {
+                m_nRows = before;
+                read = RunRange(from, offset, rows, range, edge, Form::FilterFirst);
+            }
         }
-        read = ReadRows(st, wanted);
+        if (read == Read::Unprepared)
+            return m_nRows = 0, false;
         if (read == Read::Failed) {
             m_nRows = 0;
             // A server refuses a statement prepared before another desk (or a restore)

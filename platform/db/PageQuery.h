@@ -8,6 +8,15 @@
 // NULL sorts below every value on both engines (first ascending, last descending), and a
 // seek reaches the rows whose order values are NULL too. A page named only by its number is
 // read with OFFSET. Names, values and SQL are GBK.
+//
+// A condition holding a contains search ("Name like '%x%'") can make the order's index the
+// slow plan: for a value few rows hold, reading the index tests every row and looks each up
+// in the table, where filtering the whole table first and sorting the few found is many
+// times quicker; for a common value the index fills the page after a few rows. Such a page
+// reads a bounded stretch of the index first (the first rows in order that the other
+// conditions pass); when its matches fill the page, or the stretch is all there is, that is
+// the page, and only otherwise are the matches found by reading the table without the index
+// and sorted. Either way the rows and their order are those of the plain statement.
 
 #include <map>
 #include <memory>
@@ -44,12 +53,17 @@ public:
     // but plain column names with an optional asc or desc; an empty text orders by the key.
     static bool ParseOrder(const std::string& orderText, std::vector<Term>& terms);
 
-    // The statement: its columns ("a,b"), its table, its conditions joined by " and " (empty
-    // for none) and the order text, parsed by ParseOrder; an order it cannot parse is taken
-    // as written, and then pages are read by number only (so too on a table without the
-    // key's column). A change forgets the rows shown and the prepared statements.
-    void SetStatement(const std::string& columns, const std::string& table, const std::string& conditions,
-                      const std::string& orderText);
+    // The statement: its columns ("a,b"), its table, its conditions (joined by " and ") and
+    // the order text, parsed by ParseOrder; an order it cannot parse is taken as written,
+    // and then pages are read by number only (so too on a table without the key's column).
+    // A change forgets the rows shown and the prepared statements.
+    void SetStatement(const std::string& columns, const std::string& table,
+                      const std::vector<std::string>& conditions, const std::string& orderText);
+
+    // How many rows of the index a contains search reads before it filters the whole table
+    // instead (tests set a small stretch to reach both plans with few rows).
+    static constexpr long long kStretchRows = 5000;
+    void SetStretchRows(long long rows);
 
     // Whether a page can start after (or before) the rows of the last load: the same
     // statement on the same connection and a row shown.
@@ -89,7 +103,11 @@ private:
         Kind kind;
         size_t end;
     };
-    enum class Read { Full, Short, Failed };
+    // Unprepared: no statement to read with (LastError set).
+    enum class Read { Full, Short, Failed, Unprepared };
+    // How a statement reads its rows: as written; through the bounded stretch of the
+    // order's index; the number of rows in that stretch; every row filtered, then sorted.
+    enum class Form : char { Plain = 'p', Stretch = 's', StretchCount = 'c', FilterFirst = 'f' };
 
     bool Fail(std::string error);
     // Whether a term is read ascending: the list's direction, turned for Before.
@@ -100,13 +118,21 @@ private:
     // The statement for `from` reading `rows` rows, from the start when `atStart`, or a
     // seek's range from the edge row (prepared at first use and kept), reset for a new run.
     EngineStatement* Statement(From from, bool atStart, long long rows, const Range* range,
-                               const std::vector<Value>* edge);
+                               const std::vector<Value>* edge, Form form);
     // The row count is written into the statement, not bound: a server plans a statement
     // whose LIMIT or OFFSET is a parameter afresh at every run, since it cannot tell how
     // many rows a plan without their values would read. So a list's first page, which has
     // no offset, and its neighbour pages run on one plan the server keeps.
     std::string Build(From from, bool atStart, long long rows, const Range* range,
-                      const std::vector<Value>* edge) const;
+                      const std::vector<Value>* edge, Form form) const;
+    // Runs a statement for one range of a load (or the whole list), reading its rows after
+    // those already read.
+    Read RunRange(From from, long long offset, long long rows, const Range* range, const std::vector<Value>& edge,
+                 Form form);
+    // Whether the index holds no more rows for the range than the stretch reads; false for
+    // a failed count too, so the rows are found by filtering.
+    bool StretchIsAll(From from, long long offset, long long rows, const Range* range, const std::vector<Value>& edge,
+                      Read& read);
     // Reads a run's rows after those already read, up to `wanted` in all: Full when the
     // last of them was read (and not kept), Short when the run ended before.
     Read ReadRows(EngineStatement* st, size_t wanted);
@@ -126,9 +152,17 @@ private:
     std::shared_ptr<Connection> m_pConnection;
     std::shared_ptr<Engine> m_pEngine; // the engine the statements were prepared on
     unsigned long long m_nOpenSerial = 0;
-    std::string m_strColumns, m_strTable, m_strConditions, m_strOrderText;
+    std::string m_strColumns, m_strTable, m_strOrderText;
+    std::vector<std::string> m_conditions;
+    // All the conditions, and those a stretch of the index reads by (none but the contains
+    // searches, when each condition stands alone under "and"); m_bContains: one holds a
+    // contains search.
+    std::string m_strWhere, m_strStretchWhere;
+    bool m_bContains = false;
+    long long m_nStretch = kStretchRows;
     std::vector<Term> m_order;
     bool m_bKeyed = true; // false once the table refused the key's column
+    bool m_bPlainColumns = false; // the columns are plain names
     struct Prepared
     {
         long long rows = 0; // how many rows it reads

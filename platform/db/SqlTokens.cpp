@@ -95,6 +95,20 @@ size_t NextSignificant(const std::vector<Token>& tokens, size_t k)
     return k;
 }
 
+bool HoldsContainsSearch(const std::string& sql)
+{
+    const std::vector<Token> tokens = Tokenize(sql);
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        if (!IsWord(sql, tokens[k], "like"))
+            continue;
+        const size_t p = NextSignificant(tokens, k + 1);
+        if (p < tokens.size() && tokens[p].kind == Tok::Literal && tokens[p].end - tokens[p].begin > 1
+            && sql[tokens[p].begin + 1] == '%')
+            return true;
+    }
+    return false;
+}
+
 bool IsConstraintWord(const std::string& sql, const Token& t)
 {
     // "AS" begins a generated column's expression, as "GENERATED ALWAYS AS" does.

@@ -38,6 +38,10 @@ inline bool IsSpace(const Token& t) { return t.kind == Tok::Blank || t.kind == T
 // The index of the first token from k on that is neither blank nor a comment (or the count).
 size_t NextSignificant(const std::vector<Token>& tokens, size_t k);
 
+// Whether a condition holds a contains search: LIKE with a quoted pattern that starts with
+// "%" ("Name like '%x%'"), which no index can answer.
+bool HoldsContainsSearch(const std::string& sql);
+
 // A word that ends a column's declared type and starts its constraints ("NOT NULL").
 bool IsConstraintWord(const std::string& sql, const Token& t);
 

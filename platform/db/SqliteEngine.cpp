@@ -293,6 +293,9 @@ public:
     bool BackupTo(const std::string& nativePath, std::string& error, CopyFailure& why) override;
     bool RestoreFrom(const std::string& nativePath, const CopyProgress& progress, std::string& error,
                      CopyFailure& why) override;
+    std::string UnindexedTable(const std::string& table) const override { return table + " NOT INDEXED"; }
+    // Such a subquery runs as a co-routine that hands on its rows as it reads them.
+    bool KeepsSubqueryOrder() const override { return true; }
     std::string IndexCatalogQuery() const override
     {
         return "SELECT lower(t.name), lower(i.name), (SELECT group_concat(lower(c.name), ',') FROM "

@@ -127,13 +127,11 @@ int CGridQuery::FillPage(CDbConnection* pConnection, Step step)
     // statements are built beside it and kept while it stays the same.
     if (!m_pPage || m_pPage->GetConnection() != pConnection->m_pConnection)
         m_pPage = std::make_unique<db::PageQuery>(pConnection->m_pConnection);
-    std::string fields, conditions;
+    std::string fields;
     JoinStrings(m_arrFields, ',', fields);
     while (!fields.empty() && fields.back() == ',')
         fields.pop_back();
-    for (size_t i = 0; i < m_arrConditions.size(); ++i)
-        conditions += (i == 0 ? "" : " and ") + m_arrConditions[i];
-    m_pPage->SetStatement(fields, m_strTable, conditions, m_strOrderBy);
+    m_pPage->SetStatement(fields, m_strTable, m_arrConditions, m_strOrderBy);
 
     // A neighbour page starts from the rows shown when the grid shows exactly the page
     // beside it; any other page is counted from the start.

@@ -768,7 +768,7 @@ TEST_F(BackupRoundTripTest, ARestoreReachesADeskThatShowsAListPage)
     CDbConnection other;
     ASSERT_EQ(other.Open(m_strConnect), 1) << other.m_strError;
     db::PageQuery page(other.m_pConnection);
-    page.SetStatement("*", "CustomerData", "", "order by KeyId");
+    page.SetStatement("*", "CustomerData", {}, "order by KeyId");
     ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 2)) << page.LastError();
     ASSERT_EQ(page.RowCount(), 2);
     EXPECT_EQ(page.Text(1, 1), "改名");

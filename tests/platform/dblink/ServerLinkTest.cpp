@@ -548,7 +548,7 @@ TEST(ServerLink, AWriteWhoseAnswerWasLostIsReportedAndNeverSentAgain)
     EXPECT_EQ(First(c, "select string_agg(Body, ';' order by KeyId) from Note"), "lost;unconfirmed;row");
     EXPECT_EQ(heard.restored, restored + 1);
     db::PageQuery page(std::shared_ptr<db::Connection>(&c, [](db::Connection*) {}));
-    page.SetStatement("Body", "Note", "", "order by KeyId");
+    page.SetStatement("Body", "Note", {}, "order by KeyId");
     ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 20)) << page.LastError(); // prepared here
     relay.CutNextAnswer(SIZE_MAX); // the page's one statement (its Bind)
     ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 20)) << page.LastError();
@@ -569,7 +569,7 @@ TEST(ServerLink, TheFirstSavesAfterARestartAreAllStored)
     ASSERT_TRUE(c.Open(Through(relay, connect))) << c.LastError();
     ASSERT_EQ(Save(c, "before", false), "");
     db::PageQuery page(std::shared_ptr<db::Connection>(&c, [](db::Connection*) {}));
-    page.SetStatement("Body", "Note", "", "order by KeyId");
+    page.SetStatement("Body", "Note", {}, "order by KeyId");
     ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 20)) << page.LastError();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);

@@ -1,12 +1,14 @@
 // A list's pages on the file and on the server: read by number and from a neighbour page
 // (下页, 上页), they show the same rows in the same places, whatever NULLs, equal values and
-// text the order columns hold; and a list stays readable while another desk changes its
-// table.
+// text the order columns hold, also where a contains search reads a stretch of the index
+// first and filters the table when the stretch falls short; and a list stays readable while
+// another desk changes its table.
 #include "platform/db/PageQuery.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 namespace {
 
@@ -85,14 +87,34 @@ TEST_F(PageQueryTest, NeighbourPagesReachEveryRowWhereThePagesByNumberShowIt)
         { "order by LastTime desc, Handler", { { 1, true }, { 0, false } }, true },
         { "order by KeyId desc", {}, true },
     };
+    // The conditions as owners add them, and which rows they pass. A contains search reads
+    // a stretch of so few rows that pages are filled from it, found by filtering when it
+    // falls short, and taken as they are when it holds the rest of the list; with the
+    // usual stretch it holds all these rows.
+    auto contains = [](const Row& r, char digit) { return std::to_string(r.key).find(digit) != std::string::npos; };
+    struct Condition
+    {
+        std::vector<std::string> texts;
+        std::function<bool(const Row&)> passes;
+        long long stretch = db::PageQuery::kStretchRows;
+    };
+    const Condition conditions[] = {
+        { {}, [](const Row&) { return true; } },
+        { { "IsProvider<1" }, [](const Row& r) { return !r.provider; } },
+        { { "IsProvider<1", " CustomerName like '%1%'" }, [&](const Row& r) { return !r.provider && contains(r, '1'); }, 3 },
+        { { "IsProvider<1", " CustomerName like '%1%'" }, [&](const Row& r) { return !r.provider && contains(r, '1'); } },
+        // Joined by "and", a loose "or" binds the conditions around it: the stretch reads by none.
+        { { "CustomerName like '%1%' or IsProvider=1", "KeyId>2" },
+          [&](const Row& r) { return contains(r, '1') || (r.provider && r.key > 2); }, 2 },
+    };
     for (const Customers& set : sets) {
         const std::vector<Row> rows = Fill(set);
         for (const Order& order : orders) {
-            for (const char* condition : { "", "IsProvider<1" }) {
+            for (const Condition& condition : conditions) {
                 // The rows in the order both engines must show them: NULL below every value.
                 std::vector<Row> expected;
                 for (const Row& r : rows)
-                    if (!*condition || !r.provider)
+                    if (condition.passes(r))
                         expected.push_back(r);
                 std::stable_sort(expected.begin(), expected.end(), [&](const Row& a, const Row& b) {
                     for (const auto& [column, descending] : order.terms) {
@@ -111,10 +133,14 @@ TEST_F(PageQueryTest, NeighbourPagesReachEveryRowWhereThePagesByNumberShowIt)
                     return order.keyDescending ? a.key > b.key : a.key < b.key;
                 });
                 for (int size : { 1, 3, 4 }) {
-                    SCOPED_TRACE(std::string(set.name) + ", " + order.text + ", where " + condition + ", pages of "
-                                 + std::to_string(size));
+                    std::string where;
+                    for (const std::string& c : condition.texts)
+                        where += (where.empty() ? "" : " and ") + c;
+                    SCOPED_TRACE(std::string(set.name) + ", " + order.text + ", where " + where + ", stretch "
+                                 + std::to_string(condition.stretch) + ", pages of " + std::to_string(size));
                     db::PageQuery page(m_db.m_pConnection);
-                    page.SetStatement("KeyId,CustomerName,Handler", "CustomerData", condition, order.text);
+                    page.SetStretchRows(condition.stretch);
+                    page.SetStatement("KeyId,CustomerName,Handler", "CustomerData", condition.texts, order.text);
                     std::vector<std::vector<std::string>> byNumber;
                     for (size_t at = 0; at < expected.size(); at += size) {
                         std::vector<std::string> keys;
@@ -170,7 +196,7 @@ TEST_F(PageAfterColumnChangeTest, AShownListReadsOnAfterAnotherDeskChangesItsCol
     for (const char* columns : { "KeyId,StaffName,d1", "*" }) {
         SCOPED_TRACE(columns);
         db::PageQuery page(m_other.m_pConnection);
-        page.SetStatement(columns, "WageData", "WageTerm='2024-01'", "order by KeyId");
+        page.SetStatement(columns, "WageData", { "WageTerm='2024-01'" }, "order by KeyId");
         ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 1)) << page.LastError();
         ASSERT_TRUE(page.Load(db::PageQuery::From::After, 0, 1)) << page.LastError();
         ASSERT_TRUE(page.Load(db::PageQuery::From::Before, 0, 1)) << page.LastError();
