@@ -58,9 +58,9 @@ inline void Define(CDbConnection& db, const std::string& table)
     }
 }
 
-// A CSV file of the header `fixed` plus every case's caption, and one record per line of
-// `rows`: its fixed part, then per case its typed value, or a blank cell where `blankAt`
-// says ("*" all, "-" none, else the field whose cell alone is blank).
+// A CSV file: the header `fixedHeader` and every case's caption, then per row its fixed
+// part and per case its typed value, or a blank cell where the row's second part says ("*"
+// every case a blank cell does not refuse, "-" none, else the one field left blank).
 inline std::string Csv(const std::string& fixedHeader, const std::vector<std::pair<std::string, std::string>>& rows)
 {
     std::string csv = fixedHeader;
@@ -78,8 +78,8 @@ inline std::string Csv(const std::string& fixedHeader, const std::vector<std::pa
     return csv;
 }
 
-// The rows of a record with every field blank (but the required ones without a default) and
-// one with every field typed; what the tests import besides the refused ones.
+// The rows an import test reads: a record of blank cells (the refused ones typed), one typed
+// whole, then one per refused field with that cell alone blank, given their fixed parts.
 inline std::vector<std::pair<std::string, std::string>> Records(const std::string& blankRecord,
                                                                 const std::string& typedRecord,
                                                                 std::vector<std::string> refusedRecords)
