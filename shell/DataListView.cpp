@@ -13,6 +13,7 @@
 #include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/db/FieldDefList.h"
+#include "shared/lists/CustomizeFieldPanel.h"
 #include "shared/lists/ImportCSVDlg.h"
 #include "shared/settings/TextHelpers.h"
 #include "shell/DataDefinition.h"
@@ -312,6 +313,9 @@ void CDataListView::OnImportCsv()
             continue;
         targets.Add(f.name, f.caption, f.dataType);
     }
+    // A user-defined column is offered and named by its caption, and its blank cell is
+    // stored as its record form stores it.
+    SetCustomFieldBlanks(&targets, m_pConnection, m_strTable);
     CImportCSVDlg mapDlg;
     mapDlg.InitModalIndirect(this);
     mapDlg.m_strSourceFile = path;
@@ -386,15 +390,32 @@ void CDataListView::OnImportCsv()
         std::string failure = reader.Refusal();
         bool ok = failure.empty() && rs.AddNew() == 1;
         for (size_t m = 0; ok && m < mapped.size(); ++m) {
-            const std::string value = mapped[m].column < fields.size() ? fields[mapped[m].column] : std::string();
-            // An empty numeric key is numbered by the table, never written as 0.
-            if (value.empty() && !datadef::IsTextType(mapped[m].type) && text::EqualsNoCase(mapped[m].name, m_strKeyName))
-                continue;
+            std::string value = mapped[m].column < fields.size() ? fields[mapped[m].column] : std::string();
+            const bool isText = datadef::IsTextType(mapped[m].type);
+            if (const CBlankValue* blank = CsvBlank(&targets, mapped[m].name, value, !isText)) {
+                if (blank->kind == CBlankValue::Refused) {
+                    failure = CsvBlankRefusal(mapped[m].name);
+                    ok = false;
+                    break;
+                }
+                if (blank->kind == CBlankValue::Null) {
+                    ok = rs.SetFieldNull(mapped[m].name) == 1;
+                    continue;
+                }
+                if (blank->kind == CBlankValue::ColumnDefault) {
+                    // A number column left out of the insert takes the table's own default
+                    // (an empty numeric key is numbered by the table), never a 0 nobody wrote.
+                    if (isText)
+                        ok = rs.SetFieldString(mapped[m].name, "") == 1;
+                    continue;
+                }
+                value = blank->text; // read below as if typed
+            }
             CsvNumber number;
             const char* why = nullptr;
-            if (datadef::IsTextType(mapped[m].type))
+            if (isText)
                 ok = rs.SetFieldString(mapped[m].name, value) == 1;
-            else if (!value.empty() && (why = ReadCsvNumber(value, !datadef::IsFloatType(mapped[m].type), number)))
+            else if ((why = ReadCsvNumber(value, !datadef::IsFloatType(mapped[m].type), number)))
                 failure = "字段 " + mapped[m].name + " 的值 \"" + value + "\" " + why + "。";
             else if (datadef::IsFloatType(mapped[m].type))
                 ok = rs.SetFieldDouble(mapped[m].name, number.real) == 1;

@@ -71,6 +71,11 @@ void BatchInsert::BindLong(int pos, long long value)
     Set(pos, std::move(v));
 }
 
+void BatchInsert::BindNull(int pos)
+{
+    Set(pos, Value{}); // a Value is NULL until given a class
+}
+
 bool BatchInsert::BindDouble(int pos, double value)
 {
     if (!std::isfinite(value))

@@ -40,6 +40,7 @@ public:
     bool BindText(int pos, std::string_view value); // false: the text does not convert
     void BindLong(int pos, long long value);
     bool BindDouble(int pos, double value); // false for infinity and NaN
+    void BindNull(int pos);
 
     // The values bound become a row, known by the tag, written now or with its batch.
     void Add(long long tag);

@@ -451,6 +451,11 @@ bool Recordset::SetText(int index, std::string_view value)
     return SetCell(index, std::move(c));
 }
 
+bool Recordset::SetNull(int index)
+{
+    return SetCell(index, Value{});
+}
+
 bool Recordset::SetLong(int index, long long value)
 {
     Value c;

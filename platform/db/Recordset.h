@@ -61,6 +61,7 @@ public:
     bool SetText(int index, std::string_view value);
     bool SetLong(int index, long long value);
     bool SetDouble(int index, double value);
+    bool SetNull(int index);
     bool Update();
 
     const std::string& LastError() const { return m_strError; }

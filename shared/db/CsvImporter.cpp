@@ -27,7 +27,8 @@ struct TableColumn
 {
     std::string name;
     Kind kind = Kind::Text; // from the declared type: the table, not the caller, decides
-    int intDefault = 0; // the column's default for an empty number field (0 without one)
+    bool hasDefault = false; // a number column's default, for a blank field (NULL without one)
+    long long intDefault = 0;
     double realDefault = 0;
     int textLength = 0; // characters a text column may hold; 0 for no limit
 };
@@ -50,6 +51,40 @@ Kind KindOfCode(int code)
     return Kind::Text;
 }
 
+// A number default as the engine reports it: "0", "(1)", or on a server "'-1'" (the cast
+// taken off). An expression (a function's result) is no value the import can bind, and
+// leaves the column without one.
+void ReadDefault(std::string_view dflt, TableColumn& c)
+{
+    while (dflt.size() >= 2 && ((dflt.front() == '(' && dflt.back() == ')') || (dflt.front() == '\'' && dflt.back() == '\'')))
+        dflt = dflt.substr(1, dflt.size() - 2);
+    long long l = 0;
+    double d = 0;
+    if (text::ParseLong(dflt, l)) {
+        c.hasDefault = true;
+        c.intDefault = l;
+        c.realDefault = static_cast<double>(l);
+    } else if (text::ParseDouble(dflt, d)) {
+        c.hasDefault = true;
+        c.intDefault = static_cast<long long>(d);
+        c.realDefault = d;
+    }
+}
+
+// Binds what a blank field stores in its column where nothing else is asked for: the
+// column's default, NULL without one, empty text in a text column.
+void BindColumnDefault(db::BatchInsert& insert, int pos, const TableColumn& c)
+{
+    if (c.kind == Kind::Text)
+        insert.BindText(pos, "");
+    else if (!c.hasDefault)
+        insert.BindNull(pos);
+    else if (c.kind == Kind::Integer)
+        insert.BindLong(pos, c.intDefault);
+    else
+        insert.BindDouble(pos, c.realDefault);
+}
+
 // The table's columns with their kinds and defaults; false when the table cannot be read.
 bool ReadColumns(CDbConnection* pDb, const std::string& table, std::vector<TableColumn>& columns, std::string& error)
 {
@@ -70,15 +105,8 @@ bool ReadColumns(CDbConnection* pDb, const std::string& table, std::vector<Table
         }
         c.kind = KindOfCode(db::TypeCodeFromDeclared(type));
         c.textLength = db::DeclaredTextLength(type);
-        long long l = 0;
-        double d = 0;
-        if (text::ParseLong(dflt, l)) {
-            c.intDefault = static_cast<int>(l);
-            c.realDefault = static_cast<double>(l);
-        } else if (text::ParseDouble(dflt, d)) {
-            c.intDefault = static_cast<int>(d);
-            c.realDefault = d;
-        }
+        if (!isNull)
+            ReadDefault(dflt, c);
         columns.push_back(std::move(c));
     }
     if (columns.empty()) {
@@ -166,6 +194,19 @@ const char* ReadCsvNumber(std::string_view field, bool integer, CsvNumber& numbe
         return "超出范围";
     number.integer = l;
     return nullptr;
+}
+
+const CBlankValue* CsvBlank(const CFieldDefList* defs, std::string_view name, std::string_view field, bool number)
+{
+    static const CFieldDefList none;
+    if (number ? field.find_first_not_of(" \t") != std::string_view::npos : !field.empty())
+        return nullptr;
+    return &(defs ? *defs : none).BlankOf(name);
+}
+
+std::string CsvBlankRefusal(std::string_view name)
+{
+    return "字段 " + std::string(name) + " 不能为空。";
 }
 
 bool CCsvImporter::HasKeyColumn() const
@@ -348,6 +389,20 @@ int CCsvImporter::Import(std::string_view path, std::string_view table, const st
                 if (def)
                     value = def;
             }
+            if (const CBlankValue* blank = CsvBlank(m_pFieldDefs, t.name, value, t.kind != Kind::Text)) {
+                if (blank->kind == CBlankValue::Refused) {
+                    failure = CsvBlankRefusal(t.name);
+                    break;
+                }
+                if (blank->kind != CBlankValue::Text) {
+                    if (blank->kind == CBlankValue::Null)
+                        insert.BindNull(pos++);
+                    else
+                        BindColumnDefault(insert, pos++, *t.column);
+                    continue;
+                }
+                value = blank->text; // read below as if typed
+            }
             const char* why = nullptr;
             CsvNumber number;
             if (t.kind == Kind::Text) {
@@ -362,12 +417,6 @@ int CCsvImporter::Import(std::string_view path, std::string_view table, const st
                         break;
                     }
                 }
-            } else if (value.empty()) {
-                // An empty field takes the column's default (0 in a text column asked for a number).
-                if (t.kind == Kind::Integer)
-                    insert.BindLong(pos, t.column->kind == Kind::Text ? 0 : t.column->intDefault);
-                else
-                    insert.BindDouble(pos, t.column->kind == Kind::Text ? 0 : t.column->realDefault);
             } else if (!(why = ReadCsvNumber(value, t.kind == Kind::Integer, number))) {
                 if (t.kind == Kind::Integer)
                     insert.BindLong(pos, number.integer);

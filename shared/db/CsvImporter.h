@@ -24,6 +24,14 @@ struct CsvNumber
 };
 const char* ReadCsvNumber(std::string_view field, bool integer, CsvNumber& number);
 
+// What a blank CSV field of the named field is stored as (CFieldDefList::BlankOf; its
+// column's default without definitions), or null when the field is not blank: blank is
+// empty, and in a number field also nothing but the blanks ReadCsvNumber drops.
+struct CBlankValue;
+const CBlankValue* CsvBlank(const CFieldDefList* defs, std::string_view name, std::string_view field, bool number);
+// Why a record fails whose blank field may not be empty and has no default to take.
+std::string CsvBlankRefusal(std::string_view name);
+
 class CCsvImporter
 {
 public:
@@ -36,7 +44,7 @@ public:
     // The number of records inserted. A record that cannot be stored (a value a number
     // column cannot hold, a constraint, a quote left open to the end of the file) is skipped
     // and counted in m_nFailed; m_strError keeps the last failure. 0 with m_strError set
-    // when nothing was imported.
+    // when nothing was imported. A blank field is stored as CsvBlank says.
     int Import(std::string_view path, std::string_view table, const std::vector<std::string>* columns = nullptr);
     // The table's column names in table order; their number, 0 on failure.
     int ReadTableColumns(std::vector<std::string>& names);

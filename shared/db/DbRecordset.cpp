@@ -181,6 +181,18 @@ int CDbRecordset::SetFieldLong(std::string_view name, int value)
     return 1;
 }
 
+int CDbRecordset::SetFieldNull(std::string_view name)
+{
+    int index = FieldIndex(name);
+    if (index < 0)
+        return 0;
+    if (!m_pRecordset->SetNull(index)) {
+        m_strError = m_pRecordset->LastError();
+        return 0;
+    }
+    return 1;
+}
+
 int CDbRecordset::SetFieldDouble(std::string_view name, double value)
 {
     int index = FieldIndex(name);

@@ -41,6 +41,7 @@ public:
     int SetFieldString(std::string_view name, std::string_view value);
     int SetFieldLong(std::string_view name, int value);
     int SetFieldDouble(std::string_view name, double value);
+    int SetFieldNull(std::string_view name);
     const char* GetFieldName(int index);
     int GetFieldType(int index);
     int GetFieldCount();

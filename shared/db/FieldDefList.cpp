@@ -58,3 +58,10 @@ const char* CFieldDefList::DefaultOf(std::string_view name) const
     const CFieldDef* def = FindByName(name);
     return def ? def->m_strDefault.c_str() : nullptr;
 }
+
+const CBlankValue& CFieldDefList::BlankOf(std::string_view name) const
+{
+    static const CBlankValue columnDefault;
+    const CFieldDef* def = FindByName(name);
+    return def ? def->m_blank : columnDefault;
+}

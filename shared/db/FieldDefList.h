@@ -7,12 +7,23 @@
 #include <string_view>
 #include <vector>
 
+// What a blank value of a field is stored as. A fixed column takes its column's own default
+// (a text column empty text); a user-defined field what the record dialogs store for it
+// (userfields::WhenBlank decides).
+struct CBlankValue
+{
+    enum Kind { ColumnDefault, Null, Text, Refused };
+    Kind kind = ColumnDefault;
+    std::string text; // the value stored, for Text
+};
+
 struct CFieldDef
 {
     std::string m_strName;
     std::string m_strCaption;
     std::string m_strDefault; // used for empty CSV values
     int m_nType = 200;
+    CBlankValue m_blank;
 };
 
 class CFieldDefList
@@ -33,6 +44,8 @@ public:
     // By name, without regard to case.
     int TypeOf(std::string_view name) const; // 200 when none
     const char* DefaultOf(std::string_view name) const; // null when none
+    // What a blank value of the field is stored as; a column's default when none.
+    const CBlankValue& BlankOf(std::string_view name) const;
 
 private:
     const CFieldDef* FindByNameOrCaption(std::string_view key) const;

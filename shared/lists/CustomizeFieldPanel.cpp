@@ -50,6 +50,48 @@ bool IsUsable(const char* fieldName, const std::vector<std::string>& columns)
 
 std::string Text(const char* value) { return value ? value : ""; }
 
+// The default of the definition row: the one stored, unless its field cannot hold it (stored
+// before the editor checked it: of another type, or longer than the column), which would be
+// refused in every new record although nobody typed it: that one is left out and noted.
+std::string UsableDefault(CDbConnection* pDb, std::string_view table, const std::string& fieldName,
+                          const std::string& caption, CRecordTable& rows)
+{
+    const int dataType = rows.GetInt("DataType");
+    std::string defaultValue = Text(rows.GetValue("DefaultValue"));
+    const int textLimit
+        = userfields::IsTextType(dataType) && !defaultValue.empty() ? TextLimit(pDb, table, fieldName) : 0;
+    if (std::string refusal = userfields::DefaultRefusal(caption.empty() ? fieldName : caption, dataType,
+            defaultValue, textLimit); !refusal.empty()) {
+        theTraceLog.Write((std::string(table) + "." + fieldName + ": " + refusal + "已忽略。\r\n").c_str());
+        defaultValue.clear();
+    }
+    return defaultValue;
+}
+
+// The user-defined fields of the table as import targets, in stored order: name, caption,
+// type, and what a blank value is stored as (as the form stores it).
+std::vector<CFieldDef> ReadImportTargets(CDbConnection* pDb, std::string_view table)
+{
+    std::vector<CFieldDef> defs;
+    CRecordTable rows;
+    std::vector<std::string> columns;
+    if (!LoadDefinitions(pDb, table, rows, columns))
+        return defs;
+    for (; !rows.IsEOF(); rows.MoveNext()) {
+        const char* fieldName = rows.GetValue("FieldName");
+        if (!IsUsable(fieldName, columns))
+            continue;
+        CFieldDef def;
+        def.m_strName = fieldName;
+        def.m_strCaption = Text(rows.GetValue("Caption"));
+        def.m_nType = rows.GetInt("DataType");
+        def.m_blank = userfields::WhenBlank(userfields::MayBeEmpty(rows.GetValue("Nullable")),
+                                            UsableDefault(pDb, table, def.m_strName, def.m_strCaption, rows));
+        defs.push_back(std::move(def));
+    }
+    return defs;
+}
+
 } // namespace
 
 CCustomizeFieldPanel::CCustomizeFieldPanel(CWnd* pParent)
@@ -134,19 +176,7 @@ void CCustomizeFieldPanel::LoadFields(std::string_view table)
         std::string section = "Field" + std::to_string(id);
         std::string caption = Text(rows.GetValue("Caption"));
         std::string foreignKey = Text(rows.GetValue("ForeignKey"));
-        const int dataType = rows.GetInt("DataType");
-        // A default its field cannot hold (stored before the editor checked it: of another
-        // type, or longer than the column) would be refused in every new record although
-        // nobody typed it: it is left out.
-        std::string defaultValue = Text(rows.GetValue("DefaultValue"));
-        const int textLimit = userfields::IsTextType(dataType) && !defaultValue.empty()
-            ? TextLimit(m_pConnection, table, fieldName)
-            : 0;
-        if (std::string refusal = userfields::DefaultRefusal(caption.empty() ? fieldName : caption, dataType,
-                defaultValue, textLimit); !refusal.empty()) {
-            theTraceLog.Write((std::string(table) + "." + fieldName + ": " + refusal + "已忽略。\r\n").c_str());
-            defaultValue.clear();
-        }
+        const std::string defaultValue = UsableDefault(m_pConnection, table, fieldName, caption, rows);
         m_Params.SetInt(section, "id", int(id));
         m_Params.SetString(section, "FieldName", fieldName);
         m_Params.SetString(section, "Nullable", Text(rows.GetValue("Nullable")));
@@ -195,9 +225,7 @@ std::vector<CCustomizeFieldPanel::FieldSection> CCustomizeFieldPanel::ReadSectio
         FieldSection f;
         f.id = UINT(m_Params.GetInt(name, "id"));
         f.fieldName = Text(m_Params.GetString(name, "FieldName"));
-        // A definition without a Nullable value may be empty, as the editor shows it.
-        const char* nullable = m_Params.GetString(name, "Nullable");
-        f.nullable = nullable && *nullable ? m_Params.GetInt(name, "Nullable") : 1;
+        f.mayBeEmpty = userfields::MayBeEmpty(m_Params.GetString(name, "Nullable"));
         f.caption = Text(m_Params.GetString(name, "Caption"));
         f.dataType = m_Params.GetInt(name, "DataType");
         f.foreignKey = Text(m_Params.GetString(name, "ForeignKey"));
@@ -284,16 +312,13 @@ int CCustomizeFieldPanel::CollectValues(const std::vector<FieldSection>& fields,
     for (const FieldSection& f : fields) {
         FieldValue v { &f, false, ControlText(f) };
         if (userfields::IsBlank(f.dataType, v.text)) {
-            if (f.nullable != 0) {
-                // Empty is NULL, never a 0 nobody typed; a record saved unchanged keeps the
-                // empty text it held.
-                const bool heldText = std::find(m_arrEmptyTextsRead.begin(), m_arrEmptyTextsRead.end(), f.id)
-                    != m_arrEmptyTextsRead.end();
-                v.null = !heldText;
-                v.text.clear();
-            } else if (!f.defaultValue.empty()) {
-                v.text = f.defaultValue;
-            } else {
+            const CBlankValue blank = userfields::WhenBlank(f.mayBeEmpty, f.defaultValue);
+            v.text = blank.text;
+            if (blank.kind == CBlankValue::Null) {
+                // A record saved unchanged keeps the empty text it held.
+                v.null = std::find(m_arrEmptyTextsRead.begin(), m_arrEmptyTextsRead.end(), f.id)
+                    == m_arrEmptyTextsRead.end();
+            } else if (blank.kind == CBlankValue::Refused) {
                 ShowWarning(f.id, f.caption + "不能为空\r\n");
                 ok = 0;
             }
@@ -369,17 +394,26 @@ int CCustomizeFieldPanel::SaveValues(std::string_view table)
 
 int AppendCustomFields(CFieldDefList* pList, CDbConnection* pConnection, std::string_view table)
 {
-    CRecordTable rows;
-    std::vector<std::string> columns;
-    if (!pList || !LoadDefinitions(pConnection, table, rows, columns))
+    if (!pList)
         return 0;
-    int added = 0;
-    for (; !rows.IsEOF(); rows.MoveNext()) {
-        const char* fieldName = rows.GetValue("FieldName");
-        if (!IsUsable(fieldName, columns))
-            continue;
-        pList->Add(fieldName, Text(rows.GetValue("Caption")), rows.GetInt("DataType"));
-        ++added;
-    }
-    return added > 0 ? 1 : 0;
+    std::vector<CFieldDef> defs = ReadImportTargets(pConnection, table);
+    for (const CFieldDef& def : defs)
+        pList->GetAt(pList->Add(def.m_strName, def.m_strCaption, def.m_nType))->m_blank = def.m_blank;
+    return defs.empty() ? 0 : 1;
+}
+
+int SetCustomFieldBlanks(CFieldDefList* pList, CDbConnection* pConnection, std::string_view table)
+{
+    if (!pList)
+        return 0;
+    int marked = 0;
+    for (const CFieldDef& def : ReadImportTargets(pConnection, table))
+        for (int i = 0; i < pList->GetCount(); ++i)
+            if (CFieldDef* target = pList->GetAt(i); text::EqualsNoCase(target->m_strName, def.m_strName)) {
+                if (text::EqualsNoCase(target->m_strCaption, target->m_strName) && !def.m_strCaption.empty())
+                    target->m_strCaption = def.m_strCaption;
+                target->m_blank = def.m_blank;
+                ++marked;
+            }
+    return marked;
 }

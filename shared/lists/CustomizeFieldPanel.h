@@ -74,7 +74,7 @@ private:
     {
         UINT id;
         std::string fieldName;
-        int nullable;
+        bool mayBeEmpty;
         std::string caption;
         int dataType;
         std::string foreignKey;
@@ -100,5 +100,11 @@ private:
 };
 
 // Appends {FieldName, Caption, DataType} of each user-defined field of the table to the
-// list (checked as LoadFields checks them); 0 when the table has none, else 1.
+// list (checked as LoadFields checks them), each with what a blank value of it is stored as
+// (as SaveValues stores it); 0 when the table has none, else 1.
 int AppendCustomFields(CFieldDefList* pList, CDbConnection* pConnection, std::string_view table);
+// Gives the fields of the list that are user-defined fields of the table (a list built from
+// the table's own columns) what a blank value of each is stored as, and their caption where
+// the list has none but the name, so that the user reads the field as the forms show it;
+// the number so marked.
+int SetCustomFieldBlanks(CFieldDefList* pList, CDbConnection* pConnection, std::string_view table);

@@ -21,6 +21,20 @@ bool IsBlank(int dataType, std::string_view text)
     return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
 }
 
+CBlankValue WhenBlank(bool mayBeEmpty, const std::string& defaultValue)
+{
+    if (mayBeEmpty)
+        return { CBlankValue::Null, {} };
+    if (!defaultValue.empty())
+        return { CBlankValue::Text, defaultValue };
+    return { CBlankValue::Refused, {} };
+}
+
+bool MayBeEmpty(const char* nullable)
+{
+    return !nullable || !*nullable || text::AtoiPrefix(nullable) != 0;
+}
+
 const char* ValueRefusal(int dataType, std::string_view text)
 {
     int whole = 0;

@@ -6,6 +6,7 @@
 #include "records/CustomerSearchView.h"
 #include "records/RecordMenus.h"
 #include "shared/lists/ImportCSVDlg.h"
+#include "tests/support/BlankFieldCases.h"
 #include "tests/support/RecordViewTest.h"
 
 #include "platform/text/Gbk.h"
@@ -262,6 +263,29 @@ TEST_F(CustomerSearchViewTest, ImportsAGbkCsvThroughTheMappingAndShowsIt)
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (std::vector<std::string> { "6|华东贸易有限公司|13800000001", "7|\"金桥\"机电, 上海|13800000002",
                                                  "8|南方渔具|" }));
+}
+
+TEST_F(CustomerSearchViewTest, ABlankUserDefinedFieldIsStoredAsTheRecordFormStoresIt)
+{
+    blankfields::Define(m_db, "CustomerData");
+    Open();
+    const std::string csv = m_dir.File("blanks.csv");
+    testsupport::WriteFileBytes(csv, blankfields::Csv("客户名称", blankfields::Records("空白", "填写", { "甲", "乙", "丙" })));
+    m_hooks->fileDialog = [&](const win::FileDialogRequest&) -> std::optional<std::string> { return csv; };
+    m_hooks->modalDialog = [&](CDialog& d) {
+        // Every column is preset by its caption; a required field with a default is offered too.
+        auto& dlg = dynamic_cast<CImportCSVDlg&>(d);
+        EXPECT_EQ(dlg.m_Grid.GetItemText(4, 1), "整数必填有缺省");
+        dlg.OnOK();
+        return IDCANCEL;
+    };
+    Command(CCustomerSearchView::ID_LIST_IMPORT);
+    // A record whose required field without a default is blank fails, named by the caption,
+    // and is counted; the others are stored.
+    EXPECT_EQ(m_messages, std::vector<std::string> { "2条记录成功导入\r\n第 5 条记录没有导入：字段 文字必填 不能为空。" });
+    blankfields::ExpectStored(m_db, "CustomerData", "CustomerName='空白'", false);
+    blankfields::ExpectStored(m_db, "CustomerData", "CustomerName='填写'", true);
+    EXPECT_EQ(Column("select count(*) from CustomerData"), "2");
 }
 
 TEST_F(CustomerSearchViewTest, ImportFailuresAreReportedWithTheCount)

@@ -11,6 +11,7 @@
 #include "shell/CloseRequest.h"
 #include "shell/DataDialogs.h"
 #include "shell/PopupProgress.h"
+#include "tests/support/BlankFieldCases.h"
 #include "tests/support/DatabaseTest.h"
 
 #include <QApplication>
@@ -57,11 +58,12 @@ protected:
             return IDCANCEL;
         };
     }
-    CDataListView& OpenPayMode()
+    CDataListView& OpenPayMode() { return OpenTable("PayMode"); }
+    CDataListView& OpenTable(const std::string& table)
     {
         m_view = std::make_unique<CDataListView>();
         m_view->m_pConnection = &m_db;
-        EXPECT_EQ(m_view->CreateDefinition("PayMode", "测试表"), 1);
+        EXPECT_EQ(m_view->CreateDefinition(table, "测试表"), 1);
         EXPECT_TRUE(m_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 500), &m_frame, 100));
         return *m_view;
     }
@@ -454,6 +456,76 @@ TEST_F(DataListViewTest, ExportThenImportUnderTheProgressWindow)
     const std::string keys = Column("select KeyId from PayMode order by KeyId");
     EXPECT_EQ(keys.substr(keys.find(';') + 1), "12");
     EXPECT_EQ(GridColumn(0), keys);
+}
+
+TEST_F(DataListViewTest, ABlankCellTakesItsColumnsDefaultOrWhatTheRecordFormStoresAndSurvivesExportAndImport)
+{
+    Exec("create table Blanks (KeyId INTEGER PRIMARY KEY, Name VARCHAR(20), N INTEGER DEFAULT 7, M INTEGER,"
+         " P DOUBLE DEFAULT 2.5, Q DOUBLE, R INTEGER DEFAULT -1)");
+    blankfields::Define(m_db, "Blanks");
+    OpenTable("Blanks");
+    testsupport::WriteFileBytes(m_dir.File("in.csv"),
+                                blankfields::Csv("名称,N,M,P,Q,R", blankfields::Records("空白,,,, ,", "填写,1,2,3.5,4,5",
+                                                                                     { "甲,,,,,", "乙,,,,,", "丙,,,,," })));
+    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
+        return m_dir.File("in.csv");
+    };
+    m_hooks->modalDialog = [](CDialog& d) {
+        auto& map = dynamic_cast<CImportCSVDlg&>(d);
+        std::vector<std::string> targets = { "Name", "N", "M", "P", "Q", "R" };
+        for (const blankfields::Case& c : blankfields::Cases())
+            targets.push_back(c.field);
+        for (size_t i = 0; i < targets.size(); ++i)
+            map.m_Grid.SetItemText(int(i) + 1, 1, targets[i]);
+        map.OnOK();
+        return IDCANCEL;
+    };
+    m_answers = { IDYES, IDYES, IDYES };
+    m_messages.clear();
+    Command(6006);
+    std::vector<std::string> refusals;
+    for (const blankfields::Case* c : blankfields::Refused())
+        refusals.push_back("字段 " + std::string(c->caption) + " 不能为空。\r\n\r\n继续?");
+    refusals.push_back("2条记录成功导入");
+    EXPECT_EQ(m_messages, refusals);
+    // A number column's blank takes its default, or is empty without one; never a 0.
+    EXPECT_EQ(Values("Name, coalesce(N, -9), coalesce(M, -9), coalesce(P, -9), coalesce(Q, -9), R",
+                     "Blanks where Name='空白'"), "空白|7|-9|2.5|-9|-1");
+    EXPECT_EQ(Values("Name, N, M, P, Q, R", "Blanks where Name='填写'"), "填写|1|2|3.5|4|5");
+    blankfields::ExpectStored(m_db, "Blanks", "Name='空白'", false);
+    blankfields::ExpectStored(m_db, "Blanks", "Name='填写'", true);
+
+    // Exported and imported again: what was empty comes back empty.
+    auto rows = [this] {
+        CDbRecordset rs(&m_db);
+        EXPECT_EQ(rs.Open("select * from Blanks order by KeyId"), 1) << rs.m_strError;
+        std::string out;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            for (int i = 0; i < rs.GetFieldCount(); ++i) {
+                const char* v = rs.GetFieldStringAt(i);
+                out += std::string(v ? v : "NULL") + "|";
+            }
+            out += "\n";
+        }
+        return out;
+    };
+    const std::string before = rows();
+    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
+        return m_dir.File("out.csv");
+    };
+    Command(6005);
+    Exec("delete from Blanks");
+    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
+        return m_dir.File("out.csv");
+    };
+    m_hooks->modalDialog = [](CDialog& d) {
+        dynamic_cast<CImportCSVDlg&>(d).OnOK(); // every column preset by its name
+        return IDCANCEL;
+    };
+    m_messages.clear();
+    Command(6006);
+    EXPECT_EQ(m_messages, std::vector<std::string> { "2条记录成功导入" });
+    EXPECT_EQ(rows(), before);
 }
 
 TEST_F(DataListViewTest, ImportRefusesRecordsWhoseFieldsTheColumnsCannotHoldWhole)

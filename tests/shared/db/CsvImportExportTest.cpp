@@ -62,10 +62,11 @@ TEST_F(CsvImportTest, NumbersNewKeysInFileOrderSkippingFailedRecords)
     EXPECT_EQ(m_importer.m_nFailed, 2);
     // The last failure, its field named as the user knows it.
     EXPECT_EQ(m_importer.m_strError, "第 4 条记录没有导入：字段 数量 的值 \"  42abc\" 不是数字。");
-    // Keys 7 and 9 belonged to the failed records; the empty line became a record of defaults.
+    // Keys 7 and 9 belonged to the failed records; the empty line became a record of
+    // defaults (number columns without one stay empty).
     EXPECT_EQ(Column("select KeyId || ':' || Name || ':' || ifnull(N,'-') from Checked order by KeyId"),
-              "5:old:-;6:甲:1;8:无名:0");
-    EXPECT_EQ(Column("select P from Checked order by KeyId"), ";1.5;0");
+              "5:old:-;6:甲:1;8:无名:-");
+    EXPECT_EQ(Column("select ifnull(P,'-') from Checked order by KeyId"), "-;1.5;-");
     EXPECT_FALSE(m_db.m_pConnection->InTransaction());
 }
 

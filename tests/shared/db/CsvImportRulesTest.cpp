@@ -106,3 +106,22 @@ TEST_F(CsvImportRulesTest, AFieldHoldingANulByteFailsItsRecord)
         << importer.m_strError;
     EXPECT_EQ(Column("select CustomerName from OrderData order by KeyId"), "one;five");
 }
+
+TEST_F(CsvImportRulesTest, ABlankNumberFieldTakesItsColumnsDefaultOrStaysEmpty)
+{
+    // Defaults as each engine reports them: a negative one comes quoted from a server.
+    Exec("create table Blanks (KeyId INTEGER PRIMARY KEY, Name VARCHAR(20), N INTEGER DEFAULT 7, M INTEGER,"
+         " P DOUBLE DEFAULT 2.5, Q DOUBLE, R INTEGER DEFAULT -1, S DOUBLE DEFAULT -0.5)");
+    testsupport::WriteFileBytes(m_dir.File("in.csv"), "Name,N,M,P,Q,R,S\r\n"
+                                                      "空白,,,, ,,\r\n"
+                                                      "填写,1,2,3.5,4,5,6\r\n"
+                                                      "短\r\n");
+    CCsvImporter importer;
+    importer.SetConnection(&m_db);
+    std::vector<std::string> columns = { "Name", "N", "M", "P", "Q", "R", "S", "#" };
+    EXPECT_EQ(importer.Import(m_dir.File("in.csv"), "Blanks", &columns), 3) << importer.m_strError;
+    const std::string shown = "Name, coalesce(N, -9), coalesce(M, -9), coalesce(P, -9), coalesce(Q, -9), R, S";
+    EXPECT_EQ(Values(shown, "Blanks where Name='空白'"), "空白|7|-9|2.5|-9|-1|-0.5");
+    EXPECT_EQ(Values(shown, "Blanks where Name='短'"), "短|7|-9|2.5|-9|-1|-0.5");
+    EXPECT_EQ(Values(shown, "Blanks where Name='填写'"), "填写|1|2|3.5|4|5|6");
+}
