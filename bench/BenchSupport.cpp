@@ -28,6 +28,35 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
+CustomerBench::CustomerBench(int& argc, char** argv, int defaultRuns)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows while it runs
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    m_app = std::make_unique<QApplication>(argc, argv);
+    rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : defaultRuns;
+    if (!MakeCustomerDatabase(rows, m_strDir, file, conn))
+        return;
+    sqlite3.emplace(PeerSession::Sqlite3(file));
+    if (!sqlite3->IsOpen())
+        return;
+    std::string serverDb;
+    if (MakeServerCustomerDatabase(rows, serverDb, serverConn)) {
+        psql.emplace(PeerSession::Psql(serverDb));
+        if (!psql->IsOpen())
+            return;
+    } else {
+        std::printf("no server figures: %s\n", PgServer::Shared()->Reason().c_str());
+    }
+    m_bOk = true;
+}
+
+CustomerBench::~CustomerBench()
+{
+    if (!m_strDir.empty())
+        std::filesystem::remove_all(m_strDir);
+}
+
 bool MakeCustomerDatabase(int rows, std::string& dir, std::string& file, CDbConnection& conn)
 {
     dir = (std::filesystem::temp_directory_path() / "brindo-bench-XXXXXX").string();

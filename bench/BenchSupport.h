@@ -8,13 +8,17 @@
 #include <memory>
 #include <string>
 
+#include "bench/PeerSession.h"
 #include "platform/win/GridCtrl.h"
+#include "shared/db/DbConnection.h"
 #include "shared/lists/GridQuery.h"
 
+#include <QApplication>
+
+#include <optional>
 #include <utility>
 #include <vector>
 
-class CDbConnection;
 namespace db {
 class PageQuery;
 }
@@ -40,6 +44,33 @@ bool FillCustomers(CDbConnection& conn, int rows);
 bool MakeServerCustomerDatabase(int rows, std::string& database, CDbConnection& conn);
 // A fresh server database with the delivered schema and nothing else.
 bool MakeServerDatabase(std::string& database, CDbConnection& conn);
+
+// What a list benchmark starts from: the offscreen application, its arguments ([rows]
+// [runs]: 1,000,000 rows by default), the customers in a file with a sqlite3 session on it,
+// and on a server of the benchmark's own with a psql session when a server can be had
+// (else it says so, and there are no server figures). The file's folder goes at the end.
+class CustomerBench
+{
+    std::unique_ptr<QApplication> m_app; // made first, gone last
+
+public:
+    CustomerBench(int& argc, char** argv, int defaultRuns);
+    ~CustomerBench();
+    // False when a database or a peer's session could not be made (the reason on stderr).
+    bool Ok() const { return m_bOk; }
+
+    int rows = 0;
+    int runs = 0;
+    std::string file;
+    CDbConnection conn;
+    std::optional<PeerSession> sqlite3;
+    CDbConnection serverConn;
+    std::optional<PeerSession> psql; // none: no server figures
+
+private:
+    std::string m_strDir;
+    bool m_bOk = false;
+};
 
 struct Best
 {

@@ -16,15 +16,11 @@
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
 #include "shared/settings/IniDocument.h"
-#include "tests/support/PgServer.h"
-
-#include <QApplication>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -174,32 +170,19 @@ bool Run(const char* engine, CDbConnection& conn, Peer& peer, int runs, double& 
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows while it runs
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    std::string dir, file;
-    CDbConnection conn;
-    if (!bench::MakeCustomerDatabase(rows, dir, file, conn))
+    bench::CustomerBench start(argc, argv, 3);
+    if (!start.Ok())
         return 1;
-    Peer sqlite3 { bench::PeerSession::Sqlite3(file), false };
-    if (!sqlite3.session.IsOpen())
-        return 1;
+    Peer sqlite3 { std::move(*start.sqlite3), false };
     double worstFile = 0, worstServer = 0;
-    if (!Run("file", conn, sqlite3, runs, worstFile))
+    if (!Run("file", start.conn, sqlite3, start.runs, worstFile))
         return 1;
-    std::string serverDb;
-    CDbConnection serverConn;
-    if (bench::MakeServerCustomerDatabase(rows, serverDb, serverConn)) {
-        Peer psql { bench::PeerSession::Psql(serverDb), true };
-        if (!psql.session.IsOpen() || !Run("server", serverConn, psql, runs, worstServer))
+    if (start.psql) {
+        Peer psql { std::move(*start.psql), true };
+        if (!Run("server", start.serverConn, psql, start.runs, worstServer))
             return 1;
-    } else {
-        std::printf("no server figures: %s\n", PgServer::Shared()->Reason().c_str());
     }
     std::printf("\nbest of %d runs each, ours and the peer's two plans in turn; largest ratio to the faster plan: "
-                "file %.2f, server %.2f\n", runs, worstFile, worstServer);
-    std::filesystem::remove_all(dir);
+                "file %.2f, server %.2f\n", start.runs, worstFile, worstServer);
     return 0;
 }

@@ -11,14 +11,9 @@
 #include "platform/text/Gbk.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbRecordset.h"
-#include "tests/support/PgServer.h"
-
-#include <QApplication>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 
 namespace {
@@ -101,27 +96,14 @@ bool Measure(const char* engine, const Order& order, bench::GridList& list, CDbC
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows while it runs
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    std::string dir, file;
-    CDbConnection conn;
-    if (!bench::MakeCustomerDatabase(rows, dir, file, conn))
+    bench::CustomerBench start(argc, argv, 5);
+    if (!start.Ok())
         return 1;
-    bench::PeerSession sqlite3 = bench::PeerSession::Sqlite3(file);
-    if (!sqlite3.IsOpen())
-        return 1;
-    std::string serverDb;
-    CDbConnection serverConn;
-    std::optional<bench::PeerSession> psql;
-    if (bench::MakeServerCustomerDatabase(rows, serverDb, serverConn))
-        psql.emplace(bench::PeerSession::Psql(serverDb));
-    else
-        std::printf("no server figures: %s\n", PgServer::Shared()->Reason().c_str());
-    if (psql && !psql->IsOpen())
-        return 1;
+    const int rows = start.rows, runs = start.runs;
+    CDbConnection& conn = start.conn;
+    CDbConnection& serverConn = start.serverConn;
+    bench::PeerSession& sqlite3 = *start.sqlite3;
+    std::optional<bench::PeerSession>& psql = start.psql;
 
     // The customer list's columns; its orders and conditions as the views build them.
     bench::GridList list("CustomerData", { { "KEYID", "编号" }, { "CustomerName", "客户名称" }, { "Contact", "联系人" },
@@ -154,6 +136,5 @@ int main(int argc, char** argv)
     if (psql)
         std::printf("largest ratio on the server: by number %.2f, by NextPage %.2f; page 0 to its rows read %.2f\n",
                     server.named, server.next, server.read);
-    std::filesystem::remove_all(dir);
     return 0;
 }

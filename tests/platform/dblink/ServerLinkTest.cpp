@@ -23,14 +23,18 @@
 
 #include <sys/un.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <clocale>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -175,7 +179,8 @@ private:
 // A relay on 127.0.0.1 to the test server's socket that, once told, forwards the next run
 // of a prepared statement (a Bind message first), or the next message holding a given
 // text, and the server's answer to it only in part, then closes both sides: a statement
-// the server carried out whose answer was lost.
+// the server carried out whose answer was lost. It keeps what the desks sent, for a test
+// to see what crossed.
 class CuttingRelay
 {
 public:
@@ -201,6 +206,12 @@ public:
         std::lock_guard<std::mutex> lock(m_cutMutex);
         m_holding = std::move(holding);
         m_withheld = withheld;
+    }
+    // What the desks sent since the last call.
+    std::string TakeSent()
+    {
+        std::lock_guard<std::mutex> lock(m_cutMutex);
+        return std::exchange(m_sent, {});
     }
 
 private:
@@ -261,10 +272,12 @@ private:
                     const ssize_t n = ::read(client, buf, sizeof buf);
                     if (n <= 0)
                         break;
-                    if (!cutting && m_withheld != 0) {
+                    {
                         std::lock_guard<std::mutex> lock(m_cutMutex);
                         const std::string_view sent(buf, size_t(n));
-                        if (m_holding.empty() ? sent[0] == 'B' : sent.find(m_holding) != std::string_view::npos) {
+                        m_sent.append(sent);
+                        if (!cutting && m_withheld != 0
+                            && (m_holding.empty() ? sent[0] == 'B' : sent.find(m_holding) != std::string_view::npos)) {
                             cutting = true;
                             withheld = m_withheld.exchange(0);
                         }
@@ -300,6 +313,7 @@ private:
     std::atomic<size_t> m_withheld{0};
     std::mutex m_cutMutex;
     std::string m_holding; // under m_cutMutex
+    std::string m_sent; // under m_cutMutex
     std::thread m_accepting;
     std::mutex m_mutex;
     std::vector<std::thread> m_links;
@@ -333,6 +347,31 @@ std::string Save(db::Connection& c, const std::string& body, bool throughRecords
     if (c.InTransaction())
         c.RollbackTrans();
     return why;
+}
+
+
+// The statements a desk prepared in what it sent, by name: "PREPARE "name" AS sql".
+std::map<std::string, std::string> PreparedIn(const std::string& sent)
+{
+    std::map<std::string, std::string> prepared;
+    const std::string head = "PREPARE \"";
+    for (size_t at = sent.find(head); at != std::string::npos; at = sent.find(head, at + 1)) {
+        const size_t name = at + head.size(), as = sent.find("\" AS ", name);
+        if (as == std::string::npos)
+            break;
+        const size_t end = sent.find('\0', as);
+        prepared[sent.substr(name, as - name)] = sent.substr(as + 5, end == std::string::npos ? end : end - as - 5);
+    }
+    return prepared;
+}
+
+// The keys of a page's rows, as "3,7".
+std::string Keys(const db::PageQuery& page)
+{
+    std::string keys;
+    for (int i = 0; i < page.RowCount(); ++i)
+        keys += (i ? "," : "") + page.Text(i, 0);
+    return keys;
 }
 
 } // namespace
@@ -555,6 +594,102 @@ TEST(ServerLink, AWriteWhoseAnswerWasLostIsReportedAndNeverSentAgain)
     ASSERT_EQ(page.RowCount(), 3);
     EXPECT_EQ(page.Text(2, 0), "row");
     EXPECT_EQ(heard.restored, restored + 2);
+}
+
+// A contains search's page reads a stretch of the order's index, counts it when its matches
+// fall short, then filters the table: each a read of its own, none in a transaction, each
+// read again on a new link when its answer is lost, and the needle meaning what the list's
+// condition text says.
+TEST(ServerLink, AContainsSearchPageReadsAloneAndAgainOnANewLink)
+{
+    PgServer* server = Server();
+    testsupport::TempDir dir;
+    const std::string connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, "contains");
+    ASSERT_FALSE(connect.empty());
+    CuttingRelay relay(server->SocketDir() + "/.s.PGSQL." + std::to_string(server->Port()));
+    Heard heard;
+    db::Connection c;
+    ASSERT_TRUE(c.Open(Through(relay, connect))) << c.LastError();
+    // The needle o'%_b as the list writes it: "%" and "_" are the pattern's own, the quote
+    // is the text's. Its few matches (3, 7, 8, 12, 15) lie apart, so a stretch of two rows
+    // never fills a page of two and every page reads all three statements. The others would
+    // match were the quote lost ("oxb") or "%" or "_" taken literally or as too much.
+    const char* bodies[] = {"oxb", "o'b", "o'%_b", "xob", "o b", "o'b_", "xo'yyb", "o''b",
+                            "o'b", "oxb", "ob'%_b", "o'\\b", "o'_", "xob", "zzo'zzzb", "o'b"};
+    for (const char* body : bodies) {
+        std::string quoted;
+        for (const char* ch = body; *ch; ++ch)
+            quoted += *ch == '\'' ? std::string("''") : std::string(1, *ch);
+        ASSERT_TRUE(c.Execute("insert into Note(Body) values ('" + quoted + "')")) << c.LastError();
+    }
+    const std::string condition = "Body like '%o''%_b%'";
+    ASSERT_EQ(First(c, "select string_agg(KeyId::text, ',' order by KeyId) from Note where " + condition),
+              "3,7,8,12,15");
+
+    db::PageQuery page(std::shared_ptr<db::Connection>(&c, [](db::Connection*) {}));
+    page.SetStretchRows(2);
+    page.SetStatement("KeyId,Body", "Note", {condition}, "order by KeyId");
+    using From = db::PageQuery::From;
+    struct Step
+    {
+        From from;
+        long long offset;
+        const char* keys;
+    } const walk[] = {
+        {From::Offset, 0, "3,7"}, {From::Offset, 2, "8,12"}, {From::Offset, 4, "15"},
+        {From::Offset, 0, "3,7"}, {From::After, 0, "8,12"},  {From::After, 0, "15"},
+        {From::Before, 0, "8,12"}, {From::Before, 0, "3,7"},
+    };
+    auto outside = [](const std::string& sent) {
+        std::string upper = sent;
+        for (char& ch : upper)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return upper.find("BEGIN") == std::string::npos && upper.find("COMMIT") == std::string::npos
+            && upper.find("START TRANSACTION") == std::string::npos;
+    };
+    // The first walk prepares the statements; the second shows which each page runs.
+    relay.TakeSent();
+    for (const Step& s : walk) {
+        ASSERT_TRUE(page.Load(s.from, s.offset, 2)) << page.LastError();
+        ASSERT_EQ(Keys(page), s.keys);
+    }
+    const std::string prepares = relay.TakeSent();
+    EXPECT_TRUE(outside(prepares));
+    const std::map<std::string, std::string> prepared = PreparedIn(prepares);
+    const char* const forms[] = {"as brindo_stretch where", "select count(*) from (select 1 from", "brindo_found"};
+    std::vector<std::map<std::string, std::string>> named(std::size(walk)); // per step: form's marker -> name
+    for (size_t i = 0; i < std::size(walk); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(page.Load(walk[i].from, walk[i].offset, 2)) << page.LastError();
+        ASSERT_EQ(Keys(page), walk[i].keys);
+        const std::string sent = relay.TakeSent();
+        EXPECT_TRUE(outside(sent)) << sent;
+        for (const auto& [name, sql] : prepared) {
+            if (sql.find("count(*)") == std::string::npos) { // a stretch is counted by the other conditions alone
+                EXPECT_NE(sql.find("'%o''%_b%'"), std::string::npos) << sql;
+            }
+            if (sent.find(name + '\0') == std::string::npos)
+                continue;
+            for (const char* form : forms)
+                if (sql.find(form) != std::string::npos)
+                    named[i][form] = name;
+        }
+        EXPECT_EQ(named[i].size(), std::size(forms)) << sent;
+    }
+    EXPECT_EQ(heard.restored, 0);
+
+    // Each statement's answer lost in turn: read again on a new link, the same page, one notice.
+    for (const char* form : forms) {
+        for (size_t i = 0; i < std::size(walk); ++i) {
+            SCOPED_TRACE(std::string(form) + ", step " + std::to_string(i));
+            const int restored = heard.restored;
+            relay.CutNextAnswer(SIZE_MAX, named[i][form] + '\0');
+            ASSERT_TRUE(page.Load(walk[i].from, walk[i].offset, 2)) << page.LastError();
+            EXPECT_EQ(Keys(page), walk[i].keys);
+            EXPECT_EQ(heard.restored, restored + 1);
+            EXPECT_TRUE(outside(relay.TakeSent()));
+        }
+    }
 }
 
 TEST(ServerLink, TheFirstSavesAfterARestartAreAllStored)
