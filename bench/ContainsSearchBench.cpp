@@ -148,6 +148,10 @@ bool Run(const char* engine, CDbConnection& conn, Peer& peer, int runs, double& 
         list.query.m_nPageSize = s.pageSize;
         if (list.Load(conn, 0) < 0)
             return false;
+        if (list.Rows() < s.pageSize) { // a smaller table holds no page 1 of this name
+            std::printf("%-6s no page 1 of %d rows at this size: 下页 and 上页 not measured\n", engine, s.pageSize);
+            continue;
+        }
         const Seek next = SeekFrom(list, conn, true);
         t = Measure(runs, [&] { const double ms = list.Next(); return ms < 0 || list.Prev() < 0 ? -1 : ms; }, peer,
                     peer.ByIndex(list, next, s.pageSize), peer.FilterFirst(list, next, s.pageSize));
