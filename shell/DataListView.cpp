@@ -7,8 +7,6 @@
 #include "platform/win/FileDialog.h"
 #include "platform/win/MessageBox.h"
 #include "shared/db/CsvExporter.h"
-#include "shared/db/CsvImporter.h"
-#include "shared/db/CsvReader.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbErrorMessage.h"
 #include "shared/db/DbRecordset.h"
@@ -18,12 +16,12 @@
 #include "shared/settings/TextHelpers.h"
 #include "shell/DataDefinition.h"
 #include "shell/DataDialogs.h"
-#include "shell/PopupProgress.h"
+#include "shell/CloseRequest.h"
+#include "shell/DataImport.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 
 namespace {
@@ -36,10 +34,18 @@ std::string Get(CIniDocument& doc, std::string_view section, std::string_view ke
     return value ? value : "";
 }
 
-// File positions as bar positions: a file over the int range is counted in KiB.
-int BarPosition(long long bytes, long long length)
+// The records a read-through passed over that nobody was asked about: they failed only when
+// the file was read again (another desk changed the table meanwhile), or the program was
+// closing. Said after the count, the first few with their reasons.
+std::string NotImported(const std::vector<CDataImport::Failure>& failures)
 {
-    return int(length > INT_MAX ? bytes / 1024 : bytes);
+    constexpr size_t kShown = 10;
+    std::string out = failures.empty() ? "" : "\r\n";
+    for (size_t i = 0; i < failures.size() && i < kShown; ++i)
+        out += "\r\n" + failures[i].why;
+    if (failures.size() > kShown)
+        out += "\r\n另有 " + std::to_string(failures.size() - kShown) + " 条记录没有导入。";
+    return out;
 }
 
 } // namespace
@@ -324,13 +330,7 @@ void CDataListView::OnImportCsv()
         return;
     std::vector<std::string> chosen;
     mapDlg.GetChosenFields(chosen);
-    struct Mapped
-    {
-        size_t column;
-        std::string name;
-        int type;
-    };
-    std::vector<Mapped> mapped;
+    std::vector<CDataImport::Column> mapped;
     for (size_t i = 0; i < chosen.size(); ++i) {
         const char* name = chosen[i].empty() ? nullptr : targets.NameOf(chosen[i]);
         if (name)
@@ -338,122 +338,52 @@ void CDataListView::OnImportCsv()
     }
 
     CWaitCursor wait;
-    CCsvReader reader;
-    if (!reader.Open(path)) {
-        MessageBox("打开源文件失败!");
+    CDataImport import(path, m_strTable, &targets, std::move(mapped), m_pConnection->m_pConnection);
+    CDataImport::Pass first;
+    import.Read(this, first);
+    if (!first.opened) {
+        MessageBox(first.aborted);
         return;
     }
-    std::vector<std::string> fields;
-    if (reader.ReadRecord(fields) == 0) {
-        MessageBox("读取字段名失败");
-        return;
-    }
-    if (reader.EndedInOpenQuote()) {
-        MessageBox("读取字段名失败\r\n" + reader.Refusal()); // the whole file went into the heading
-        return;
-    }
-    CDbConnection* pConnection = m_pConnection;
-    CDbRecordset rs(pConnection);
-    const std::string sourceSql = "select * from " + m_strTable + " where 1=0";
-    if (!rs.Open(sourceSql)) {
-        MessageBox(DbErrorMessage(rs.m_strError, sourceSql) + "\r\n");
-        return;
-    }
-
-    const long long length = reader.GetLength();
-    CPopupProgress progress(this, "正在导入数据", FALSE);
-    progress.SetRange(0, BarPosition(length, length), 1);
-    progress.BeginModal("正在导入数据", FALSE);
-
-    // One transaction, a savepoint per record: a failed record undoes only itself, and
-    // whatever ends the loop keeps the records done. The engine is held here, since the
-    // frame that owns the connection object may be gone when the queue has closed it.
-    const std::shared_ptr<db::Connection> engine = pConnection->m_pConnection;
-    if (!engine || !engine->BeginTrans()) {
-        MessageBox(engine ? DbErrorMessage(engine->LastError(), "begin transaction") : std::string("Connection Not open!\r\n"));
-        return;
-    }
+    // Nobody is left to answer once the view went or the program is closing: the records
+    // done are kept, each failed one undone on its own.
     const std::weak_ptr<bool> alive = AliveToken();
-    int imported = 0;
-    std::string aborted; // why the whole import was undone
-    while (reader.ReadRecord(fields) > 0) {
-        progress.SetPos(BarPosition(reader.GetPosition(), length));
-        progress.PumpMessages(TRUE);
-        if (alive.expired() || !GetSafeHwnd() || progress.m_bCancelled)
-            break;
-        // A failure that ended the whole transaction (a lost link) took the records done
-        // with it; what follows must not be stored on its own, one commit at a time.
-        if (!engine->InTransaction() || !engine->BeginTrans()) {
-            aborted = engine->LastError();
-            break;
-        }
-        std::string failure = reader.Refusal();
-        bool ok = failure.empty() && rs.AddNew() == 1;
-        for (size_t m = 0; ok && m < mapped.size(); ++m) {
-            std::string value = mapped[m].column < fields.size() ? fields[mapped[m].column] : std::string();
-            const bool isText = datadef::IsTextType(mapped[m].type);
-            if (const CBlankValue* blank = CsvBlank(&targets, mapped[m].name, value, !isText)) {
-                if (blank->kind == CBlankValue::Refused) {
-                    failure = CsvBlankRefusal(mapped[m].name);
-                    ok = false;
-                    break;
-                }
-                if (blank->kind == CBlankValue::Null) {
-                    ok = rs.SetFieldNull(mapped[m].name) == 1;
-                    continue;
-                }
-                if (blank->kind == CBlankValue::ColumnDefault) {
-                    // A number column left out of the insert takes the table's own default
-                    // (an empty numeric key is numbered by the table), never a 0 nobody wrote.
-                    if (isText)
-                        ok = rs.SetFieldString(mapped[m].name, "") == 1;
-                    continue;
-                }
-                value = blank->text; // read below as if typed
+    const auto gone = [&] { return alive.expired() || !GetSafeHwnd(); };
+    CDataImport::Pass second;
+    CDataImport::Pass* kept = &first;
+    if (first.aborted.empty() && !first.failures.empty() && !gone() && !closereq::IsCloseRequested()) {
+        // Asked with no transaction open, in file order; the file is then read again up to
+        // the record a No stopped at, passing over those that failed.
+        import.Rollback();
+        second.stopAt = first.read + 1;
+        for (const CDataImport::Failure& f : first.failures) {
+            second.skip.push_back(f.record);
+            if (f.openQuote) {
+                MessageBox(f.why, "出现异常"); // the rest of the file went into it
+                break;
             }
-            CsvNumber number;
-            const char* why = nullptr;
-            if (isText)
-                ok = rs.SetFieldString(mapped[m].name, value) == 1;
-            else if ((why = ReadCsvNumber(value, !datadef::IsFloatType(mapped[m].type), number)))
-                failure = "字段 " + mapped[m].name + " 的值 \"" + value + "\" " + why + "。";
-            else if (datadef::IsFloatType(mapped[m].type))
-                ok = rs.SetFieldDouble(mapped[m].name, number.real) == 1;
-            else
-                ok = rs.SetFieldLong(mapped[m].name, static_cast<int>(number.integer)) == 1;
-            ok = ok && failure.empty();
+            if (MessageBox(f.why + "\r\n" + "\r\n继续?", "出现异常", MB_YESNO) != IDYES) {
+                second.stopAt = f.record;
+                break;
+            }
+            if (gone())
+                return; // nothing was kept, and nothing half-written
         }
-        ok = ok && rs.Update() == 1;
-        if (ok) {
-            engine->CommitTrans();
-            ++imported;
-            continue;
+        if (gone())
+            return;
+        import.Read(this, second);
+        if (!second.opened) {
+            MessageBox(second.aborted + "\r\n导入中止，没有导入任何记录。");
+            return;
         }
-        engine->RollbackTrans();
-        const std::string why = DbErrorMessage(failure.empty() ? rs.m_strError : failure, sourceSql, &targets);
-        // A quote left open took the rest of the file: there is nothing to go on with.
-        if (reader.EndedInOpenQuote()) {
-            MessageBox(why, "出现异常");
-            break;
-        }
-        if (MessageBox(why + "\r\n" + "\r\n继续?", "出现异常", MB_YESNO) != IDYES)
-            break;
-        if (alive.expired() || !GetSafeHwnd())
-            break;
+        kept = &second;
     }
-    rs.Close();
-    const bool kept = aborted.empty() && engine->CommitTrans();
-    if (!kept) {
-        if (aborted.empty())
-            aborted = engine->LastError();
-        if (engine->InTransaction())
-            engine->RollbackTrans(); // a refused commit leaves it open, holding the rows
-    }
-    if (alive.expired() || !GetSafeHwnd())
+    const bool committed = import.Commit(*kept);
+    if (gone())
         return; // the window went while the queue ran: only the data is left to keep
-    progress.DestroyWindow();
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%d条记录成功导入", imported);
-    MessageBox(kept ? std::string(buf) : DbErrorMessage(aborted, "commit", &targets) + "\r\n导入中止，没有导入任何记录。");
+    std::snprintf(buf, sizeof buf, "%d条记录成功导入", kept->imported);
+    MessageBox(committed ? std::string(buf) + NotImported(kept->failures)
+                         : DbErrorMessage(kept->aborted, "commit", &targets) + "\r\n导入中止，没有导入任何记录。");
     LoadCurrentPage();
 }

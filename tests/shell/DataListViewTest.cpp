@@ -676,3 +676,120 @@ TEST_F(DataListViewTest, CancelCloseRequestOrALostWindowStopTheImportAndKeepTheR
         EXPECT_EQ(m_db.m_pConnection->InTransaction(), false);
     }
 }
+
+// A failed record is asked about once the import's transaction has ended (other desks wait
+// on its locks while a box stands): Yes passes over it, No stops there; the file is then
+// imported again up to that point. A record that fails only in that second read (another
+// desk changed the table meanwhile) is passed over and told after the count.
+TEST_F(DataListViewTest, FailedRecordsAreAskedAboutWithNoTransactionOpenAndTheAnswersHold)
+{
+    OpenPayMode();
+    testsupport::WriteFileBytes(m_dir.File("in.csv"), "Id,名称\r\n1,a\r\nx,b\r\n3,c\r\ny,d\r\n5,e\r\n");
+    ImportFileMappedToKeyAndName();
+    std::vector<bool> inTransaction; // at each box
+    std::function<void()> atQuestion;
+    m_hooks->messageBox = [&](const win::MessageBoxRequest& r) {
+        inTransaction.push_back(m_db.m_pConnection->InTransaction());
+        m_messages.push_back(r.text);
+        if (atQuestion && r.text.find("继续?") != std::string::npos)
+            std::exchange(atQuestion, nullptr)();
+        return m_answers.empty() ? IDOK : TakeAnswer();
+    };
+    struct Case
+    {
+        std::vector<int> answers;
+        const char* stored;
+        int asked;
+    };
+    for (const Case& c : { Case { { IDYES, IDYES }, "1;3;5", 2 }, Case { { IDYES, IDNO }, "1;3", 2 },
+                           Case { { IDNO }, "1", 1 } }) {
+        Exec("delete from PayMode");
+        m_answers = c.answers;
+        m_messages.clear();
+        inTransaction.clear();
+        Command(6006);
+        ASSERT_EQ(m_messages.size(), size_t(c.asked + 1)) << c.stored;
+        EXPECT_NE(m_messages[0].find("\"x\" 不是数字"), std::string::npos) << m_messages[0];
+        EXPECT_NE(m_messages[0].find("\r\n\r\n继续?"), std::string::npos) << m_messages[0];
+        if (c.asked == 2) {
+            EXPECT_NE(m_messages[1].find("\"y\" 不是数字"), std::string::npos) << m_messages[1];
+        }
+        EXPECT_EQ(m_messages.back(), std::to_string(std::count(c.stored, c.stored + strlen(c.stored), ';') + 1)
+                                         + "条记录成功导入");
+        EXPECT_EQ(inTransaction, std::vector<bool>(m_messages.size(), false)) << c.stored;
+        EXPECT_EQ(Column("select KeyId from PayMode order by KeyId"), c.stored);
+        EXPECT_EQ(GridColumn(0).size(), std::string(c.stored).size()) << GridColumn(0);
+    }
+
+    // Another desk takes key 5 while the first question stands: that record fails in the
+    // second read only, is passed over without a question, and is told after the count.
+    Exec("delete from PayMode");
+    atQuestion = [this] {
+        db::Connection desk;
+        ASSERT_TRUE(desk.Open(m_strConnect)) << desk.LastError();
+        ASSERT_TRUE(desk.Execute("insert into PayMode (KeyId, Name) values (5, 'desk')")) << desk.LastError();
+    };
+    m_answers = { IDYES, IDYES };
+    m_messages.clear();
+    inTransaction.clear();
+    Command(6006);
+    ASSERT_EQ(m_messages.size(), 3u);
+    EXPECT_EQ(m_messages[2].rfind("2条记录成功导入\r\n\r\n", 0), 0u) << m_messages[2];
+    EXPECT_EQ(m_messages[2].find("继续?"), std::string::npos) << m_messages[2];
+    EXPECT_EQ(inTransaction, std::vector<bool>(3, false));
+    EXPECT_EQ(Column("select KeyId || Name from PayMode order by KeyId"), "1a;3c;5desk");
+}
+
+// Cancel in the first read stops it there; the question about a failure before that point
+// comes after it, and the records done up to the Cancel, the failed one passed over, stay.
+TEST_F(DataListViewTest, CancelBeforeTheQuestionsKeepsTheRecordsUpToIt)
+{
+    std::string csv = "KeyId,Name\r\n100,n100\r\nbad,nbad\r\n";
+    for (int i = 102; i < 400; ++i)
+        csv += std::to_string(i) + ",n" + std::to_string(i) + "\r\n";
+    testsupport::WriteFileBytes(m_dir.File("many.csv"), csv);
+    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
+        return m_dir.File("many.csv");
+    };
+    Exec("delete from PayMode");
+    OpenPayMode();
+    InterruptedImport run;
+    bool cancelled = false;
+    QObject::connect(&run.timer, &QTimer::timeout, [&] {
+        if (cancelled || ++run.pumps != 20)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = dynamic_cast<CPopupProgress*>(CWnd::FromHandle(w)); p && w->isVisible()) {
+                p->OnCancel();
+                cancelled = true;
+                run.timer.stop(); // the second read runs to the same point
+            }
+    });
+    m_hooks->modalDialog = [&](CDialog& d) {
+        d.OnOK();
+        run.timer.start(0);
+        return IDCANCEL;
+    };
+    bool asked = false;
+    m_hooks->messageBox = [&](const win::MessageBoxRequest& r) {
+        EXPECT_FALSE(m_db.m_pConnection->InTransaction()) << r.text;
+        EXPECT_TRUE(cancelled || asked) << r.text; // the first read ran to the Cancel unasked
+        asked = true;
+        m_messages.push_back(r.text);
+        return IDYES;
+    };
+    m_messages.clear();
+    Command(6006);
+    ASSERT_TRUE(cancelled);
+    const int rows = std::stoi(Column("select count(*) from PayMode"));
+    EXPECT_GT(rows, 1);
+    EXPECT_LT(rows, 297);
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_NE(m_messages[0].find("继续?"), std::string::npos) << m_messages[0];
+    EXPECT_EQ(m_messages[1], std::to_string(rows) + "条记录成功导入");
+    // Every record from the first to the last stored is there: the second read stopped
+    // where the first was cancelled, not earlier and not later.
+    EXPECT_EQ(Column("select max(KeyId) from PayMode"), std::to_string(100 + rows));
+    EXPECT_FALSE(m_db.m_pConnection->InTransaction());
+    EXPECT_TRUE(m_frame.IsWindowEnabled());
+}
