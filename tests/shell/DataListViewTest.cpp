@@ -44,6 +44,14 @@ protected:
         ::unsetenv("XDG_CONFIG_HOME");
         DatabaseTest::TearDown();
     }
+    // The file dialog chooses `name` of the test folder, written with `csv`.
+    void ChooseImportFile(const std::string& name, const std::string& csv)
+    {
+        testsupport::WriteFileBytes(m_dir.File(name), csv);
+        m_hooks->fileDialog = [this, name](const win::FileDialogRequest&) -> std::optional<std::string> {
+            return m_dir.File(name);
+        };
+    }
     // The import reads "in.csv" of the test folder, its two columns mapped to KeyId and Name.
     void ImportFileMappedToKeyAndName()
     {
@@ -627,10 +635,7 @@ TEST_F(DataListViewTest, CancelCloseRequestOrALostWindowStopTheImportAndKeepTheR
     std::string csv = "KeyId,Name\r\n";
     for (int i = 100; i < 400; ++i)
         csv += std::to_string(i) + ",n" + std::to_string(i) + "\r\n";
-    testsupport::WriteFileBytes(m_dir.File("many.csv"), csv);
-    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
-        return m_dir.File("many.csv");
-    };
+    ChooseImportFile("many.csv", csv);
     enum class Stop
     {
         Cancel,
@@ -747,10 +752,7 @@ TEST_F(DataListViewTest, CancelBeforeTheQuestionsKeepsTheRecordsUpToIt)
     std::string csv = "KeyId,Name\r\n100,n100\r\nbad,nbad\r\n";
     for (int i = 102; i < 400; ++i)
         csv += std::to_string(i) + ",n" + std::to_string(i) + "\r\n";
-    testsupport::WriteFileBytes(m_dir.File("many.csv"), csv);
-    m_hooks->fileDialog = [this](const win::FileDialogRequest&) -> std::optional<std::string> {
-        return m_dir.File("many.csv");
-    };
+    ChooseImportFile("many.csv", csv);
     Exec("delete from PayMode");
     OpenPayMode();
     InterruptedImport run;
