@@ -33,6 +33,7 @@
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -374,6 +375,27 @@ std::string Keys(const db::PageQuery& page)
     return keys;
 }
 
+// A database of its own on the test server, open through a relay that can cut its answers;
+// the link's events are heard.
+class RelayedLink : public ::testing::Test
+{
+protected:
+    void OpenDatabase(const char* name)
+    {
+        connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, name);
+        ASSERT_FALSE(connect.empty());
+        relay.emplace(server->SocketDir() + "/.s.PGSQL." + std::to_string(server->Port()));
+        ASSERT_TRUE(c.Open(Through(*relay, connect))) << c.LastError();
+    }
+
+    PgServer* server = Server();
+    testsupport::TempDir dir;
+    std::string connect;
+    std::optional<CuttingRelay> relay;
+    Heard heard;
+    db::Connection c;
+};
+
 } // namespace
 
 TEST(ServerLink, NoLoginWithoutTlsUnlessDisableIsWritten)
@@ -540,16 +562,9 @@ TEST(ServerLink, NoPasswordToAServerThatCannotProveItKnowsIt)
     }
 }
 
-TEST(ServerLink, AWriteWhoseAnswerWasLostIsReportedAndNeverSentAgain)
+TEST_F(RelayedLink, AWriteWhoseAnswerWasLostIsReportedAndNeverSentAgain)
 {
-    PgServer* server = Server();
-    testsupport::TempDir dir;
-    const std::string connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, "once");
-    ASSERT_FALSE(connect.empty());
-    CuttingRelay relay(server->SocketDir() + "/.s.PGSQL." + std::to_string(server->Port()));
-    Heard heard;
-    db::Connection c;
-    ASSERT_TRUE(c.Open(Through(relay, connect))) << c.LastError();
+    OpenDatabase("once");
     struct Case
     {
         const char* body;
@@ -562,7 +577,7 @@ TEST(ServerLink, AWriteWhoseAnswerWasLostIsReportedAndNeverSentAgain)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.body);
-        relay.CutNextAnswer(k.withheld);
+        relay->CutNextAnswer(k.withheld);
         bool ok = true;
         if (k.throughRecordset) {
             db::Recordset rs(std::shared_ptr<db::Connection>(&c, [](db::Connection*) {}));
@@ -583,13 +598,13 @@ TEST(ServerLink, AWriteWhoseAnswerWasLostIsReportedAndNeverSentAgain)
     // A read whose answer was lost is read again on a new link: a query (its read-only
     // transaction's start cut) and a list's page (its one round trip cut).
     const int restored = heard.restored;
-    relay.CutNextAnswer(SIZE_MAX, "BEGIN READ ONLY");
+    relay->CutNextAnswer(SIZE_MAX, "BEGIN READ ONLY");
     EXPECT_EQ(First(c, "select string_agg(Body, ';' order by KeyId) from Note"), "lost;unconfirmed;row");
     EXPECT_EQ(heard.restored, restored + 1);
     db::PageQuery page(std::shared_ptr<db::Connection>(&c, [](db::Connection*) {}));
     page.SetStatement("Body", "Note", {}, "order by KeyId");
     ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 20)) << page.LastError(); // prepared here
-    relay.CutNextAnswer(SIZE_MAX); // the page's one statement (its Bind)
+    relay->CutNextAnswer(SIZE_MAX); // the page's one statement (its Bind)
     ASSERT_TRUE(page.Load(db::PageQuery::From::Offset, 0, 20)) << page.LastError();
     ASSERT_EQ(page.RowCount(), 3);
     EXPECT_EQ(page.Text(2, 0), "row");
@@ -600,16 +615,9 @@ TEST(ServerLink, AWriteWhoseAnswerWasLostIsReportedAndNeverSentAgain)
 // fall short, then filters the table: each a read of its own, none in a transaction, each
 // read again on a new link when its answer is lost, and the needle meaning what the list's
 // condition text says.
-TEST(ServerLink, AContainsSearchPageReadsAloneAndAgainOnANewLink)
+TEST_F(RelayedLink, AContainsSearchPageReadsAloneAndAgainOnANewLink)
 {
-    PgServer* server = Server();
-    testsupport::TempDir dir;
-    const std::string connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, "contains");
-    ASSERT_FALSE(connect.empty());
-    CuttingRelay relay(server->SocketDir() + "/.s.PGSQL." + std::to_string(server->Port()));
-    Heard heard;
-    db::Connection c;
-    ASSERT_TRUE(c.Open(Through(relay, connect))) << c.LastError();
+    OpenDatabase("contains");
     // The needle o'%_b as the list writes it: "%" and "_" are the pattern's own, the quote
     // is the text's. Its few matches (3, 7, 8, 12, 15) lie apart, so a stretch of two rows
     // never fills a page of two and every page reads all three statements. The others would
@@ -648,12 +656,12 @@ TEST(ServerLink, AContainsSearchPageReadsAloneAndAgainOnANewLink)
             && upper.find("START TRANSACTION") == std::string::npos;
     };
     // The first walk prepares the statements; the second shows which each page runs.
-    relay.TakeSent();
+    relay->TakeSent();
     for (const Step& s : walk) {
         ASSERT_TRUE(page.Load(s.from, s.offset, 2)) << page.LastError();
         ASSERT_EQ(Keys(page), s.keys);
     }
-    const std::string prepares = relay.TakeSent();
+    const std::string prepares = relay->TakeSent();
     EXPECT_TRUE(outside(prepares));
     const std::map<std::string, std::string> prepared = PreparedIn(prepares);
     const char* const forms[] = {"as brindo_stretch where", "select count(*) from (select 1 from", "brindo_found"};
@@ -662,7 +670,7 @@ TEST(ServerLink, AContainsSearchPageReadsAloneAndAgainOnANewLink)
         SCOPED_TRACE(i);
         ASSERT_TRUE(page.Load(walk[i].from, walk[i].offset, 2)) << page.LastError();
         ASSERT_EQ(Keys(page), walk[i].keys);
-        const std::string sent = relay.TakeSent();
+        const std::string sent = relay->TakeSent();
         EXPECT_TRUE(outside(sent)) << sent;
         for (const auto& [name, sql] : prepared) {
             if (sql.find("count(*)") == std::string::npos) { // a stretch is counted by the other conditions alone
@@ -683,25 +691,18 @@ TEST(ServerLink, AContainsSearchPageReadsAloneAndAgainOnANewLink)
         for (size_t i = 0; i < std::size(walk); ++i) {
             SCOPED_TRACE(std::string(form) + ", step " + std::to_string(i));
             const int restored = heard.restored;
-            relay.CutNextAnswer(SIZE_MAX, named[i][form] + '\0');
+            relay->CutNextAnswer(SIZE_MAX, named[i][form] + '\0');
             ASSERT_TRUE(page.Load(walk[i].from, walk[i].offset, 2)) << page.LastError();
             EXPECT_EQ(Keys(page), walk[i].keys);
             EXPECT_EQ(heard.restored, restored + 1);
-            EXPECT_TRUE(outside(relay.TakeSent()));
+            EXPECT_TRUE(outside(relay->TakeSent()));
         }
     }
 }
 
-TEST(ServerLink, TheFirstSavesAfterARestartAreAllStored)
+TEST_F(RelayedLink, TheFirstSavesAfterARestartAreAllStored)
 {
-    PgServer* server = Server();
-    testsupport::TempDir dir;
-    const std::string connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, "first");
-    ASSERT_FALSE(connect.empty());
-    CuttingRelay relay(server->SocketDir() + "/.s.PGSQL." + std::to_string(server->Port()));
-    Heard heard;
-    db::Connection c;
-    ASSERT_TRUE(c.Open(Through(relay, connect))) << c.LastError();
+    OpenDatabase("first");
     ASSERT_EQ(Save(c, "before", false), "");
     db::PageQuery page(std::shared_ptr<db::Connection>(&c, [](db::Connection*) {}));
     page.SetStatement("Body", "Note", {}, "order by KeyId");
