@@ -151,11 +151,8 @@ PGconn* ConnectVerbose(const char* const* keys, const char* const* values, std::
             if (!MayHaveOtherAddress(keys, values))
                 return nullptr;
             conn = PQconnectdbParams(keys, values, 0);
-            if (conn && PQstatus(conn) == CONNECTION_OK)
-                return conn;
-            why = conn ? PQerrorMessage(conn) : "out of memory";
-            PQfinish(conn);
-            return nullptr;
+            status = conn && PQstatus(conn) == CONNECTION_OK ? PGRES_POLLING_OK : PGRES_POLLING_FAILED;
+            break;
         }
         status = PQconnectPoll(conn);
     }
