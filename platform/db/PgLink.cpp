@@ -4,10 +4,12 @@
 #include "platform/db/ErrorText.h"
 #include "platform/db/PgConnectFailure.h"
 #include "platform/db/PgEngine.h"
+#include "platform/db/ServerEngine.h"
 #include "platform/db/SqlWords.h"
 #include "platform/text/Gbk.h"
 
 #include <libpq-fe.h>
+#include <netdb.h>
 #include <poll.h>
 
 #include <cerrno>
@@ -27,9 +29,6 @@ namespace {
 
 const char kUnknownOutcomeText[] = "与数据库服务器的连接中断，无法确定操作是否完成，请刷新后核对。";
 const char kCutText[] = "与数据库服务器的连接中断，本次操作没有保存，请重试。";
-// The longest wait for the server while connecting; libpq's connect_timeout, given too,
-// bounds its own loop when a lost link is made again.
-const int kConnectWaitMs = 10000;
 
 void RouteNotice(void*, const char* message)
 {
@@ -98,10 +97,41 @@ private:
     locale_t m_previous = nullptr;
 };
 
+const char* ValueOf(const char* const* keys, const char* const* values, const char* key)
+{
+    for (; *keys; ++keys, ++values)
+        if (std::strcmp(*keys, key) == 0)
+            return *values;
+    return "";
+}
+
+// Whether libpq has another address to try after one that stays silent: several hosts or
+// ports listed, or a name that resolves to several addresses. A socket folder has one.
+bool MayHaveOtherAddress(const char* const* keys, const char* const* values)
+{
+    const std::string host = ValueOf(keys, values, "host");
+    if (host.empty() || host[0] == '/')
+        return false;
+    if (host.find(',') != std::string::npos || std::strchr(ValueOf(keys, values, "port"), ','))
+        return true;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+        return false;
+    const bool several = found && found->ai_next;
+    ::freeaddrinfo(found);
+    return several;
+}
+
 // libpq's blocking connect, but with the server's refusals in their verbose form, which
 // carries each one's SQLSTATE (the server words them in its own language). Null with *why
 // set (UTF-8) when no link was made. Each wait is bounded as connect_timeout bounds it
-// in libpq's own loop.
+// in libpq's own loop. libpq offers no call to give up on one address and poll on with the
+// next, so when an address stays silent and another may answer, its blocking connect takes
+// over (from the first address again): its refusals are plain text, which
+// DescribeConnectFailure also reads.
 PGconn* ConnectVerbose(const char* const* keys, const char* const* values, std::string& why)
 {
     PGconn* conn = PQconnectStartParams(keys, values, 0);
@@ -112,13 +142,17 @@ PGconn* ConnectVerbose(const char* const* keys, const char* const* values, std::
         status = PGRES_POLLING_FAILED;
     while (status != PGRES_POLLING_OK && status != PGRES_POLLING_FAILED) {
         pollfd p{PQsocket(conn), short(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        const int ready = ::poll(&p, 1, kConnectWaitMs);
+        const int ready = ::poll(&p, 1, ConnectWaitMs());
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0) {
             why = std::string(PQerrorMessage(conn)) + "timeout expired";
             PQfinish(conn);
-            return nullptr;
+            if (!MayHaveOtherAddress(keys, values))
+                return nullptr;
+            conn = PQconnectdbParams(keys, values, 0);
+            status = conn && PQstatus(conn) == CONNECTION_OK ? PGRES_POLLING_OK : PGRES_POLLING_FAILED;
+            break;
         }
         status = PQconnectPoll(conn);
     }
@@ -165,7 +199,8 @@ PGconn* ConnectPg(const ConnectionTarget& target, const std::string& gbkDatabase
     settings.emplace_back("gssencmode", "disable");
     settings.emplace_back("client_encoding", "UTF8");
     settings.emplace_back("application_name", "brindo");
-    settings.emplace_back("connect_timeout", "10");
+    // libpq's own loop (a lost link made again, a silent address passed) waits as long.
+    settings.emplace_back("connect_timeout", std::to_string((ConnectWaitMs() + 999) / 1000));
     std::vector<const char*> keys, values;
     for (const auto& [k, v] : settings) {
         keys.push_back(k);

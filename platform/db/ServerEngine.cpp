@@ -4,11 +4,15 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace db {
 
 namespace {
+
+const int kConnectWaitMs = 10000;
+std::atomic<int> g_connectWaitMs{kConnectWaitMs};
 
 // libbrindo_pg.so from the folder this library was loaded from.
 std::string ServerEnginePath()
@@ -43,6 +47,16 @@ const ServerEngineEntries* ServerEngine(std::string& error)
     if (!entries)
         error = failure;
     return entries;
+}
+
+int ConnectWaitMs()
+{
+    return g_connectWaitMs;
+}
+
+void SetConnectWaitForTesting(int ms)
+{
+    g_connectWaitMs = ms > 0 ? ms : kConnectWaitMs;
 }
 
 } // namespace db

@@ -23,6 +23,11 @@ struct ServerEngineEntries
 // loaded (a broken installation).
 const ServerEngineEntries* ServerEngine(std::string& error);
 
+// The longest wait (ms) for one address of the server while connecting: 10 s. Kept here,
+// not in the loaded library, so tests can shorten it (0 restores it).
+int ConnectWaitMs();
+void SetConnectWaitForTesting(int ms);
+
 } // namespace db
 
 // The one symbol libbrindo_pg.so exports for the loader.

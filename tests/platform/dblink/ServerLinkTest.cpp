@@ -7,6 +7,7 @@
 #include "platform/db/PageQuery.h"
 #include "platform/db/PgLink.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/ServerEngine.h"
 #include "shared/db/DbConnection.h"
 #include "shared/db/DbFunctions.h"
 #include "tests/platform/db/DbTestUtil.h"
@@ -433,6 +434,39 @@ TEST(ServerLink, TheReasonHoldsInTheDesksLanguage)
     EXPECT_FALSE(c.Open("Provider=PostgreSQL;Host=127.0.0.1;Port=" + std::to_string(peer.Port()) + ";Database=d"));
     peer.Received();
     EXPECT_NE(c.LastError().find("SSL Mode=disable"), std::string::npos) << c.LastError();
+}
+
+// An address that takes the connection but never answers (a host that hangs) is given up
+// on and the next address of the host is tried; alone, it fails after one wait.
+TEST(ServerLink, ASilentAddressGivesWayToTheNext)
+{
+    PgServer* server = Server();
+    testsupport::TempDir dir;
+    const std::string connect = dbtest::MakeEngineDatabase(dbtest::Engine::Server, dir, kScript, "silent");
+    ASSERT_FALSE(connect.empty());
+    CuttingRelay relay(server->SocketDir() + "/.s.PGSQL." + std::to_string(server->Port()));
+    int silentPort = 0;
+    const int silent = ListenOnLoopback(8, silentPort); // the kernel accepts; nobody reads
+    db::SetConnectWaitForTesting(1000);
+    const std::string rest = connect.substr(connect.find(";Database=")) + ";SSL Mode=disable";
+    const std::string port = std::to_string(silentPort);
+
+    db::Connection c;
+    EXPECT_TRUE(c.Open("Provider=PostgreSQL;Host=127.0.0.1,127.0.0.1;Port=" + port + "," +
+                       std::to_string(relay.Port()) + rest))
+        << c.LastError();
+    EXPECT_EQ(First(c, "select count(*) from Note"), "0");
+    c.Close();
+
+    db::Connection alone;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(alone.Open("Provider=PostgreSQL;Host=127.0.0.1;Port=" + port + rest));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::milliseconds(1900)) << "one wait, not a second one in libpq's loop";
+    EXPECT_EQ(alone.LastError().find("无法连接数据库服务器 127.0.0.1。"), 0u) << alone.LastError();
+    EXPECT_NE(alone.LastError().find("timeout expired"), std::string::npos) << alone.LastError();
+    db::SetConnectWaitForTesting(0);
+    ::close(silent);
 }
 
 TEST(ServerLink, SessionSettingsHoldWhateverTheDatabaseSays)
