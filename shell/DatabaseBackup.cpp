@@ -12,6 +12,7 @@
 #include "shell/PopupProgress.h"
 
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace backup {
@@ -41,9 +42,14 @@ std::string CopyFailureText(const CDbConnection& connection, bool restore, const
         if (!restore)
             return "备份失败,磁盘空间不足!";
         break;
-    case db::CopyFailure::NotABackup:
-        // Then what is wrong with the file: a damaged backup is told from one of another program.
-        return connection.m_strError.empty() ? "打开备份文件失败" : "打开备份文件失败\r\n" + connection.m_strError;
+    case db::CopyFailure::NotABackup: {
+        // Then what is wrong with the file: a damaged backup is told from one of another
+        // program. The first line already says the restore failed.
+        std::string reason = connection.m_strError;
+        if (constexpr std::string_view kRestoreFailed = "恢复失败: "; reason.starts_with(kRestoreFailed))
+            reason.erase(0, kRestoreFailed.size());
+        return reason.empty() ? "打开备份文件失败" : "打开备份文件失败\r\n" + reason;
+    }
     default:
         break;
     }

@@ -7,6 +7,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The month box's caption, which a refusal of its text names.
+constexpr const char* kMonthCaption = "所得期间";
+
+} // namespace
+
 CWageSearchView::CWageSearchView()
 {
     m_desc.widthKey = "CWageSearchView";
@@ -24,7 +31,7 @@ int CWageSearchView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CWageSearchView::BuildToolbarRow(CLayoutRow* pRow)
 {
     m_wndToolbar.AddLabel(pRow, "", 0, 0, 0);
-    m_wndToolbar.AddButton(pRow, "所得期间", 0, 60, 3);
+    m_wndToolbar.AddButton(pRow, kMonthCaption, 0, 60, 3);
     if (CEdit* pMonth = m_wndToolbar.AddEdit(pRow, IDC_MONTH_EDIT, 60, 3))
         pMonth->SetWindowText(m_strStartMonth);
     if (IsRoded()) {
@@ -83,7 +90,7 @@ std::string CWageSearchView::Criterion(UINT id) const
 void CWageSearchView::Search()
 {
     std::string month;
-    if (!ReadMonthBox(m_wndToolbar, IDC_MONTH_EDIT, "月份", month))
+    if (!ReadMonthBox(m_wndToolbar, IDC_MONTH_EDIT, kMonthCaption, month))
         return;
     m_query.m_arrConditions.clear();
     // A month is that month; a year, every month of it.

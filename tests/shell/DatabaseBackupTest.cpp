@@ -163,6 +163,7 @@ protected:
             ASSERT_EQ(m_messages.size(), 1u) << name;
             EXPECT_EQ(FirstLine(m_messages[0]), message) << name;
             EXPECT_NE(m_messages[0].find(why), std::string::npos) << name << ": " << m_messages[0];
+            EXPECT_EQ(m_messages[0].find("恢复失败"), std::string::npos) << m_messages[0]; // said once
             EXPECT_EQ(Count(m_db, "CustomerData"), "3") << name;
             EXPECT_EQ(Count(m_db, "OrderData"), "1") << name;
         }

@@ -84,7 +84,7 @@ TEST_F(WageSearchViewTest, AMonthThatIsNoneIsRefusedAndTheRowsShownStay)
         m_messages.clear();
         Search(*view, typed);
         ASSERT_EQ(m_messages.size(), 1u);
-        EXPECT_EQ(m_messages[0].rfind("字段 月份 的值 \"" + std::string(typed) + "\"", 0), 0u) << m_messages[0];
+        EXPECT_EQ(m_messages[0].rfind("字段 所得期间 的值 \"" + std::string(typed) + "\"", 0), 0u) << m_messages[0];
         EXPECT_EQ(Keys(*view), "1");
         EXPECT_EQ(month->GetWindowText(), typed);
     }
